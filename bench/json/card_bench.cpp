@@ -8,7 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
+
+#include <unistd.h>
 
 #include "card_generator.h"
 #include "json/document.h"
@@ -88,17 +91,23 @@ BENCHMARK(nlohmann_parse)->Unit(benchmark::kMillisecond);
 BENCHMARK(rapidjson_parse)->Unit(benchmark::kMillisecond);
 BENCHMARK(simdjson_parse)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's bytes per second for the summary.
+// Keeps each benchmark's bytes per second for the summary: the median when repeated.
 class Recorder : public benchmark::ConsoleReporter {
  public:
+  Recorder() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const auto& run : runs) {
       auto it = run.counters.find("bytes_per_second");
-      if (it != run.counters.end() && !run.error_occurred) rates[run.benchmark_name()] = it->second.value;
+      if (it == run.counters.end() || run.error_occurred) continue;
+      const std::string& name = run.run_name.function_name;
+      bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (median) medians.insert(name);
+      if (median || (run.run_type == Run::RT_Iteration && !medians.contains(name))) rates[name] = it->second.value;
     }
   }
   std::map<std::string, double> rates;
+  std::set<std::string> medians;
 };
 
 constexpr double kGiB = 1024.0 * 1024.0 * 1024.0;
