@@ -2,14 +2,14 @@
 // event sink. Reports bytes per second of stream input, and the linear-cost checks as counters:
 // per-byte cost of 100,000 lines against 10,000 lines (goal ≤ 1.25), and of one 1 MiB data line
 // against one 64 KiB line, both fed in 4 KiB chunks (goal ≤ 2).
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
-
-#include <benchmark/benchmark.h>
 
 #include "services/sse_lines.h"
 
@@ -22,8 +22,8 @@ using velmora::services::SseLineReader;
 std::string make_stream(std::size_t lines) {
   static constexpr std::string_view kCjk[] = {"你", "好", "世", "界", "的", "是", "在", "了",
                                               "我", "他", "风", "雨", "夜", "剑", "城", "门"};
-  static constexpr std::string_view kWords[] = {"the ", "night ", "sword ", "gate ", "rain ",
-                                                "walks ", "slowly ", "and ", "looks ", "back "};
+  static constexpr std::string_view kWords[] = {"the ",   "night ",  "sword ", "gate ",  "rain ",
+                                                "walks ", "slowly ", "and ",   "looks ", "back "};
   std::mt19937 rng(20240611);
   std::string out;
   out.reserve(lines * 190);
@@ -41,8 +41,9 @@ std::string make_stream(std::size_t lines) {
     out += eol;
     out += eol;
   }
-  out += "data: {\"id\":\"chatcmpl-9xQ2mZ7LkV\",\"choices\":[],\"usage\":{\"prompt_tokens\":1200,"
-         "\"completion_tokens\":34000,\"total_tokens\":35200}}\n\n";
+  out +=
+      "data: {\"id\":\"chatcmpl-9xQ2mZ7LkV\",\"choices\":[],\"usage\":{\"prompt_tokens\":1200,"
+      "\"completion_tokens\":34000,\"total_tokens\":35200}}\n\n";
   out += "data: [DONE]\n\n";
   return out;
 }
@@ -134,8 +135,8 @@ void BM_LinearCost(benchmark::State& state) {
     long_line_ratio = seconds_per_byte(line_1m, chunk_sizes(line_1m.size(), 4096)) /
                       seconds_per_byte(line_64k, chunk_sizes(line_64k.size(), 4096));
   }
-  state.counters["lines_100k_vs_10k"] = lines_ratio;        // goal ≤ 1.25
-  state.counters["line_1MiB_vs_64KiB"] = long_line_ratio;   // goal ≤ 2
+  state.counters["lines_100k_vs_10k"] = lines_ratio;       // goal ≤ 1.25
+  state.counters["line_1MiB_vs_64KiB"] = long_line_ratio;  // goal ≤ 2
 }
 BENCHMARK(BM_LinearCost)->Iterations(1)->Unit(benchmark::kMillisecond);
 

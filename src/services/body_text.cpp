@@ -1,11 +1,12 @@
 #include "services/body_text.h"
 
+#include <iconv.h>
+
 #include <array>
 #include <cerrno>
 #include <cstdint>
 
-#include <iconv.h>
-
+#include "services/ascii.h"
 #include "services/utf8_lossy.h"
 
 namespace velmora::services {
@@ -59,8 +60,7 @@ constexpr LabelGroup kLabelGroups[] = {
      "csisolatin6 iso-8859-10 iso-ir-157 iso8859-10 iso885910 l6 latin6"},
     {{Kind::kIconv, "ISO-8859-13"}, "iso-8859-13 iso8859-13 iso885913"},
     {{Kind::kIconv, "ISO-8859-14"}, "iso-8859-14 iso8859-14 iso885914"},
-    {{Kind::kIconv, "ISO-8859-15"},
-     "csisolatin9 iso-8859-15 iso8859-15 iso885915 iso_8859-15 l9"},
+    {{Kind::kIconv, "ISO-8859-15"}, "csisolatin9 iso-8859-15 iso8859-15 iso885915 iso_8859-15 l9"},
     {{Kind::kIconv, "ISO-8859-16"}, "iso-8859-16"},
     {{Kind::kIconv, "KOI8-R"}, "cskoi8r koi koi8 koi8-r koi8_r"},
     {{Kind::kIconv, "KOI8-U"}, "koi8-ru koi8-u"},
@@ -118,9 +118,7 @@ Encoding encoding_for_label(std::string_view raw_label) {
   while (!raw_label.empty() && is_ascii_ws(raw_label.front())) raw_label.remove_prefix(1);
   while (!raw_label.empty() && is_ascii_ws(raw_label.back())) raw_label.remove_suffix(1);
   std::string label(raw_label);
-  for (char& c : label) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : label) c = ascii_lower(c);
   for (const LabelGroup& group : kLabelGroups) {
     if (has_label(group.labels, label)) return group.encoding;
   }
@@ -152,7 +150,7 @@ class MediaTypeParser {
       if (name.empty() || !consume('=')) return false;
       std::string value;
       if (!parameter_value(value)) return false;
-      if (!charset && equals_nocase(name, "charset")) charset = std::move(value);
+      if (!charset && equals_ascii_nocase(name, "charset")) charset = std::move(value);
     }
   }
 
@@ -189,16 +187,6 @@ class MediaTypeParser {
     }
     return false;  // unterminated quoted string
   }
-  static bool equals_nocase(std::string_view a, std::string_view lower) {
-    if (a.size() != lower.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-      char c = a[i];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      if (c != lower[i]) return false;
-    }
-    return true;
-  }
-
   std::string_view s_;
   std::size_t pos_ = 0;
 };
@@ -327,15 +315,27 @@ std::string decode_body_text(std::string_view content_type, std::string_view bod
   std::string text;
   text.reserve(body.size());
   switch (encoding.kind) {
-    case Kind::kUtf8: append_utf8_lossy(text, body); break;
-    case Kind::kUtf16Le: append_utf16(text, body, false); break;
-    case Kind::kUtf16Be: append_utf16(text, body, true); break;
-    case Kind::kWindows1252: append_windows_1252(text, body); break;
-    case Kind::kUserDefined: append_user_defined(text, body); break;
+    case Kind::kUtf8:
+      append_utf8_lossy(text, body);
+      break;
+    case Kind::kUtf16Le:
+      append_utf16(text, body, false);
+      break;
+    case Kind::kUtf16Be:
+      append_utf16(text, body, true);
+      break;
+    case Kind::kWindows1252:
+      append_windows_1252(text, body);
+      break;
+    case Kind::kUserDefined:
+      append_user_defined(text, body);
+      break;
     case Kind::kReplacement:
       if (!body.empty()) text.append(kReplacementCharacter);
       break;
-    case Kind::kIconv: append_iconv(text, encoding.iconv_name, body); break;
+    case Kind::kIconv:
+      append_iconv(text, encoding.iconv_name, body);
+      break;
   }
   return text;
 }

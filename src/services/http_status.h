@@ -1,10 +1,10 @@
 // Status texts and the messages every model call gives a failed HTTP status. Pure, thread-safe.
 #pragma once
 
+#include <fmt/format.h>
+
 #include <string>
 #include <string_view>
-
-#include <fmt/format.h>
 
 namespace velmora::services {
 

@@ -1,11 +1,12 @@
 #include "services/model_transport.h"
 
+#include <curl/curl.h>
+
 #include <charconv>
 #include <memory>
 #include <mutex>
 
-#include <curl/curl.h>
-
+#include "services/ascii.h"
 #include "services/body_text.h"
 #include "services/model_endpoint.h"
 
@@ -22,20 +23,10 @@ bool is_header_safe(std::string_view value) {
   return true;
 }
 
-bool equals_nocase(std::string_view a, std::string_view lower) {
-  if (a.size() != lower.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char c = a[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != lower[i]) return false;
-  }
-  return true;
-}
-
 std::string_view trim_ows(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' ||
-                        s.back() == '\n')) {
+  while (!s.empty() &&
+         (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) {
     s.remove_suffix(1);
   }
   return s;
@@ -64,7 +55,8 @@ class Transfer {
       return;
     }
     if (line.empty()) {
-      const bool followed_redirect = block_status_ >= 300 && block_status_ <= 399 && block_location_;
+      const bool followed_redirect =
+          block_status_ >= 300 && block_status_ <= 399 && block_location_;
       if (have_block_ && block_status_ >= 200 && !followed_redirect) declare_final();
       return;
     }
@@ -72,9 +64,9 @@ class Transfer {
     if (colon == std::string_view::npos) return;
     const std::string_view name = line.substr(0, colon);
     const std::string_view value = trim_ows(line.substr(colon + 1));
-    if (equals_nocase(name, "content-type")) {
+    if (equals_ascii_nocase(name, "content-type")) {
       if (!block_content_type_) block_content_type_ = std::string(value);
-    } else if (equals_nocase(name, "location")) {
+    } else if (equals_ascii_nocase(name, "location")) {
       block_location_ = true;
     }
   }

@@ -22,8 +22,8 @@ void init_model_transport();
 
 // Borrowed by post_model_request() for the whole call.
 struct ModelRequest {
-  // The endpoint, normally build_chat_completions_url(base URL). C0 controls and spaces at both ends
-  // and TAB/LF/CR inside are dropped, then only "http://" and "https://" are accepted.
+  // The endpoint, normally build_chat_completions_url(base URL). C0 controls and spaces at both
+  // ends and TAB/LF/CR inside are dropped, then only "http://" and "https://" are accepted.
   std::string_view url;
   // Sent as "Authorization: Bearer {api_key}" ("Bearer " alone for an empty key). A key holding a
   // byte below 0x20 or 0x7F is refused before any connection.

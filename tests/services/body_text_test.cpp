@@ -1,9 +1,9 @@
-#include <optional>
-#include <string>
+#include "services/body_text.h"
 
 #include <gtest/gtest.h>
 
-#include "services/body_text.h"
+#include <optional>
+#include <string>
 
 namespace velmora::services {
 namespace {
@@ -22,14 +22,15 @@ TEST(ContentTypeCharset, Table) {
       {"\ttext/html ; charset=utf-16 ", "utf-16"},
       {"application/json", std::nullopt},
       {"", std::nullopt},
-      {"text; charset=gbk", std::nullopt},           // no subtype
-      {"text/plain; charset", std::nullopt},         // no value
-      {"text/plain; charset=", std::nullopt},        // empty value
-      {"text/plain; charset=\"gbk", std::nullopt},   // unterminated quote
-      {"text/plain; charset=gbk\x01", std::nullopt}, // control byte
+      {"text; charset=gbk", std::nullopt},                    // no subtype
+      {"text/plain; charset", std::nullopt},                  // no value
+      {"text/plain; charset=", std::nullopt},                 // empty value
+      {"text/plain; charset=\"gbk", std::nullopt},            // unterminated quote
+      {"text/plain; charset=gbk\x01", std::nullopt},          // control byte
       {"text/plain; charset=gbk; x=\xC3\xA9", std::nullopt},  // not ASCII
   };
-  for (const Case& c : cases) EXPECT_EQ(content_type_charset(c.content_type), c.charset) << c.content_type;
+  for (const Case& c : cases)
+    EXPECT_EQ(content_type_charset(c.content_type), c.charset) << c.content_type;
 }
 
 TEST(BodyText, DecodingTable) {
@@ -43,7 +44,11 @@ TEST(BodyText, DecodingTable) {
       {"text/plain; charset=\"x-gbk\"", "\xB4\xED\xCE\xF3", "错误"},
       {"text/plain; charset=\" Chinese \"", "\xB4\xED\xCE\xF3", "错误"},
       {"text/plain; charset=chinese", "\xB4\xED\x80", "错€"},
-      {"text/plain; charset=gbk", "a\xFF" "b\xB4", "a\xEF\xBF\xBD" "b\xEF\xBF\xBD"},
+      {"text/plain; charset=gbk",
+       "a\xFF"
+       "b\xB4",
+       "a\xEF\xBF\xBD"
+       "b\xEF\xBF\xBD"},
       {"text/plain; charset=latin1", "\x80\xE9\x81", "€é\xC2\x81"},
       {"text/plain; charset=us-ascii", "\x9F", "Ÿ"},
       {"text/plain; charset=utf-16", std::string("h\0i\0", 4), "hi"},

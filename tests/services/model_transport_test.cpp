@@ -1,4 +1,7 @@
+#include "services/model_transport.h"
+
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -8,9 +11,6 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "services/model_transport.h"
 #include "services/sse_lines.h"
 #include "support/fake_provider/fake_provider.h"
 
@@ -51,6 +51,13 @@ struct Streaming {
       [this] { return stop.load(); },
   };
 };
+
+// Runs the transfer on its own thread. `hooks` must outlive the returned future's result.
+std::future<TransferResult> post_async(std::string url, const TransferHooks& hooks) {
+  return std::async(std::launch::async, [url = std::move(url), &hooks] {
+    return post_model_request({url, "k", kBody}, hooks);
+  });
+}
 
 template <typename T>
 bool ready_in_time(std::future<T>& f) {
@@ -103,7 +110,8 @@ TEST(ModelTransport, LargeBodyCarriesNoExpect) {
 TEST(ModelTransport, KeysWithControlBytesAreRefusedBeforeConnecting) {
   FakeProvider fake;
   const std::string url = endpoint(fake);
-  const std::string keys[] = {"sk-a\r\nX-Injected: 1", "sk-a\tb", "sk-a\x7f", std::string("sk\0a", 4)};
+  const std::string keys[] = {"sk-a\r\nX-Injected: 1", "sk-a\tb", "sk-a\x7f",
+                              std::string("sk\0a", 4)};
   for (const std::string& key : keys) {
     const TransferResult result = post_model_request({url, key, kBody});
     EXPECT_EQ(result.end, TransferEnd::kNoResponse);
@@ -140,8 +148,8 @@ TEST(ModelTransport, OnlyHttpAndHttpsEndpoints) {
 TEST(ModelTransport, EndpointIsCleanedBeforeTheSchemeCheck) {
   FakeProvider fake;
   fake.script(reply(200, "{}"));
-  const std::string url = " \x01HTTP://127.0.0.1:" + std::to_string(fake.port()) +
-                          "/v1/chat/\tcomple\r\ntions\n ";
+  const std::string url =
+      " \x01HTTP://127.0.0.1:" + std::to_string(fake.port()) + "/v1/chat/\tcomple\r\ntions\n ";
   const TransferResult result = post_model_request({url, "k", kBody});
   ASSERT_EQ(result.end, TransferEnd::kCompleted) << result.error;
   EXPECT_EQ(fake.requests().at(0).path, "/v1/chat/completions");
@@ -220,7 +228,10 @@ TEST(ModelTransport, FailedStatusMessages) {
   const Case cases[] = {
       {401, "", "{\"error\":\"bad key\"}", {}, "API Key 无效或已过期"},
       {503, "", "busy", {}, "AI 服务暂时不可用 (503 Service Unavailable)"},
-      {400, "application/json", "{\"error\":{\"message\":\"no\"}}", {},
+      {400,
+       "application/json",
+       "{\"error\":{\"message\":\"no\"}}",
+       {},
        "请求失败 (400 Bad Request): {\"error\":{\"message\":\"no\"}}"},
       {418, "text/plain; charset=gbk", "\xB4\xED\xCE\xF3", {}, "请求失败 (418 I'm a teapot): 错误"},
       {403, "text/plain; charset=gbk", "\xEF\xBB\xBF错误", {}, "请求失败 (403 Forbidden): 错误"},
@@ -246,9 +257,10 @@ TEST(ModelTransport, FailedStatusMessages) {
 
 TEST(ModelTransport, HeadIsTakenFromTheStatusLineOfTheFinalBlock) {
   FakeProvider fake(FakeProvider::Mode::kRawSocket);
-  fake.script({.steps = {Step::write("HTTP/1.1 100 Continue\r\nContent-Type: text/x; charset=gbk\r\n"
-                                     "\r\nHTTP/1.1 404 Something Else\r\nContent-Length: 4\r\n\r\n"
-                                     "\xE9rr!")}});
+  fake.script(
+      {.steps = {Step::write("HTTP/1.1 100 Continue\r\nContent-Type: text/x; charset=gbk\r\n"
+                             "\r\nHTTP/1.1 404 Something Else\r\nContent-Length: 4\r\n\r\n"
+                             "\xE9rr!")}});
   const std::string url = endpoint(fake);
   const TransferResult result = post_model_request({url, "k", kBody});
   ASSERT_EQ(result.end, TransferEnd::kCompleted) << result.error;
@@ -286,8 +298,7 @@ TEST(ModelTransport, StreamFeedsTheLineReaderItemByItem) {
                           if (std::exchange(first, false)) first_item.set_value();
                         },
                         [] { return false; }};
-    const std::string url = endpoint(fake);
-    auto running = std::async(std::launch::async, [&] { return post_model_request({url, "k", kBody}, hooks); });
+    auto running = post_async(endpoint(fake), hooks);
     auto item_arrived = first_item.get_future();
     ASSERT_TRUE(ready_in_time(item_arrived));
     fake.release("more");
@@ -312,43 +323,36 @@ TEST(ModelTransport, BodyBreakingOffAfterTheHeadIsBroken) {
   EXPECT_EQ(streaming.items, "data: {\"x\":1}\n");
 }
 
-TEST(ModelTransport, StopWhileTheProviderIsSilentAfterTheHead) {
-  std::future<TransferResult> running;  // outlives the fake: teardown unblocks a hung transfer
-  FakeProvider fake;
-  ScriptedResponse r;
-  r.steps = {Step::gate("never")};
-  fake.script(r);
-  Streaming streaming;
-  const std::string url = endpoint(fake);
-  running = std::async(std::launch::async,
-                       [&] { return post_model_request({url, "k", kBody}, streaming.hooks); });
-  auto head = streaming.head_seen.get_future();
-  ASSERT_TRUE(ready_in_time(head));
-  streaming.stop = true;  // only the progress callback can see it: no data will come
-  ASSERT_TRUE(ready_in_time(running));
-  const TransferResult result = running.get();
-  EXPECT_EQ(result.end, TransferEnd::kStopped);
-  EXPECT_EQ(result.head.status, 200);
-  EXPECT_EQ(streaming.items, "");
-}
-
-TEST(ModelTransport, StopBeforeTheFirstItemDropsIt) {
-  std::future<TransferResult> running;
-  FakeProvider fake;
-  ScriptedResponse r;
-  r.steps = {Step::gate("go"), Step::write("data: {}\n"), Step::silent()};
-  fake.script(r);
-  Streaming streaming;
-  const std::string url = endpoint(fake);
-  running = std::async(std::launch::async,
-                       [&] { return post_model_request({url, "k", kBody}, streaming.hooks); });
-  auto head = streaming.head_seen.get_future();
-  ASSERT_TRUE(ready_in_time(head));
-  streaming.stop = true;
-  fake.release("go");
-  ASSERT_TRUE(ready_in_time(running));
-  EXPECT_EQ(running.get().end, TransferEnd::kStopped);
-  EXPECT_EQ(streaming.items, "");
+TEST(ModelTransport, StopAfterTheHeadEndsTheStream) {
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    std::string release_after_stop;
+  };
+  const Case cases[] = {
+      // Only the progress callback can see the stop: no data comes.
+      {"provider silent after the head", {Step::gate("never")}, ""},
+      // The stop is seen at the first item, which is dropped unread.
+      {"stop before the first item",
+       {Step::gate("go"), Step::write("data: {}\n"), Step::silent()},
+       "go"},
+  };
+  for (const Case& c : cases) {
+    Streaming streaming;
+    std::future<TransferResult> running;  // outlives the fake: teardown unblocks a hung transfer
+    FakeProvider fake;
+    fake.script({.steps = c.steps});
+    running = post_async(endpoint(fake), streaming.hooks);
+    auto head = streaming.head_seen.get_future();
+    ASSERT_TRUE(ready_in_time(head)) << c.name;
+    streaming.stop = true;
+    if (!c.release_after_stop.empty()) fake.release(c.release_after_stop);
+    ASSERT_TRUE(ready_in_time(running)) << c.name;
+    const TransferResult result = running.get();
+    EXPECT_EQ(result.end, TransferEnd::kStopped) << c.name;
+    EXPECT_EQ(result.head.status, 200) << c.name;
+    EXPECT_EQ(streaming.items, "") << c.name;
+  }
 }
 
 TEST(ModelTransport, StopIsNotAskedBeforeTheHead) {
@@ -377,14 +381,11 @@ TEST(ModelTransport, StopIsNotAskedBeforeTheHead) {
 }
 
 TEST(ModelTransport, SkippedBodyEndsAfterTheHead) {
+  TransferHooks hooks{[](const ResponseHead&) { return BodyMode::kSkip; }};
   std::future<TransferResult> running;
   FakeProvider fake;
-  ScriptedResponse r;
-  r.steps = {Step::silent()};
-  fake.script(r);
-  const std::string url = endpoint(fake);
-  TransferHooks hooks{[](const ResponseHead&) { return BodyMode::kSkip; }};
-  running = std::async(std::launch::async, [&] { return post_model_request({url, "k", kBody}, hooks); });
+  fake.script({.steps = {Step::silent()}});
+  running = post_async(endpoint(fake), hooks);
   ASSERT_TRUE(ready_in_time(running));
   const TransferResult result = running.get();
   EXPECT_EQ(result.end, TransferEnd::kCompleted);

@@ -1,9 +1,9 @@
-#include <string>
-#include <vector>
+#include "services/sse_lines.h"
 
 #include <gtest/gtest.h>
 
-#include "services/sse_lines.h"
+#include <string>
+#include <vector>
 
 namespace velmora::services {
 namespace {
@@ -35,7 +35,10 @@ TEST(SseLineReader, ExactChunkTable) {
       {"CRLF endings", {"data: x\r\n", "data: y\r", "\n"}, {"x", "y"}},
       {"lone CR stays in the line", {"data: x\ry\n"}, {"x\ry"}},
       {"U+3000 before data is trimmed", {"\xE3\x80\x80 data: x\n"}, {"x"}},
-      {"U+FEFF before data is no white space", {"\xEF\xBB\xBF" "data: x\n"}, {}},
+      {"U+FEFF before data is no white space",
+       {"\xEF\xBB\xBF"
+        "data: x\n"},
+       {}},
       {"U+200B is no white space", {"data: x\xE2\x80\x8B\n"}, {"x\xE2\x80\x8B"}},
       {"trailing white space trimmed", {"data: x \xC2\xA0\xE2\x80\xAF\t\x0B\n"}, {"x"}},
       {"data without the space", {"data:{\"a\":1}\n"}, {}},
@@ -47,8 +50,11 @@ TEST(SseLineReader, ExactChunkTable) {
       {"DONE must be exact", {"data: [DONE]x\n"}, {"[DONE]x"}},
       {"last line without LF dropped", {"data: a\n", "data: b"}, {"a"}},
       {"invalid byte becomes U+FFFD", {"data: {\"c\":\"\xFF\"}\n"}, {"{\"c\":\"\xEF\xBF\xBD\"}"}},
-      {"maximal subparts", {"data: \xE4\xBD" "A\xF0\x80\x80\n"},
-       {"\xEF\xBF\xBD" "A\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}},
+      {"maximal subparts",
+       {"data: \xE4\xBD"
+        "A\xF0\x80\x80\n"},
+       {"\xEF\xBF\xBD"
+        "A\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}},
       {"broken lead before U+3000 at the end", {"data: x\xE3\xE3\x80\x80\n"}, {"x\xEF\xBF\xBD"}},
       {"broken bytes before data", {"\xE2\x80 data: x\n"}, {}},
       {"data lines are never joined", {"data: a\ndata: b\n"}, {"a", "b"}},
@@ -67,7 +73,8 @@ TEST(SseLineReader, EveryChunkingGivesTheSameLines) {
                           "{\"choices\":[{\"delta\":{\"content\":\"\xF0\x9F\x98\x80 ok\"}}]}"};
   for (std::size_t size = 1; size <= stream.size(); ++size) {
     std::vector<std::string> chunks;
-    for (std::size_t at = 0; at < stream.size(); at += size) chunks.push_back(stream.substr(at, size));
+    for (std::size_t at = 0; at < stream.size(); at += size)
+      chunks.push_back(stream.substr(at, size));
     EXPECT_EQ(read_chunks(chunks), expected) << "chunk size " << size;
   }
 }

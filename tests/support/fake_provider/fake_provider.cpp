@@ -1,12 +1,12 @@
 #include "support/fake_provider/fake_provider.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <httplib.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <algorithm>
 #include <cctype>
@@ -18,14 +18,13 @@
 #include <stdexcept>
 #include <thread>
 
-#include <httplib.h>
-
 namespace velmora::testing {
 namespace {
 
 bool equals_nocase(std::string_view a, std::string_view b) {
   return std::ranges::equal(a, b, [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    return std::tolower(static_cast<unsigned char>(x)) ==
+           std::tolower(static_cast<unsigned char>(y));
   });
 }
 
@@ -131,7 +130,9 @@ class FakeProvider::Impl {
   void start_http() {
     server_.new_task_queue = [] { return new httplib::ThreadPool(24); };
     server_.set_tcp_nodelay(true);
-    auto handler = [this](const httplib::Request& req, httplib::Response& res) { answer(req, res); };
+    auto handler = [this](const httplib::Request& req, httplib::Response& res) {
+      answer(req, res);
+    };
     server_.Get(".*", handler);
     server_.Post(".*", handler);
     server_.Put(".*", handler);
@@ -222,7 +223,8 @@ class FakeProvider::Impl {
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = 0;
     socklen_t len = sizeof addr;
-    if (listen_fd_ < 0 || ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+    if (listen_fd_ < 0 ||
+        ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
         ::listen(listen_fd_, 64) != 0 ||
         ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0 ||
         ::pipe2(wake_, O_CLOEXEC) != 0) {
