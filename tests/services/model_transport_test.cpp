@@ -156,6 +156,7 @@ TEST(ModelTransport, EndpointIsCleanedBeforeTheSchemeCheck) {
 }
 
 TEST(ModelTransport, ClosedPortFailsWithoutHead) {
+  testing::clear_proxy_environment();  // no fake provider here to do it
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;

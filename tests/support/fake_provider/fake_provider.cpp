@@ -128,7 +128,7 @@ class FakeProvider::Impl {
   // --- HTTP mode ---
 
   void start_http() {
-    server_.new_task_queue = [] { return new httplib::ThreadPool(24); };
+    server_.new_task_queue = [] { return new httplib::ThreadPool(32); };
     server_.set_tcp_nodelay(true);
     auto handler = [this](const httplib::Request& req, httplib::Response& res) {
       answer(req, res);
