@@ -1,0 +1,495 @@
+#include "shell/gtk/shell_app.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <unordered_map>
+#include <vector>
+
+#include <fmt/format.h>
+#include <libsoup/soup.h>
+
+#include "shell/call_check.h"
+#include "shell/fatal.h"
+#include "shell/navigation.h"
+#include "shell/policy.h"
+#include "shell/storage.h"
+
+namespace velmora::shell::gtk {
+namespace {
+
+constexpr const char kHandlerName[] = "velmora";
+constexpr const char kPageUri[] = "velmora://localhost/index.html";
+
+// One page call's reply object. Main thread only.
+class PendingReply {
+ public:
+  PendingReply(WebKitScriptMessageReply* reply, JSCContext* js)
+      : reply_(webkit_script_message_reply_ref(reply)), js_(JSC_CONTEXT(g_object_ref(js))) {}
+  PendingReply(const PendingReply&) = delete;
+  PendingReply& operator=(const PendingReply&) = delete;
+  ~PendingReply() {
+    webkit_script_message_reply_unref(reply_);
+    g_object_unref(js_);
+  }
+
+  void answer(const Reply& r) {
+    if (r) {
+      JSCValue* value = jsc_value_new_string(js_, r->c_str());
+      webkit_script_message_reply_return_value(reply_, value);
+      g_object_unref(value);
+    } else {
+      webkit_script_message_reply_return_error_message(reply_, r.error().c_str());
+    }
+  }
+
+ private:
+  WebKitScriptMessageReply* reply_;
+  JSCContext* js_;
+};
+
+std::string take_string(char* s) {
+  std::string out = s ? s : "";
+  g_free(s);
+  return out;
+}
+
+nlohmann::json size_json(int w, int h) { return {{"width", w}, {"height", h}}; }
+nlohmann::json position_json(int x, int y) { return {{"x", x}, {"y", y}}; }
+
+void launch_uri(const std::string& uri, GError** error) {
+  g_app_info_launch_default_for_uri(uri.c_str(), nullptr, error);
+}
+
+}  // namespace
+
+struct Shell::Impl final : Desktop {
+  explicit Impl(Shell& s) : shell(s), services(*this), calls(s.context_.grants, services, s.parts_.commands) {}
+
+  Shell& shell;
+  ServiceRouter services;
+  CallRouter calls;
+  std::vector<WebKitScriptMessageReply*> held;  // keyless calls, never answered
+  std::unordered_map<std::uint64_t, std::unique_ptr<PendingReply>> pending;
+  std::uint64_t next_call = 1;
+  std::unique_ptr<FileChooser> native_chooser;
+
+  FileChooser& chooser() {
+    if (shell.hooks_.chooser) return *shell.hooks_.chooser;
+    if (!native_chooser) native_chooser = native_file_chooser();
+    return *native_chooser;
+  }
+
+  // Answers call `id` from the main thread; a second answer finds nothing and does nothing.
+  void answer_now(std::uint64_t id, const Reply& r) {
+    auto it = pending.find(id);
+    if (it == pending.end()) return;
+    it->second->answer(r);
+    pending.erase(it);
+  }
+
+  void release_held() {
+    for (auto* r : held) webkit_script_message_reply_unref(r);
+    held.clear();
+  }
+
+  // --- Desktop ---
+
+  void open_dialog(std::string_view, const OpenDialogOptions& options, ReplyFn reply) override {
+    const bool multiple = options.multiple;
+    chooser().open(shell.window_, options, [multiple, reply = std::move(reply)](auto paths) {
+      if (!paths) return reply("null");
+      if (multiple) return reply(to_json_text(*paths));
+      reply(to_json_text(paths->empty() ? nlohmann::json(nullptr) : nlohmann::json(paths->front())));
+    });
+  }
+
+  void save_dialog(std::string_view, const SaveDialogOptions& options, ReplyFn reply) override {
+    chooser().save(shell.window_, options, [reply = std::move(reply)](auto path) {
+      reply(path ? to_json_text(*path) : std::string("null"));
+    });
+  }
+
+  Reply window_query(std::string_view, std::string_view op) override {
+    GtkWindow* w = shell.window_;
+    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w));
+    const GdkWindowState state = gdk ? gdk_window_get_state(gdk) : GdkWindowState{};
+    nlohmann::json v;
+    if (op == "title") {
+      v = gtk_window_get_title(w) ? gtk_window_get_title(w) : "";
+    } else if (op == "inner_size") {
+      int width = 0, height = 0;
+      gtk_window_get_size(w, &width, &height);
+      v = size_json(width, height);
+    } else if (op == "outer_size" || op == "outer_position") {
+      GdkRectangle frame{};
+      if (gdk) gdk_window_get_frame_extents(gdk, &frame);
+      v = op == "outer_size" ? size_json(frame.width, frame.height) : position_json(frame.x, frame.y);
+    } else if (op == "inner_position") {
+      int x = 0, y = 0;
+      if (gdk) gdk_window_get_origin(gdk, &x, &y);
+      v = position_json(x, y);
+    } else if (op == "scale_factor") {
+      v = static_cast<double>(gtk_widget_get_scale_factor(GTK_WIDGET(w)));
+    } else if (op == "theme") {
+      gboolean dark = FALSE;
+      char* theme = nullptr;
+      g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &dark,
+                   "gtk-theme-name", &theme, nullptr);
+      const std::string name = take_string(theme);
+      v = dark || name.ends_with("-dark") || name.ends_with(":dark") ? "dark" : "light";
+    } else if (op == "is_always_on_top") {
+      v = (state & GDK_WINDOW_STATE_ABOVE) != 0;
+    } else if (op == "is_closable") {
+      v = gtk_window_get_deletable(w) != FALSE;
+    } else if (op == "is_decorated") {
+      v = gtk_window_get_decorated(w) != FALSE;
+    } else if (op == "is_enabled") {
+      v = gtk_widget_is_sensitive(GTK_WIDGET(w)) != FALSE;
+    } else if (op == "is_focused") {
+      v = gtk_window_is_active(w) != FALSE;
+    } else if (op == "is_fullscreen") {
+      v = (state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+    } else if (op == "is_maximizable" || op == "is_resizable") {
+      v = gtk_window_get_resizable(w) != FALSE;
+    } else if (op == "is_maximized") {
+      v = gtk_window_is_maximized(w) != FALSE;
+    } else if (op == "is_minimizable") {
+      v = true;
+    } else if (op == "is_minimized") {
+      v = (state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+    } else if (op == "is_visible") {
+      v = gtk_widget_is_visible(GTK_WIDGET(w)) != FALSE;
+    } else if (op == "get_all_windows") {
+      v = nlohmann::json::array({"main"});
+    } else if (op == "internal_toggle_maximize") {
+      if (gtk_window_get_resizable(w)) {
+        if (gtk_window_is_maximized(w)) gtk_window_unmaximize(w);
+        else gtk_window_maximize(w);
+      }
+      v = nullptr;
+    }
+    return to_json_text(v);
+  }
+
+  Reply webview_query(std::string_view, std::string_view op) override {
+    if (op == "get_all_webviews") return to_json_text(nlohmann::json::array({"main"}));
+    GtkAllocation a{};
+    gtk_widget_get_allocation(GTK_WIDGET(shell.view_), &a);
+    return to_json_text(op == "webview_size" ? size_json(a.width, a.height) : position_json(a.x, a.y));
+  }
+
+  Reply open_url(std::string_view, const std::string& url) override {
+    GError* error = nullptr;
+    launch_uri(url, &error);
+    if (error) {
+      std::string text = error->message;
+      g_error_free(error);
+      return std::unexpected(std::move(text));
+    }
+    return "null";
+  }
+
+  // Asks the file manager over D-Bus to show the item; when that fails, opens its folder.
+  struct RevealCall {
+    std::string uri, parent_uri;
+    ReplyFn reply;
+
+    void fall_back() {
+      GError* error = nullptr;
+      launch_uri(parent_uri, &error);
+      if (error) {
+        reply(std::unexpected(std::string(error->message)));
+        g_error_free(error);
+      } else {
+        reply("null");
+      }
+      delete this;
+    }
+    static void on_shown(GObject* source, GAsyncResult* result, gpointer data) {
+      auto* call = static_cast<RevealCall*>(data);
+      GVariant* out = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
+      if (!out) return call->fall_back();
+      g_variant_unref(out);
+      call->reply("null");
+      delete call;
+    }
+    static void on_bus(GObject*, GAsyncResult* result, gpointer data) {
+      auto* call = static_cast<RevealCall*>(data);
+      GDBusConnection* bus = g_bus_get_finish(result, nullptr);
+      if (!bus) return call->fall_back();
+      const char* uris[] = {call->uri.c_str(), nullptr};
+      g_dbus_connection_call(bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                             "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", uris, ""),
+                             nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &RevealCall::on_shown, call);
+      g_object_unref(bus);
+    }
+  };
+
+  void reveal_item(std::string_view, const std::string& path, ReplyFn reply) override {
+    GFile* file = g_file_new_for_path(path.c_str());
+    GFile* parent = g_file_get_parent(file);
+    auto* call = new RevealCall{take_string(g_file_get_uri(file)), "", std::move(reply)};
+    call->parent_uri = parent ? take_string(g_file_get_uri(parent)) : call->uri;
+    if (parent) g_object_unref(parent);
+    g_object_unref(file);
+    g_bus_get(G_BUS_TYPE_SESSION, nullptr, &RevealCall::on_bus, call);
+  }
+
+  void deliver_event(std::string script) override {
+    if (!shell.view_) return;
+    webkit_web_view_evaluate_javascript(shell.view_, script.data(), static_cast<gssize>(script.size()),
+                                        nullptr, nullptr, nullptr, nullptr, nullptr);
+  }
+
+  // --- signal handlers ---
+
+  static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                             gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    std::optional<std::string> text;
+    if (jsc_value_is_string(value)) text = take_string(jsc_value_to_string(value));
+    auto envelope = open_envelope(self->shell.key_, text);
+    if (std::holds_alternative<Unkeyed>(envelope)) {
+      std::fprintf(stderr, "%.*s\n", static_cast<int>(kUnkeyedLine.size()), kUnkeyedLine.data());
+      self->held.push_back(webkit_script_message_reply_ref(reply));
+      return TRUE;
+    }
+    const std::uint64_t id = self->next_call++;
+    self->pending.emplace(id, std::make_unique<PendingReply>(reply, jsc_value_get_context(value)));
+    Shell* shell = &self->shell;
+    ReplyFn answer = [shell, id](Reply r) { shell->answer(id, std::move(r)); };
+    if (auto* bad = std::get_if<InvalidMessage>(&envelope)) {
+      answer(std::unexpected(std::move(bad->message)));
+      return TRUE;
+    }
+    const char* uri = webkit_web_view_get_uri(self->shell.view_);
+    self->calls.route(std::move(std::get<BridgeCall>(envelope)), page_origin_of(uri ? uri : ""), kMainLabel,
+                      id, std::move(answer));
+    return TRUE;
+  }
+
+  static void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    GUri* uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_NONE, nullptr);
+    SchemeAnswer answer;
+    if (uri) {
+      const char* host = g_uri_get_host(uri);
+      answer = route_request(self->shell.context_.files.files, host ? host : "", g_uri_get_path(uri));
+      g_uri_unref(uri);
+    }
+    if (!answer.file) {
+      GInputStream* empty = g_memory_input_stream_new();
+      WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(empty, 0);
+      webkit_uri_scheme_response_set_status(response, 404, "Not Found");
+      webkit_uri_scheme_request_finish_with_response(request, response);
+      g_object_unref(response);
+      g_object_unref(empty);
+      return;
+    }
+    const EmbeddedFile& file = *answer.file;
+    auto* body = static_cast<std::uint8_t*>(g_malloc(file.raw_length ? file.raw_length : 1));
+    if (auto ok = decompress_into(file, body); !ok) {
+      g_free(body);
+      GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, ok.error().c_str());
+      webkit_uri_scheme_request_finish_error(request, error);
+      g_error_free(error);
+      return;
+    }
+    GBytes* bytes = g_bytes_new_take(body, file.raw_length);
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+    g_bytes_unref(bytes);
+    WebKitURISchemeResponse* response =
+        webkit_uri_scheme_response_new(stream, static_cast<gint64>(file.raw_length));
+    if (answer.is_html && !self->shell.hooks_.drop_policy_header) {
+      std::vector<std::string> sources = self->shell.context_.files.startup_script_hashes;
+      sources.insert(sources.end(), file.script_hashes.begin(), file.script_hashes.end());
+      const std::string policy = csp_header(self->shell.context_.config.security.csp, sources);
+      SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+      soup_message_headers_append(headers, "Content-Security-Policy", policy.c_str());
+      webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
+    }
+    webkit_uri_scheme_response_set_content_type(response, std::string(answer.mime).c_str());
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+  }
+
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+      return FALSE;
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    const guint mods = webkit_navigation_action_get_modifiers(action);
+    const NavigationRequest request{
+        type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ? NavigationKind::new_window : NavigationKind::navigation,
+        uri ? uri : "",
+        webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED,
+        (mods & GDK_CONTROL_MASK) != 0,
+        (mods & GDK_SHIFT_MASK) != 0,
+        webkit_navigation_action_is_user_gesture(action) != FALSE,
+    };
+    switch (decide_navigation(request)) {
+      case NavigationVerdict::use:
+        webkit_policy_decision_use(decision);
+        break;
+      case NavigationVerdict::open_externally: {
+        GError* error = nullptr;
+        launch_uri(std::string(request.uri), &error);
+        if (error) g_error_free(error);
+        webkit_policy_decision_ignore(decision);
+        break;
+      }
+      case NavigationVerdict::ignore:
+        webkit_policy_decision_ignore(decision);
+        break;
+    }
+    return TRUE;
+  }
+
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    if (event == WEBKIT_LOAD_COMMITTED) {
+      self->services.page_reset();
+      self->release_held();
+    } else if (event == WEBKIT_LOAD_FINISHED && self->shell.hooks_.on_page_loaded) {
+      self->shell.hooks_.on_page_loaded(self->shell);
+    }
+  }
+
+  static GtkWidget* on_create_web_view(WebKitAutomationSession*, gpointer data) {
+    return GTK_WIDGET(static_cast<Impl*>(data)->shell.view_);
+  }
+
+  static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, "velmora");
+    webkit_application_info_set_version(info, 0, 3, 0);
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), data);
+  }
+
+  // The first idle of the loop: the window first, then set-up.
+  static gboolean on_first_ready(gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    self->create_window();
+    if (self->shell.hooks_.on_window) self->shell.hooks_.on_window(self->shell);
+    if (self->shell.parts_.setup) self->shell.parts_.setup();
+    return G_SOURCE_REMOVE;
+  }
+
+  void create_window() {
+    const WindowConfig& cfg = shell.context_.config.windows.at(0);
+    const Icon& icon = shell.context_.default_window_icon;
+    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
+                                                 icon.height, icon.width * 4, nullptr, nullptr);
+    gtk_window_set_default_icon(pixbuf);
+    g_object_unref(pixbuf);
+
+    GtkWindow* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    shell.window_ = window;
+    gtk_window_set_title(window, cfg.title.c_str());
+    gtk_window_set_default_size(window, cfg.width, cfg.height);
+    GdkGeometry hints{};
+    hints.min_width = cfg.min_width;
+    hints.min_height = cfg.min_height;
+    gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+    gtk_window_set_resizable(window, cfg.resizable);
+    gtk_window_set_deletable(window, cfg.closable);
+    gtk_window_set_decorated(window, cfg.decorations);
+    if (cfg.center) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+    g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+
+    WebKitWebView* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell.web_context_,
+                                                       "user-content-manager", shell.content_,
+                                                       "is-controlled-by-automation", shell.hooks_.automation,
+                                                       nullptr));
+    shell.view_ = view;
+    WebKitSettings* settings = webkit_web_view_get_settings(view);
+    webkit_settings_set_enable_javascript(settings, cfg.scripts);
+#ifdef NDEBUG
+    webkit_settings_set_enable_developer_extras(settings, FALSE);
+#else
+    webkit_settings_set_enable_developer_extras(settings, TRUE);
+#endif
+    if (shell.hooks_.console_to_stdout) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
+    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
+    g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), window);
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+    // The shell keeps file drops to itself: the page never receives dropped files.
+    if (cfg.file_drop_handling) gtk_drag_dest_unset(GTK_WIDGET(view));
+
+    webkit_web_view_load_uri(view, kPageUri);
+    gtk_widget_show_all(GTK_WIDGET(window));
+    gtk_widget_grab_focus(GTK_WIDGET(view));
+  }
+};
+
+Shell::Shell(AppContext context, InvocationKey key, ShellParts parts, ShellHooks hooks)
+    : context_(std::move(context)), key_(std::move(key)), parts_(std::move(parts)), hooks_(std::move(hooks)) {}
+
+void Shell::answer(std::uint64_t call_id, Reply reply) {
+  queue_.post([this, call_id, reply = std::move(reply)] { impl_->answer_now(call_id, reply); });
+}
+
+void Shell::emit(std::string event, std::string payload_json) {
+  queue_.post([this, event = std::move(event), payload = std::move(payload_json)] {
+    impl_->services.emit(event, payload);
+  });
+}
+
+void Shell::run(AppContext context, InvocationKey key, ShellParts parts, ShellHooks hooks) {
+  g_set_prgname("velmora");
+  if (!gtk_init_check(nullptr, nullptr)) fatal_stop("running the application failed", "cannot open display");
+
+  // The shell lives until the process ends; command tasks may still reach it at exit.
+  auto* shell = new Shell(std::move(context), std::move(key), std::move(parts), std::move(hooks));
+  shell->impl_ = std::make_unique<Impl>(*shell);
+  Impl* impl = shell->impl_.get();
+
+  WebKitWebsiteDataManager* data = nullptr;
+  const auto data_dir = web_data_dir();
+  const auto cache_dir = web_cache_dir();
+  if (data_dir && cache_dir) {
+    data = webkit_website_data_manager_new("base-data-directory", data_dir->c_str(), "base-cache-directory",
+                                           cache_dir->c_str(), nullptr);
+  } else {
+    data = webkit_website_data_manager_new(nullptr);  // set-up stops right after with its own message
+  }
+  shell->web_context_ = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data, nullptr));
+  g_object_unref(data);
+  if (!shell->web_context_) fatal_stop("running the application failed", "cannot create the web context");
+
+  webkit_web_context_register_uri_scheme(shell->web_context_, "velmora", &Impl::on_scheme_request, impl, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(shell->web_context_);
+  webkit_security_manager_register_uri_scheme_as_secure(security, "velmora");
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "velmora");
+  if (shell->hooks_.automation) {
+    webkit_web_context_set_automation_allowed(shell->web_context_, TRUE);
+    g_signal_connect(shell->web_context_, "automation-started", G_CALLBACK(&Impl::on_automation_started), impl);
+  }
+
+  shell->content_ = webkit_user_content_manager_new();
+  const std::string key_text = key_script(shell->key_);
+  for (std::string_view source : {bridge_primitive_script(), std::string_view(key_text)}) {
+    const std::string text(source);
+    WebKitUserScript* script =
+        webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(shell->content_, script);
+    webkit_user_script_unref(script);
+  }
+  g_signal_connect(shell->content_, "script-message-with-reply-received::velmora", G_CALLBACK(&Impl::on_message),
+                   impl);
+  webkit_user_content_manager_register_script_message_handler_with_reply(shell->content_, kHandlerName, nullptr);
+
+  g_idle_add(&Impl::on_first_ready, impl);
+  gtk_main();
+}
+
+}  // namespace velmora::shell::gtk
