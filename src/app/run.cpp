@@ -1,12 +1,11 @@
 #include "app/run.h"
 
-#include <cstdio>
-
 #include "commands/commands.h"
 #include "core/logger.h"
 #include "core/router.h"
 #include "core/setup.h"
 #include "core/state_registry.h"
+#include "shell/gtk/start.h"
 
 namespace velmora {
 
@@ -14,10 +13,10 @@ int run() {
   // Like the registry, the router lives as long as the process: detached tasks may outlive run.
   Router& router = *new Router();
   register_commands(router, global_logger());
-  setup_app(global_state(), global_logger());
-  std::fputs("velmora: set-up done (data root, log, database); the window comes with the desktop shell\n", stderr);
-  std::fflush(stderr);
-  return 0;
+  shell::gtk::start_application({
+      [&router](Invocation& call) { return dispatch_command(router, global_state(), call); },
+      [] { setup_app(global_state(), global_logger()); },
+  });
 }
 
 }  // namespace velmora

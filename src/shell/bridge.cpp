@@ -6,20 +6,23 @@
 
 namespace velmora::shell {
 
-void CallRouter::route(BridgeCall call, const PageOrigin& origin, std::string_view window,
-                       std::uint64_t call_id, ReplyFn reply) {
-  auto route = check_call(grants_, call.name, window, window, origin);
-  if (auto* refused = std::get_if<Refused>(&route)) {
-    reply(std::unexpected(std::move(refused->message)));
-    return;
-  }
-  if (auto* service = std::get_if<ServiceCall>(&route)) {
-    services_.handle(*service, call.name, call.args, std::move(reply));
-    return;
-  }
-  CommandCall command{call.name, std::move(call.args), std::string(window), call_id};
+AnswerFn reply_through(Responder responder) {
+  auto shared = std::make_shared<Responder>(std::move(responder));
+  return [shared](Answer r) {
+    if (r) shared->resolve(std::move(*r));
+    else shared->reject(std::move(r.error()));
+  };
+}
+
+void CallRouter::route(BridgeCall call, const PageOrigin& origin, std::string_view window_label,
+                       std::shared_ptr<EventSink> window, Responder responder) {
+  auto route = check_call(grants_, call.name, window_label, window_label, origin);
+  if (auto* refused = std::get_if<Refused>(&route)) return responder.reject(std::move(refused->message));
+  if (auto* service = std::get_if<ServiceCall>(&route))
+    return services_.handle(*service, call.name, call.args, reply_through(std::move(responder)));
+  Invocation command{call.name, std::move(call.args), std::move(window), std::move(responder)};
   if (!commands_ || !commands_(command))
-    reply(std::unexpected(fmt::format("Command {} not found", call.name)));
+    command.responder.reject(fmt::format("Command {} not found", command.command));
 }
 
 }  // namespace velmora::shell

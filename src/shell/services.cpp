@@ -58,28 +58,28 @@ std::string to_json_text(const json& value) {
 bool is_window_query(std::string_view op) { return std::ranges::find(kWindowQueries, op) != kWindowQueries.end(); }
 bool is_webview_query(std::string_view op) { return std::ranges::find(kWebviewQueries, op) != kWebviewQueries.end(); }
 
-void HeadlessDesktop::open_dialog(std::string_view key, const OpenDialogOptions&, ReplyFn reply) {
+void HeadlessDesktop::open_dialog(std::string_view key, const OpenDialogOptions&, AnswerFn reply) {
   reply(std::unexpected(fmt::format("{} needs the desktop shell", key)));
 }
-void HeadlessDesktop::save_dialog(std::string_view key, const SaveDialogOptions&, ReplyFn reply) {
+void HeadlessDesktop::save_dialog(std::string_view key, const SaveDialogOptions&, AnswerFn reply) {
   reply(std::unexpected(fmt::format("{} needs the desktop shell", key)));
 }
-Reply HeadlessDesktop::window_query(std::string_view key, std::string_view) {
+Answer HeadlessDesktop::window_query(std::string_view key, std::string_view) {
   return std::unexpected(fmt::format("{} needs the desktop shell", key));
 }
-Reply HeadlessDesktop::webview_query(std::string_view key, std::string_view) {
+Answer HeadlessDesktop::webview_query(std::string_view key, std::string_view) {
   return std::unexpected(fmt::format("{} needs the desktop shell", key));
 }
-Reply HeadlessDesktop::open_url(std::string_view key, const std::string&) {
+Answer HeadlessDesktop::open_url(std::string_view key, const std::string&) {
   return std::unexpected(fmt::format("{} needs the desktop shell", key));
 }
-void HeadlessDesktop::reveal_item(std::string_view key, const std::string&, ReplyFn reply) {
+void HeadlessDesktop::reveal_item(std::string_view key, const std::string&, AnswerFn reply) {
   reply(std::unexpected(fmt::format("{} needs the desktop shell", key)));
 }
 
 void ServiceRouter::handle(const ServiceCall& call, std::string_view name, const json& args,
-                           ReplyFn reply) {
-  std::optional<Reply> r;
+                           AnswerFn reply) {
+  std::optional<Answer> r;
   try {
     r = dispatch(call, name, args, reply);
   } catch (const std::exception& e) {
@@ -88,8 +88,8 @@ void ServiceRouter::handle(const ServiceCall& call, std::string_view name, const
   if (r) reply(std::move(*r));
 }
 
-std::optional<Reply> ServiceRouter::dispatch(const ServiceCall& call, std::string_view name, const json& args,
-                              ReplyFn& reply) {
+std::optional<Answer> ServiceRouter::dispatch(const ServiceCall& call, std::string_view name, const json& args,
+                              AnswerFn& reply) {
   const auto s = call.service;
   const auto op = call.operation;
   if (s == "app") {

@@ -23,8 +23,8 @@ inline constexpr std::string_view kAppName = "velmora";
 inline constexpr std::string_view kAppVersion = "0.3.0";
 
 // Success: the compact JSON text of the value. Failure: the error text.
-using Reply = std::expected<std::string, std::string>;
-using ReplyFn = std::function<void(Reply)>;
+using Answer = std::expected<std::string, std::string>;
+using AnswerFn = std::function<void(Answer)>;
 
 // Compact JSON, ill-formed UTF-8 replaced rather than thrown on.
 std::string to_json_text(const nlohmann::json& value);
@@ -49,14 +49,14 @@ class Desktop {
  public:
   virtual ~Desktop() = default;
   // Each answers once, later or at once: a path, a list of paths (multiple), or null.
-  virtual void open_dialog(std::string_view key, const OpenDialogOptions& options, ReplyFn reply) = 0;
-  virtual void save_dialog(std::string_view key, const SaveDialogOptions& options, ReplyFn reply) = 0;
+  virtual void open_dialog(std::string_view key, const OpenDialogOptions& options, AnswerFn reply) = 0;
+  virtual void save_dialog(std::string_view key, const SaveDialogOptions& options, AnswerFn reply) = 0;
   // `operation` is one of the implemented window / web-view queries.
-  virtual Reply window_query(std::string_view key, std::string_view operation) = 0;
-  virtual Reply webview_query(std::string_view key, std::string_view operation) = 0;
+  virtual Answer window_query(std::string_view key, std::string_view operation) = 0;
+  virtual Answer webview_query(std::string_view key, std::string_view operation) = 0;
   // Called only with URLs the opener check admitted.
-  virtual Reply open_url(std::string_view key, const std::string& url) = 0;
-  virtual void reveal_item(std::string_view key, const std::string& path, ReplyFn reply) = 0;
+  virtual Answer open_url(std::string_view key, const std::string& url) = 0;
+  virtual void reveal_item(std::string_view key, const std::string& path, AnswerFn reply) = 0;
   // Runs a script of event callbacks in the page.
   virtual void deliver_event(std::string script) = 0;
 };
@@ -65,12 +65,12 @@ class Desktop {
 // shell" and events are dropped.
 class HeadlessDesktop final : public Desktop {
  public:
-  void open_dialog(std::string_view key, const OpenDialogOptions&, ReplyFn reply) override;
-  void save_dialog(std::string_view key, const SaveDialogOptions&, ReplyFn reply) override;
-  Reply window_query(std::string_view key, std::string_view) override;
-  Reply webview_query(std::string_view key, std::string_view) override;
-  Reply open_url(std::string_view key, const std::string&) override;
-  void reveal_item(std::string_view key, const std::string&, ReplyFn reply) override;
+  void open_dialog(std::string_view key, const OpenDialogOptions&, AnswerFn reply) override;
+  void save_dialog(std::string_view key, const SaveDialogOptions&, AnswerFn reply) override;
+  Answer window_query(std::string_view key, std::string_view) override;
+  Answer webview_query(std::string_view key, std::string_view) override;
+  Answer open_url(std::string_view key, const std::string&) override;
+  void reveal_item(std::string_view key, const std::string&, AnswerFn reply) override;
   void deliver_event(std::string) override {}
 };
 
@@ -86,7 +86,7 @@ class ServiceRouter {
   // not implemented answers "Command {name} not found"; a handler that throws answers
   // "命令执行失败: {what}".
   void handle(const ServiceCall& call, std::string_view name, const nlohmann::json& args,
-              ReplyFn reply);
+              AnswerFn reply);
 
   // Delivers an event to the page's listeners of `event`, in the order they were added.
   // `payload_json` must be valid JSON text; anything else is dropped. No listener: dropped.
@@ -97,8 +97,8 @@ class ServiceRouter {
 
  private:
   // The answer, or nullopt when `reply` was handed on and answers later.
-  std::optional<Reply> dispatch(const ServiceCall& call, std::string_view name, const nlohmann::json& args,
-                 ReplyFn& reply);
+  std::optional<Answer> dispatch(const ServiceCall& call, std::string_view name, const nlohmann::json& args,
+                 AnswerFn& reply);
 
   Desktop& desktop_;
   ListenerTable listeners_;

@@ -4,7 +4,7 @@
 #include <exception>
 #include <optional>
 
-#include "shell/fatal.h"
+#include "core/fatal.h"
 
 namespace velmora::shell {
 namespace {
@@ -37,7 +37,7 @@ AppContext build_context_on_thread(const ContextBuilder& build, ThreadCreateFn c
   if (rc == 0) rc = create_thread(&thread, &attr, &run_job, &job);
   pthread_attr_destroy(&attr);
   if (rc != 0)
-    fatal_line(std::string("unable to create thread with 8MiB stack: ") + std::strerror(rc));
+    fatal_stop("unable to create thread with 8MiB stack", std::strerror(rc));
   pthread_join(thread, nullptr);
   if (!job.result || !*job.result)
     fatal_stop("building the application context failed",

@@ -19,7 +19,7 @@ using ContextBuilder = std::function<std::expected<AppContext, std::string>()>;
 
 // Runs `build` on a new thread with an 8 MiB stack and joins it. An exception thrown by `build`
 // counts as a failed build with the exception's text.
-//   thread not created: one line "unable to create thread with 8MiB stack: {strerror}", exit 101;
+//   thread not created: `unable to create thread with 8MiB stack: "{strerror}"`, exit 101;
 //   build failed: `building the application context failed: "{cause}"`, exit 101.
 AppContext build_context_on_thread(const ContextBuilder& build,
                                    ThreadCreateFn create_thread = &pthread_create);

@@ -89,7 +89,7 @@ TEST(ContextThreadDeathTest, FailuresExit101WithOneLine) {
               ::testing::ExitedWithCode(101), "^building the application context failed: \"boom\"\n$");
   EXPECT_EXIT(build_context_on_thread([] { return build_generated_context({}); }, &refuse_thread),
               ::testing::ExitedWithCode(101),
-              "^unable to create thread with 8MiB stack: Resource temporarily unavailable\n$");
+              "^unable to create thread with 8MiB stack: \"Resource temporarily unavailable\"\n$");
 }
 
 }  // namespace

@@ -13,27 +13,27 @@ class RecordingDesktop final : public Desktop {
  public:
   std::vector<std::string> scripts;
   std::vector<std::string> opened;
-  void open_dialog(std::string_view, const OpenDialogOptions& o, ReplyFn reply) override {
+  void open_dialog(std::string_view, const OpenDialogOptions& o, AnswerFn reply) override {
     reply(o.multiple ? std::string(R"(["/a","/b"])") : std::string(R"("/a")"));
   }
-  void save_dialog(std::string_view, const SaveDialogOptions&, ReplyFn reply) override { reply("null"); }
-  Reply window_query(std::string_view, std::string_view op) override { return to_json_text(op); }
-  Reply webview_query(std::string_view, std::string_view op) override { return to_json_text(op); }
-  Reply open_url(std::string_view, const std::string& url) override {
+  void save_dialog(std::string_view, const SaveDialogOptions&, AnswerFn reply) override { reply("null"); }
+  Answer window_query(std::string_view, std::string_view op) override { return to_json_text(op); }
+  Answer webview_query(std::string_view, std::string_view op) override { return to_json_text(op); }
+  Answer open_url(std::string_view, const std::string& url) override {
     opened.push_back(url);
     return "null";
   }
-  void reveal_item(std::string_view, const std::string&, ReplyFn reply) override { reply("null"); }
+  void reveal_item(std::string_view, const std::string&, AnswerFn reply) override { reply("null"); }
   void deliver_event(std::string script) override { scripts.push_back(std::move(script)); }
 };
 
 class Services : public ::testing::Test {
  protected:
-  Reply call(std::string_view name, const json& args) {
+  Answer call(std::string_view name, const json& args) {
     auto route = check_call(table_, name, "main", "main", page_origin_of("velmora://localhost/"));
     if (auto* r = std::get_if<Refused>(&route)) return std::unexpected(r->message);
-    std::optional<Reply> out;
-    router_.handle(std::get<ServiceCall>(route), name, args, [&](Reply r) {
+    std::optional<Answer> out;
+    router_.handle(std::get<ServiceCall>(route), name, args, [&](Answer r) {
       EXPECT_FALSE(out) << "answered twice";
       out = std::move(r);
     });
@@ -50,7 +50,7 @@ TEST_F(Services, Answers) {
   struct Case {
     std::string_view name;
     json args;
-    Reply expected;
+    Answer expected;
   };
   const Case cases[] = {
       {"plugin:app|name", json::object(), R"("velmora")"},

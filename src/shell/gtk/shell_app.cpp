@@ -11,7 +11,7 @@
 #include <libsoup/soup.h>
 
 #include "shell/call_check.h"
-#include "shell/fatal.h"
+#include "core/fatal.h"
 #include "shell/navigation.h"
 #include "shell/policy.h"
 #include "shell/storage.h"
@@ -34,7 +34,7 @@ class PendingReply {
     g_object_unref(js_);
   }
 
-  void answer(const Reply& r) {
+  void answer(const Answer& r) {
     if (r) {
       JSCValue* value = jsc_value_new_string(js_, r->c_str());
       webkit_script_message_reply_return_value(reply_, value);
@@ -71,7 +71,7 @@ struct Shell::Impl final : Desktop {
   ServiceRouter services;
   CallRouter calls;
   std::vector<WebKitScriptMessageReply*> held;  // keyless calls, never answered
-  std::unordered_map<std::uint64_t, std::unique_ptr<PendingReply>> pending;
+  std::unordered_map<std::string, std::unique_ptr<PendingReply>> pending;
   std::uint64_t next_call = 1;
   std::unique_ptr<FileChooser> native_chooser;
 
@@ -81,12 +81,21 @@ struct Shell::Impl final : Desktop {
     return *native_chooser;
   }
 
-  // Answers call `id` from the main thread; a second answer finds nothing and does nothing.
-  void answer_now(std::uint64_t id, const Reply& r) {
-    auto it = pending.find(id);
-    if (it == pending.end()) return;
-    it->second->answer(r);
-    pending.erase(it);
+  // The FIFO's consumer, on the main thread: answers and events in the order queued.
+  static gboolean drain(gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    for (Delivery& d : self->shell.fifo_->drain()) {
+      if (d.kind == Delivery::Kind::kEvent) {
+        self->services.emit(d.name, d.body);
+        continue;
+      }
+      auto it = self->pending.find(d.call);
+      if (it == self->pending.end()) continue;  // answered already
+      if (d.kind == Delivery::Kind::kOk) it->second->answer(std::move(d.body));
+      else it->second->answer(std::unexpected(std::move(d.body)));
+      self->pending.erase(it);
+    }
+    return G_SOURCE_REMOVE;
   }
 
   void release_held() {
@@ -96,7 +105,7 @@ struct Shell::Impl final : Desktop {
 
   // --- Desktop ---
 
-  void open_dialog(std::string_view, const OpenDialogOptions& options, ReplyFn reply) override {
+  void open_dialog(std::string_view, const OpenDialogOptions& options, AnswerFn reply) override {
     const bool multiple = options.multiple;
     chooser().open(shell.window_, options, [multiple, reply = std::move(reply)](auto paths) {
       if (!paths) return reply("null");
@@ -105,13 +114,13 @@ struct Shell::Impl final : Desktop {
     });
   }
 
-  void save_dialog(std::string_view, const SaveDialogOptions& options, ReplyFn reply) override {
+  void save_dialog(std::string_view, const SaveDialogOptions& options, AnswerFn reply) override {
     chooser().save(shell.window_, options, [reply = std::move(reply)](auto path) {
       reply(path ? to_json_text(*path) : std::string("null"));
     });
   }
 
-  Reply window_query(std::string_view, std::string_view op) override {
+  Answer window_query(std::string_view, std::string_view op) override {
     GtkWindow* w = shell.window_;
     GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w));
     const GdkWindowState state = gdk ? gdk_window_get_state(gdk) : GdkWindowState{};
@@ -173,14 +182,14 @@ struct Shell::Impl final : Desktop {
     return to_json_text(v);
   }
 
-  Reply webview_query(std::string_view, std::string_view op) override {
+  Answer webview_query(std::string_view, std::string_view op) override {
     if (op == "get_all_webviews") return to_json_text(nlohmann::json::array({"main"}));
     GtkAllocation a{};
     gtk_widget_get_allocation(GTK_WIDGET(shell.view_), &a);
     return to_json_text(op == "webview_size" ? size_json(a.width, a.height) : position_json(a.x, a.y));
   }
 
-  Reply open_url(std::string_view, const std::string& url) override {
+  Answer open_url(std::string_view, const std::string& url) override {
     GError* error = nullptr;
     launch_uri(url, &error);
     if (error) {
@@ -194,7 +203,7 @@ struct Shell::Impl final : Desktop {
   // Asks the file manager over D-Bus to show the item; when that fails, opens its folder.
   struct RevealCall {
     std::string uri, parent_uri;
-    ReplyFn reply;
+    AnswerFn reply;
 
     void fall_back() {
       GError* error = nullptr;
@@ -227,7 +236,7 @@ struct Shell::Impl final : Desktop {
     }
   };
 
-  void reveal_item(std::string_view, const std::string& path, ReplyFn reply) override {
+  void reveal_item(std::string_view, const std::string& path, AnswerFn reply) override {
     GFile* file = g_file_new_for_path(path.c_str());
     GFile* parent = g_file_get_parent(file);
     auto* call = new RevealCall{take_string(g_file_get_uri(file)), "", std::move(reply)};
@@ -256,17 +265,16 @@ struct Shell::Impl final : Desktop {
       self->held.push_back(webkit_script_message_reply_ref(reply));
       return TRUE;
     }
-    const std::uint64_t id = self->next_call++;
+    const std::string id = std::to_string(self->next_call++);
     self->pending.emplace(id, std::make_unique<PendingReply>(reply, jsc_value_get_context(value)));
-    Shell* shell = &self->shell;
-    ReplyFn answer = [shell, id](Reply r) { shell->answer(id, std::move(r)); };
+    Responder responder(self->shell.fifo_, id);
     if (auto* bad = std::get_if<InvalidMessage>(&envelope)) {
-      answer(std::unexpected(std::move(bad->message)));
+      responder.reject(std::move(bad->message));
       return TRUE;
     }
     const char* uri = webkit_web_view_get_uri(self->shell.view_);
     self->calls.route(std::move(std::get<BridgeCall>(envelope)), page_origin_of(uri ? uri : ""), kMainLabel,
-                      id, std::move(answer));
+                      self->shell.events_, std::move(responder));
     return TRUE;
   }
 
@@ -433,16 +441,6 @@ struct Shell::Impl final : Desktop {
 Shell::Shell(AppContext context, InvocationKey key, ShellParts parts, ShellHooks hooks)
     : context_(std::move(context)), key_(std::move(key)), parts_(std::move(parts)), hooks_(std::move(hooks)) {}
 
-void Shell::answer(std::uint64_t call_id, Reply reply) {
-  queue_.post([this, call_id, reply = std::move(reply)] { impl_->answer_now(call_id, reply); });
-}
-
-void Shell::emit(std::string event, std::string payload_json) {
-  queue_.post([this, event = std::move(event), payload = std::move(payload_json)] {
-    impl_->services.emit(event, payload);
-  });
-}
-
 void Shell::run(AppContext context, InvocationKey key, ShellParts parts, ShellHooks hooks) {
   g_set_prgname("velmora");
   if (!gtk_init_check(nullptr, nullptr)) fatal_stop("running the application failed", "cannot open display");
@@ -451,6 +449,8 @@ void Shell::run(AppContext context, InvocationKey key, ShellParts parts, ShellHo
   auto* shell = new Shell(std::move(context), std::move(key), std::move(parts), std::move(hooks));
   shell->impl_ = std::make_unique<Impl>(*shell);
   Impl* impl = shell->impl_.get();
+  shell->fifo_ = std::make_shared<Fifo>([impl] { g_idle_add(&Impl::drain, impl); });
+  shell->events_ = std::make_shared<FifoEventSink>(shell->fifo_);
 
   WebKitWebsiteDataManager* data = nullptr;
   const auto data_dir = web_data_dir();

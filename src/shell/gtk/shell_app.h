@@ -17,7 +17,7 @@
 #include "shell/context.h"
 #include "shell/envelope.h"
 #include "shell/gtk/file_chooser.h"
-#include "shell/gtk/main_queue.h"
+#include "core/channel.h"
 
 namespace velmora::shell::gtk {
 
@@ -25,7 +25,7 @@ class Shell;
 
 // What the application plugs in.
 struct ShellParts {
-  CommandHandler commands;      // replies may come from any thread
+  CommandHandler commands;      // answers through the call's responder, from any thread
   std::function<void()> setup;  // runs once, right after the window exists; may end the process
 };
 
@@ -51,12 +51,10 @@ class Shell {
   WebKitWebContext* web_context() const { return web_context_; }
   const AppContext& context() const { return context_; }
 
-  // Answers the page's call `call_id`. Any thread; ordered with the events.
-  void answer(std::uint64_t call_id, Reply reply);
-  // Delivers an event to the page's listeners. Any thread; ordered with the replies.
-  void emit(std::string event, std::string payload_json);
-  // Runs `work` on the main thread, in order with replies and events. Any thread.
-  void post(std::function<void()> work) { queue_.post(std::move(work)); }
+  // The one ordered channel of answers and events, drained on the main thread by one idle
+  // source; and the event sink of the window "main", which queues into it. Any thread.
+  const std::shared_ptr<Fifo>& fifo() const { return fifo_; }
+  const std::shared_ptr<EventSink>& events() const { return events_; }
 
   struct Impl;
 
@@ -67,7 +65,8 @@ class Shell {
   InvocationKey key_;
   ShellParts parts_;
   ShellHooks hooks_;
-  MainQueue queue_;
+  std::shared_ptr<Fifo> fifo_;
+  std::shared_ptr<EventSink> events_;
   WebKitWebContext* web_context_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;
   GtkWindow* window_ = nullptr;

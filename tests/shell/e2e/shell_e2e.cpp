@@ -4,12 +4,16 @@
 //   shell_e2e            every check
 //   shell_e2e --no-policy    the policy checks with the header dropped (must fail)
 //   shell_e2e --storage-write / --storage-read    the two runs of the storage check
+//   shell_e2e --log-folder   start-up with a folder where the log file belongs
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -26,7 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-enum class Mode { all, no_policy, storage_write, storage_read };
+enum class Mode { all, no_policy, storage_write, storage_read, log_folder };
 
 std::string env(const char* name) {
   const char* v = std::getenv(name);
@@ -166,6 +170,46 @@ std::string rejects(std::string_view call) {
          "catch (e) { return [typeof e, e]; }";
 }
 
+void add_data_root_checks(Harness& h) {
+  const fs::path root = fs::path(env("XDG_DATA_HOME")) / "Velmora";
+  h.add([&h, root](Harness::Next next) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(root)) names.insert(e.path().filename().string());
+    const std::set<std::string> folders = {"cards", "备份", "logs", "i18n", "exports", "assets"};
+    bool ok = std::ranges::includes(names, folders) && names.contains("data.db");
+    std::string listing;
+    for (const auto& n : names) {
+      listing += n + " ";
+      ok = ok && (folders.contains(n) || n == "data.db" || n == "data.db-wal" || n == "data.db-shm");
+    }
+    h.expect("data root: only data.db and the six folders", ok, listing);
+    next();
+  });
+  h.add([&h, root](Harness::Next next) {
+    std::ifstream in(root / "logs/error.log");
+    const std::string log(std::istreambuf_iterator<char>(in), {});
+    static const std::regex line(R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] \[INFO\] 日志系统已初始化\n)");
+    h.expect("data root: the log holds its start-up line", std::regex_match(log, line), log);
+    h.expect("data root: data.db is private",
+             (fs::status(root / "data.db").permissions() & fs::perms::all) == (fs::perms::owner_read | fs::perms::owner_write));
+    next();
+  });
+  h.expect_js("data root: write_log through the command bridge",
+              "return await velmora.invoke('write_log', {level: 'info', message: 'e2e'});", nullptr);
+  h.expect_js("data root: a command's invalid args arrive as a string", rejects("'write_log', {level: 1}"),
+              json{"string", "invalid args `level` for command `write_log`: invalid type: integer `1`, expected a string"});
+  if (!has_command("get_app_paths")) {
+    std::printf("  skip  data root: get_app_paths has not landed\n");
+    return;
+  }
+  h.js("data root: get_app_paths under the temporary root", "return await velmora.invoke('get_app_paths');",
+       [&h, root](const json& v) {
+         bool ok = v.is_object() && !v.empty();
+         for (const auto& [key, value] : v.items()) ok = ok && value.is_string() && value.get<std::string>().starts_with(root.string());
+         h.expect("data root: get_app_paths under the temporary root", ok, v.dump());
+       });
+}
+
 void add_window_checks(Harness& h, shell::gtk::Shell& shell) {
   h.add([&h, &shell](Harness::Next next) {
     GtkWindow* w = shell.window();
@@ -281,14 +325,6 @@ void add_dialog_checks(Harness& h) {
               json{"/tmp/card.json", nullptr, "/tmp/saved/image.png"});
 }
 
-void add_data_root_checks(Harness& h) {
-  h.js("data root: get_app_paths under the temporary root", "return await velmora.invoke('get_app_paths');",
-       [&h](const json& v) {
-         const std::string root = env("XDG_DATA_HOME") + "/Velmora";
-         h.expect("data root: get_app_paths under the temporary root",
-                  v.is_object() && v.value("appDataDir", std::string()).starts_with(root), v.dump());
-       });
-}
 
 int run(Mode mode) {
   static FakeServer server;
@@ -298,11 +334,21 @@ int run(Mode mode) {
   hooks.drop_policy_header = mode == Mode::no_policy;
   hooks.console_to_stdout = true;
   hooks.chooser = std::make_unique<ScriptedChooser>();
-  hooks.on_window = [](shell::gtk::Shell& shell) { set_test_shell(&shell); };
+  hooks.on_window = [](shell::gtk::Shell& shell) {
+    g_signal_connect(shell.view(), "load-failed",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, char* uri, GError* error, gpointer) -> gboolean {
+                       std::printf("shell_e2e: load of %s failed: %s\n", uri, error->message);
+                       return FALSE;
+                     }),
+                     nullptr);
+  };
   hooks.on_page_loaded = [mode](shell::gtk::Shell& shell) {
     static bool started = false;
     if (started) return;
     started = true;
+    // The load can finish a moment before the module client has run.
+    h.expect_js("page: the bridge client is ready",
+                "while (!window.velmora) await new Promise(r => setTimeout(r, 0)); return true;", true);
     switch (mode) {
       case Mode::all:
         add_bridge_checks(h);
@@ -311,10 +357,14 @@ int run(Mode mode) {
         add_grant_checks(h, shell, browser);
         add_key_checks(h);
         add_dialog_checks(h);
-        if (has_core()) add_data_root_checks(h);
+        add_data_root_checks(h);
         break;
       case Mode::no_policy:
         add_policy_checks(h, shell, server);
+        break;
+      case Mode::log_folder:
+        h.expect_js("start-up completes when the log cannot be opened",
+                    "return await velmora.invoke('plugin:app|name');", "velmora");
         break;
       case Mode::storage_write:
         h.expect_js("storage: write", "localStorage.setItem('velmora-e2e', 'kept'); return localStorage.getItem('velmora-e2e');", "kept");
@@ -348,8 +398,12 @@ int main(int argc, char** argv) {
   if (arg == "--no-policy") mode = Mode::no_policy;
   else if (arg == "--storage-write") mode = Mode::storage_write;
   else if (arg == "--storage-read") mode = Mode::storage_read;
+  else if (arg == "--log-folder") {
+    mode = Mode::log_folder;
+    std::filesystem::create_directories(velmora::e2e::env("XDG_DATA_HOME") + "/Velmora/logs/error.log");
+  }
   else if (!arg.empty()) {
-    std::fprintf(stderr, "usage: shell_e2e [--no-policy|--storage-write|--storage-read]\n");
+    std::fprintf(stderr, "usage: shell_e2e [--no-policy|--storage-write|--storage-read|--log-folder]\n");
     return 2;
   }
   return velmora::e2e::run(mode);

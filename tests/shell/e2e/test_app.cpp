@@ -2,35 +2,49 @@
 
 #include <thread>
 
+#include "commands/commands.h"
+#include "core/logger.h"
+#include "core/setup.h"
+#include "core/state_registry.h"
+
 namespace velmora::e2e {
 namespace {
 
-shell::gtk::Shell* g_shell = nullptr;
+Router& program_router() {
+  static Router& router = [] -> Router& {
+    auto* r = new Router();  // lives as long as the process, like the program's
+    register_commands(*r, global_logger());
+    return *r;
+  }();
+  return router;
+}
 
-bool test_command(shell::CommandCall& call) {
-  if (call.name == "e2e_echo") {
-    g_shell->answer(call.call_id, shell::to_json_text(call.args.value("value", nlohmann::json())));
+bool test_command(Invocation& call) {
+  if (call.command == "e2e_echo") {
+    call.responder.resolve(shell::to_json_text(call.args.value("value", nlohmann::json())));
     return true;
   }
-  if (call.name == "e2e_emit") {
+  if (call.command == "e2e_emit") {
     const int count = call.args.value("count", 0);
-    std::thread([count, id = call.call_id] {
+    std::thread([count, window = call.window, responder = std::move(call.responder)]() mutable {
       for (int i = 0; i < count; ++i)
-        g_shell->emit("chat-stream", R"({"type":"delta","content":")" + std::to_string(i) + "\"}");
-      g_shell->answer(id, std::string(R"("done")"));
+        window->emit("chat-stream", R"({"type":"delta","content":")" + std::to_string(i) + "\"}");
+      responder.resolve(R"("done")");
     }).detach();
     return true;
   }
-  return false;
+  return dispatch_command(program_router(), global_state(), call);
 }
 
 }  // namespace
 
-void set_test_shell(shell::gtk::Shell* shell) { g_shell = shell; }
-bool has_core() { return false; }
+bool has_command(std::string_view command) {
+  const CommandSpec* spec = find_command(command);
+  return spec && program_router().handler(*spec);
+}
 
 shell::gtk::ShellParts test_parts() {
-  return {[](shell::CommandCall& call) { return test_command(call); }, [] {}};
+  return {&test_command, [] { setup_app(global_state(), global_logger()); }};
 }
 
 }  // namespace velmora::e2e
