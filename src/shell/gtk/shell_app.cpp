@@ -476,11 +476,13 @@ void Shell::run(AppContext context, InvocationKey key, ShellParts parts, ShellHo
 
   shell->content_ = webkit_user_content_manager_new();
   const std::string key_text = key_script(shell->key_);
+  // Both scripts go only into the top frame, and only into our own origin's pages.
+  static const char* const kOurPages[] = {"velmora://localhost/*", nullptr};
   for (std::string_view source : {bridge_primitive_script(), std::string_view(key_text)}) {
     const std::string text(source);
     WebKitUserScript* script =
         webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kOurPages, nullptr);
     webkit_user_content_manager_add_script(shell->content_, script);
     webkit_user_script_unref(script);
   }

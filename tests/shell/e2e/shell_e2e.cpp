@@ -231,6 +231,7 @@ void add_window_checks(Harness& h, shell::gtk::Shell& shell) {
     }
     g_list_free(icons);
     h.expect("window: default icon 32x32 RGBA, opaque", icon_ok);
+    h.expect("window: the web view takes no drops", gtk_drag_dest_get_target_list(GTK_WIDGET(shell.view())) == nullptr);
     next();
   });
   h.expect_js("window: title query", "return await velmora.invoke('plugin:window|title');", "Velmora  Velmora");
