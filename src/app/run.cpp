@@ -10,9 +10,7 @@
 namespace velmora {
 
 int run() {
-  // Like the registry, the router lives as long as the process: detached tasks may outlive run.
-  Router& router = *new Router();
-  register_commands(router, global_logger());
+  const Router& router = program_router();  // a registration bug aborts here, before the window
   shell::gtk::start_application({
       [&router](Invocation& call) { return dispatch_command(router, global_state(), call); },
       [] { setup_app(global_state(), global_logger()); },

@@ -10,15 +10,6 @@
 namespace velmora::e2e {
 namespace {
 
-Router& program_router() {
-  static Router& router = [] -> Router& {
-    auto* r = new Router();  // lives as long as the process, like the program's
-    register_commands(*r, global_logger());
-    return *r;
-  }();
-  return router;
-}
-
 bool test_command(Invocation& call) {
   if (call.command == "e2e_echo") {
     call.responder.resolve(shell::to_json_text(call.args.value("value", nlohmann::json())));
