@@ -126,8 +126,8 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "--child-startup" && argc > 2) velmora::child_startup(std::atoll(argv[2]));
   if (mode == "--child-bridge") velmora::child_bridge();
-  if (!std::getenv("DISPLAY") && !std::getenv("VELMORA_BENCH_XVFB")) {
-    // No display: run again under a private Xvfb of the size the window is measured on.
+  if (!std::getenv("VELMORA_BENCH_XVFB")) {
+    // Always on a private Xvfb of the size the window is measured on, never the user's display.
     setenv("VELMORA_BENCH_XVFB", "1", 1);
     std::vector<char*> args = {const_cast<char*>(XVFB_RUN), const_cast<char*>("-a"), const_cast<char*>("-s"),
                                const_cast<char*>("-screen 0 1920x1080x24")};

@@ -449,7 +449,7 @@ void Shell::run(AppContext context, InvocationKey key, ShellParts parts, ShellHo
   auto* shell = new Shell(std::move(context), std::move(key), std::move(parts), std::move(hooks));
   shell->impl_ = std::make_unique<Impl>(*shell);
   Impl* impl = shell->impl_.get();
-  shell->fifo_ = std::make_shared<Fifo>([impl] { g_idle_add(&Impl::drain, impl); });
+  shell->fifo_ = std::make_shared<Fifo>([impl] { g_idle_add_full(G_PRIORITY_DEFAULT, &Impl::drain, impl, nullptr); });
   shell->events_ = std::make_shared<FifoEventSink>(shell->fifo_);
 
   WebKitWebsiteDataManager* data = nullptr;

@@ -260,6 +260,10 @@ void add_bridge_checks(Harness& h) {
   h.expect_js("bridge: not found", rejects("'no_such_command'"), json{"string", "Command no_such_command not found"});
   h.expect_js("bridge: invalid args", rejects("'plugin:path|join', {}"),
               json{"string", "invalid args `paths` for command `plugin:path|join`: command plugin:path|join missing required key paths"});
+  h.expect_js("bridge: a keyed message that does not parse gets an error",
+              "try { await velmora.invoke('e2e_echo', {value: '\\ud800'}); return 'resolved'; } "
+              "catch (e) { return [typeof e, e.startsWith('invalid IPC message: ')]; }",
+              json{"string", true});
   h.expect_js("bridge: path join", "return await velmora.invoke('plugin:path|join', {paths: ['/a', 'b/c.png']});", "/a/b/c.png");
   const std::string tricky = R"(\" \\ \u2028 </script> 丁 😀 \u0000 \ud83d\ude00)";
   h.expect_js("bridge: unicode echo", "const v = \"" + tricky + "\"; return (await velmora.invoke('e2e_echo', {value: v})) === v;", true);
