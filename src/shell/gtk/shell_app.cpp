@@ -8,12 +8,13 @@
 #include <vector>
 
 #include <fmt/format.h>
-#include <libsoup/soup.h>
 
 #include "shell/call_check.h"
 #include "core/fatal.h"
+#include "shell/gtk/launcher.h"
+#include "shell/gtk/scheme.h"
+#include "shell/gtk/window_queries.h"
 #include "shell/navigation.h"
-#include "shell/policy.h"
 #include "shell/storage.h"
 
 namespace velmora::shell::gtk {
@@ -53,13 +54,6 @@ std::string take_string(char* s) {
   std::string out = s ? s : "";
   g_free(s);
   return out;
-}
-
-nlohmann::json size_json(int w, int h) { return {{"width", w}, {"height", h}}; }
-nlohmann::json position_json(int x, int y) { return {{"x", x}, {"y", y}}; }
-
-void launch_uri(const std::string& uri, GError** error) {
-  g_app_info_launch_default_for_uri(uri.c_str(), nullptr, error);
 }
 
 }  // namespace
@@ -120,130 +114,16 @@ struct Shell::Impl final : Desktop {
     });
   }
 
-  Answer window_query(std::string_view, std::string_view op) override {
-    GtkWindow* w = shell.window_;
-    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w));
-    const GdkWindowState state = gdk ? gdk_window_get_state(gdk) : GdkWindowState{};
-    nlohmann::json v;
-    if (op == "title") {
-      v = gtk_window_get_title(w) ? gtk_window_get_title(w) : "";
-    } else if (op == "inner_size") {
-      int width = 0, height = 0;
-      gtk_window_get_size(w, &width, &height);
-      v = size_json(width, height);
-    } else if (op == "outer_size" || op == "outer_position") {
-      GdkRectangle frame{};
-      if (gdk) gdk_window_get_frame_extents(gdk, &frame);
-      v = op == "outer_size" ? size_json(frame.width, frame.height) : position_json(frame.x, frame.y);
-    } else if (op == "inner_position") {
-      int x = 0, y = 0;
-      if (gdk) gdk_window_get_origin(gdk, &x, &y);
-      v = position_json(x, y);
-    } else if (op == "scale_factor") {
-      v = static_cast<double>(gtk_widget_get_scale_factor(GTK_WIDGET(w)));
-    } else if (op == "theme") {
-      gboolean dark = FALSE;
-      char* theme = nullptr;
-      g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &dark,
-                   "gtk-theme-name", &theme, nullptr);
-      const std::string name = take_string(theme);
-      v = dark || name.ends_with("-dark") || name.ends_with(":dark") ? "dark" : "light";
-    } else if (op == "is_always_on_top") {
-      v = (state & GDK_WINDOW_STATE_ABOVE) != 0;
-    } else if (op == "is_closable") {
-      v = gtk_window_get_deletable(w) != FALSE;
-    } else if (op == "is_decorated") {
-      v = gtk_window_get_decorated(w) != FALSE;
-    } else if (op == "is_enabled") {
-      v = gtk_widget_is_sensitive(GTK_WIDGET(w)) != FALSE;
-    } else if (op == "is_focused") {
-      v = gtk_window_is_active(w) != FALSE;
-    } else if (op == "is_fullscreen") {
-      v = (state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
-    } else if (op == "is_maximizable" || op == "is_resizable") {
-      v = gtk_window_get_resizable(w) != FALSE;
-    } else if (op == "is_maximized") {
-      v = gtk_window_is_maximized(w) != FALSE;
-    } else if (op == "is_minimizable") {
-      v = true;
-    } else if (op == "is_minimized") {
-      v = (state & GDK_WINDOW_STATE_ICONIFIED) != 0;
-    } else if (op == "is_visible") {
-      v = gtk_widget_is_visible(GTK_WIDGET(w)) != FALSE;
-    } else if (op == "get_all_windows") {
-      v = nlohmann::json::array({"main"});
-    } else if (op == "internal_toggle_maximize") {
-      if (gtk_window_get_resizable(w)) {
-        if (gtk_window_is_maximized(w)) gtk_window_unmaximize(w);
-        else gtk_window_maximize(w);
-      }
-      v = nullptr;
-    }
-    return to_json_text(v);
-  }
-
-  Answer webview_query(std::string_view, std::string_view op) override {
-    if (op == "get_all_webviews") return to_json_text(nlohmann::json::array({"main"}));
-    GtkAllocation a{};
-    gtk_widget_get_allocation(GTK_WIDGET(shell.view_), &a);
-    return to_json_text(op == "webview_size" ? size_json(a.width, a.height) : position_json(a.x, a.y));
-  }
+  Answer window_query(std::string_view, std::string_view op) override { return gtk::window_query(shell.window_, op); }
+  Answer webview_query(std::string_view, std::string_view op) override { return gtk::webview_query(shell.view_, op); }
 
   Answer open_url(std::string_view, const std::string& url) override {
-    GError* error = nullptr;
-    launch_uri(url, &error);
-    if (error) {
-      std::string text = error->message;
-      g_error_free(error);
-      return std::unexpected(std::move(text));
-    }
+    if (auto error = open_uri(url)) return std::unexpected(std::move(*error));
     return "null";
   }
 
-  // Asks the file manager over D-Bus to show the item; when that fails, opens its folder.
-  struct RevealCall {
-    std::string uri, parent_uri;
-    AnswerFn reply;
-
-    void fall_back() {
-      GError* error = nullptr;
-      launch_uri(parent_uri, &error);
-      if (error) {
-        reply(std::unexpected(std::string(error->message)));
-        g_error_free(error);
-      } else {
-        reply("null");
-      }
-      delete this;
-    }
-    static void on_shown(GObject* source, GAsyncResult* result, gpointer data) {
-      auto* call = static_cast<RevealCall*>(data);
-      GVariant* out = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
-      if (!out) return call->fall_back();
-      g_variant_unref(out);
-      call->reply("null");
-      delete call;
-    }
-    static void on_bus(GObject*, GAsyncResult* result, gpointer data) {
-      auto* call = static_cast<RevealCall*>(data);
-      GDBusConnection* bus = g_bus_get_finish(result, nullptr);
-      if (!bus) return call->fall_back();
-      const char* uris[] = {call->uri.c_str(), nullptr};
-      g_dbus_connection_call(bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-                             "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", uris, ""),
-                             nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &RevealCall::on_shown, call);
-      g_object_unref(bus);
-    }
-  };
-
   void reveal_item(std::string_view, const std::string& path, AnswerFn reply) override {
-    GFile* file = g_file_new_for_path(path.c_str());
-    GFile* parent = g_file_get_parent(file);
-    auto* call = new RevealCall{take_string(g_file_get_uri(file)), "", std::move(reply)};
-    call->parent_uri = parent ? take_string(g_file_get_uri(parent)) : call->uri;
-    if (parent) g_object_unref(parent);
-    g_object_unref(file);
-    g_bus_get(G_BUS_TYPE_SESSION, nullptr, &RevealCall::on_bus, call);
+    gtk::reveal_item(path, std::move(reply));
   }
 
   void deliver_event(std::string script) override {
@@ -280,48 +160,7 @@ struct Shell::Impl final : Desktop {
 
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
     auto* self = static_cast<Impl*>(data);
-    GUri* uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_NONE, nullptr);
-    SchemeAnswer answer;
-    if (uri) {
-      const char* host = g_uri_get_host(uri);
-      answer = route_request(self->shell.context_.files.files, host ? host : "", g_uri_get_path(uri));
-      g_uri_unref(uri);
-    }
-    if (!answer.file) {
-      GInputStream* empty = g_memory_input_stream_new();
-      WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(empty, 0);
-      webkit_uri_scheme_response_set_status(response, 404, "Not Found");
-      webkit_uri_scheme_request_finish_with_response(request, response);
-      g_object_unref(response);
-      g_object_unref(empty);
-      return;
-    }
-    const EmbeddedFile& file = *answer.file;
-    auto* body = static_cast<std::uint8_t*>(g_malloc(file.raw_length ? file.raw_length : 1));
-    if (auto ok = decompress_into(file, body); !ok) {
-      g_free(body);
-      GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, ok.error().c_str());
-      webkit_uri_scheme_request_finish_error(request, error);
-      g_error_free(error);
-      return;
-    }
-    GBytes* bytes = g_bytes_new_take(body, file.raw_length);
-    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    g_bytes_unref(bytes);
-    WebKitURISchemeResponse* response =
-        webkit_uri_scheme_response_new(stream, static_cast<gint64>(file.raw_length));
-    if (answer.is_html && !self->shell.hooks_.drop_policy_header) {
-      std::vector<std::string> sources = self->shell.context_.files.startup_script_hashes;
-      sources.insert(sources.end(), file.script_hashes.begin(), file.script_hashes.end());
-      const std::string policy = csp_header(self->shell.context_.config.security.csp, sources);
-      SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-      soup_message_headers_append(headers, "Content-Security-Policy", policy.c_str());
-      webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
-    }
-    webkit_uri_scheme_response_set_content_type(response, std::string(answer.mime).c_str());
-    webkit_uri_scheme_request_finish_with_response(request, response);
-    g_object_unref(response);
-    g_object_unref(stream);
+    serve_embedded(request, self->shell.context_, !self->shell.hooks_.drop_policy_header);
   }
 
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -344,13 +183,10 @@ struct Shell::Impl final : Desktop {
       case NavigationVerdict::use:
         webkit_policy_decision_use(decision);
         break;
-      case NavigationVerdict::open_externally: {
-        GError* error = nullptr;
-        launch_uri(std::string(request.uri), &error);
-        if (error) g_error_free(error);
+      case NavigationVerdict::open_externally:
+        open_uri(std::string(request.uri));  // a failure leaves the view as it is
         webkit_policy_decision_ignore(decision);
         break;
-      }
       case NavigationVerdict::ignore:
         webkit_policy_decision_ignore(decision);
         break;
