@@ -309,6 +309,18 @@ void add_grant_checks(Harness& h, shell::gtk::Shell& shell, FakeBrowser& browser
                [&browser] { return browser.opened() == "https://example.test/p?q=1"; });
 }
 
+void add_scheme_checks(Harness& h) {
+  // The module client's loading (checked with the policy) shows the script's type.
+  h.expect_js("scheme: files, 404 and the query", R"JS(
+      const js = await fetch("/assets/client.js");
+      const missing = await fetch("/missing.js");
+      const queried = await fetch("/index.html?x=1#y");
+      const root = await fetch("/");
+      return [js.status, js.headers.get("content-security-policy"), missing.status, (await missing.text()).length,
+              queried.status, root.status, root.headers.get("content-security-policy") !== null];
+    )JS", json{200, nullptr, 404, 0, 200, 200, true});
+}
+
 void add_key_checks(Harness& h) {
   h.expect_js("key: a keyless call stays unanswered", R"JS(
       let settled = false;
@@ -360,6 +372,7 @@ int run(Mode mode) {
         add_window_checks(h, shell);
         add_policy_checks(h, shell, server);
         add_grant_checks(h, shell, browser);
+        add_scheme_checks(h);
         add_key_checks(h);
         add_dialog_checks(h);
         add_data_root_checks(h);
