@@ -85,7 +85,7 @@ void ServiceRouter::handle(const ServiceCall& call, std::string_view name, const
   } catch (const std::exception& e) {
     r = std::unexpected(fmt::format("命令执行失败: {}", e.what()));
   }
-  if (r) reply(std::move(*r));
+  if (r && reply) reply(std::move(*r));  // a reply handed on before a throw answers through its new owner
 }
 
 std::optional<Answer> ServiceRouter::dispatch(const ServiceCall& call, std::string_view name, const json& args,
