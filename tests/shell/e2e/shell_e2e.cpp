@@ -21,6 +21,7 @@
 
 #include "harness.h"
 #include "shell/gtk/start.h"
+#include "shell/envelope.h"
 #include "shell/policy.h"
 #include "test_app.h"
 
@@ -321,15 +322,49 @@ void add_scheme_checks(Harness& h) {
     )JS", json{200, nullptr, 404, 0, 200, 200, true});
 }
 
+// Standard error of this process, captured into a file between begin() and end().
+struct StderrCapture {
+  fs::path file = fs::path(env("XDG_DATA_HOME")) / "stderr.txt";
+  int saved = -1;
+  void begin() {
+    std::fflush(stderr);
+    saved = dup(2);
+    FILE* f = std::fopen(file.c_str(), "w");
+    dup2(fileno(f), 2);
+    std::fclose(f);
+  }
+  std::string end() {
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+};
+
 void add_key_checks(Harness& h) {
+  static StderrCapture capture;
+  h.add([](Harness::Next next) {
+    capture.begin();
+    next();
+  });
   h.expect_js("key: a keyless call stays unanswered", R"JS(
       let settled = false;
-      window.webkit.messageHandlers.velmora.postMessage('{"cmd":"e2e_echo","args":{"value":"x"}}')
+      window.webkit.messageHandlers.velmora.postMessage('{"cmd":"e2e_echo","args":{"value":"x","apiKey":"sk-e2e-secret"}}')
         .then(() => { settled = true; }, () => { settled = true; });
       const v = await velmora.invoke("e2e_echo", {value: "y"});
       await velmora.invoke("e2e_echo", {value: "z"});
       return [v, settled];
     )JS", json{"y", false});
+  h.add([&h](Harness::Next next) {
+    const std::string err = capture.end();
+    const std::string line = std::string(shell::kUnkeyedLine) + "\n";
+    size_t count = 0;
+    for (size_t at = err.find(line); at != std::string::npos; at = err.find(line, at + 1)) ++count;
+    h.expect("key: one standard-error line, without the message", count == 1 && err.find("sk-e2e") == std::string::npos,
+             err);
+    next();
+  });
 }
 
 void add_dialog_checks(Harness& h) {
