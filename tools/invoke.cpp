@@ -8,6 +8,7 @@
 
 #include "core/system_error.h"
 #include "json/found.h"
+#include "shell/headless.h"
 
 namespace velmora::tools {
 
@@ -30,22 +31,33 @@ Delivery invalid_request(std::string id_json, std::string_view why) {
   return Delivery{Delivery::Kind::kErr, std::move(id_json), {}, fmt::format("invalid request: {}", why)};
 }
 
+shell::HeadlessBridge make_bridge(const Router& router, const StateRegistry& state) {
+  return shell::HeadlessBridge([&router, &state](Invocation& call) { return dispatch_command(router, state, call); });
+}
+
 // The reader counts as a call in flight until input ends, so draining stops only after that.
 constexpr const char kReaderCall[] = "";
 
 }  // namespace
 
 std::string invoke_usage() {
-  return "usage: velmora-invoke COMMAND [ARGS_JSON | @FILE]\n"
-         "       velmora-invoke --ipc\n";
+  return "usage: velmora-invoke [--origin URL] [--window LABEL] COMMAND [ARGS_JSON | @FILE]\n"
+         "       velmora-invoke [--origin URL] [--window LABEL] --ipc\n";
 }
 
 std::expected<InvokeOptions, std::string> parse_invoke_options(std::span<const std::string_view> argv) {
   InvokeOptions options;
   std::size_t i = 0;
   for (; i < argv.size() && argv[i].starts_with("--"); ++i) {
-    if (argv[i] == "--ipc") options.ipc = true;
-    else return std::unexpected("unknown option");
+    if (argv[i] == "--ipc") {
+      options.ipc = true;
+    } else if (argv[i] == "--origin" || argv[i] == "--window") {
+      if (i + 1 >= argv.size()) return std::unexpected(fmt::format("{} needs a value", argv[i]));
+      std::string& target = argv[i] == "--origin" ? options.page.origin : options.page.window;
+      target = argv[++i];
+    } else {
+      return std::unexpected("unknown option");
+    }
   }
   auto positional = argv.subspan(i);
   if (options.ipc) {
@@ -110,10 +122,11 @@ std::string ipc_line(const Delivery& d) {
 }
 
 int invoke_once(const Router& router, const StateRegistry& state, std::string command, Json args,
-                const LineWriter& write) {
+                const LineWriter& write, const PageSide& page) {
   auto fifo = std::make_shared<Fifo>();
-  invoke_command(router, state,
-                 Invocation{std::move(command), std::move(args), std::make_shared<FifoEventSink>(fifo), Responder(fifo, "0")});
+  auto bridge = make_bridge(router, state);
+  bridge.route(std::move(command), std::move(args), page.origin, page.window, std::make_shared<FifoEventSink>(fifo),
+               Responder(fifo, "0"));
   int status = kExitErr;
   bool answered = false;
   fifo->drain_until_idle([&](Delivery& d) {
@@ -127,11 +140,13 @@ int invoke_once(const Router& router, const StateRegistry& state, std::string co
   return status;
 }
 
-void serve_ipc(const Router& router, const StateRegistry& state, std::FILE* in, const LineWriter& write) {
+void serve_ipc(const Router& router, const StateRegistry& state, std::FILE* in, const LineWriter& write,
+               const PageSide& page) {
   auto fifo = std::make_shared<Fifo>();
+  auto bridge = make_bridge(router, state);  // used by the reader thread only
   auto window = std::make_shared<FifoEventSink>(fifo);
   Responder reader_alive(fifo, kReaderCall);
-  std::thread reader([&router, &state, in, fifo, window, alive = std::move(reader_alive)]() mutable {
+  std::thread reader([&bridge, &page, in, fifo, window, alive = std::move(reader_alive)]() mutable {
     char* raw = nullptr;
     std::size_t cap = 0;
     ssize_t n;
@@ -155,9 +170,8 @@ void serve_ipc(const Router& router, const StateRegistry& state, std::FILE* in, 
         continue;
       }
       auto args = parsed->find("args");
-      invoke_command(router, state,
-                     Invocation{cmd->get<std::string>(), args == parsed->end() ? Json::object() : std::move(*args),
-                                window, Responder(fifo, std::move(id_json))});
+      bridge.route(cmd->get<std::string>(), args == parsed->end() ? Json::object() : std::move(*args), page.origin,
+                   page.window, window, Responder(fifo, std::move(id_json)));
     }
     std::free(raw);
     alive.resolve("null");

@@ -1,7 +1,13 @@
 // velmora-invoke: runs commands through the real bridge in-process, without a window.
 //
-//   velmora-invoke COMMAND [ARGS_JSON | @FILE]    one call; ARGS defaults to {}
-//   velmora-invoke --ipc                          newline-delimited requests on standard input
+//   velmora-invoke [--origin URL] [--window LABEL] COMMAND [ARGS_JSON | @FILE]
+//                                                 one call; ARGS defaults to {}
+//   velmora-invoke [--origin URL] [--window LABEL] --ipc
+//                                                 newline-delimited requests on standard input
+//
+// Every call passes the page's call check as if the page at URL (default
+// velmora://localhost/index.html) in window LABEL (default "main") sent it; "plugin:" names go
+// to the shell's services, whose desktop operations answer "{key} needs the desktop shell".
 //
 // The pieces below are the tool minus its process: tests drive them with stub routers.
 // Nothing here ever prints the ARGS it was given (they may hold an API key).
@@ -27,8 +33,15 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitErr = 1;
 inline constexpr int kExitUsage = 2;
 
+// Who the calls come from, as the page's call check sees them.
+struct PageSide {
+  std::string origin = "velmora://localhost/index.html";
+  std::string window = "main";
+};
+
 struct InvokeOptions {
   bool ipc = false;
+  PageSide page;
   std::string command;
   std::optional<std::string> args;  // ARGS_JSON or @FILE, as given
 };
@@ -51,12 +64,13 @@ std::string ipc_line(const Delivery& delivery);
 
 // Runs one call, writes its events and then its answer; returns kExitOk or kExitErr.
 int invoke_once(const Router& router, const StateRegistry& state, std::string command, nlohmann::json args,
-                const LineWriter& write);
+                const LineWriter& write, const PageSide& page = {});
 
 // Reads requests {"id":..,"cmd":..,"args":{..}} from `in` (one per line) on a reader thread and
 // runs them concurrently; writes every event and answer on the calling thread as they arrive.
 // Returns once input has ended and every call has answered. A line that is not an object with
 // a string "cmd" is answered {"id":<its id or null>,"err":"invalid request: …"}.
-void serve_ipc(const Router& router, const StateRegistry& state, std::FILE* in, const LineWriter& write);
+void serve_ipc(const Router& router, const StateRegistry& state, std::FILE* in, const LineWriter& write,
+               const PageSide& page = {});
 
 }  // namespace velmora::tools

@@ -47,8 +47,9 @@ int main(int argc, char** argv) {
   setup_app(global_state(), global_logger());
 
   if (options->ipc) {
-    tools::serve_ipc(router, global_state(), stdin, write_line);
+    tools::serve_ipc(router, global_state(), stdin, write_line, options->page);
     finish(tools::kExitOk);
   }
-  finish(tools::invoke_once(router, global_state(), std::move(options->command), std::move(call_args), write_line));
+  finish(tools::invoke_once(router, global_state(), std::move(options->command), std::move(call_args), write_line,
+                            options->page));
 }

@@ -7,8 +7,8 @@ int main() {
   try {
     return velmora::run();
   } catch (const std::exception& e) {
-    velmora::fatal_stop("运行应用失败", e.what());
+    velmora::fatal_stop("running the application failed", e.what());
   } catch (...) {
-    velmora::fatal_stop("运行应用失败", "unknown exception");
+    velmora::fatal_stop("running the application failed", "unknown exception");
   }
 }

@@ -1,20 +1,20 @@
 #include "app/run.h"
 
-#include <cstdio>
-
 #include "commands/commands.h"
 #include "core/logger.h"
+#include "core/router.h"
 #include "core/setup.h"
 #include "core/state_registry.h"
+#include "shell/gtk/start.h"
 
 namespace velmora {
 
 int run() {
-  program_router();  // a registration bug aborts here, before set-up
-  setup_app(global_state(), global_logger());
-  std::fputs("velmora: set-up done (data root, log, database); the window comes with the desktop shell\n", stderr);
-  std::fflush(stderr);
-  return 0;
+  const Router& router = program_router();  // a registration bug aborts here, before the window
+  shell::gtk::start_application({
+      [&router](Invocation& call) { return dispatch_command(router, global_state(), call); },
+      [] { setup_app(global_state(), global_logger()); },
+  });
 }
 
 }  // namespace velmora

@@ -3,8 +3,9 @@
 
 namespace velmora {
 
-// Starts Velmora: set-up (data root, log, database, shared state), then the desktop window.
-// A fatal failure ends the process with exit status 101. Returns the exit status.
+// Starts Velmora: the application context, the desktop window, then set-up (data root, log,
+// database, shared state). Does not return: the process exits 0 when the window closes, and a
+// fatal failure ends it with exit status 101.
 int run();
 
 }  // namespace velmora

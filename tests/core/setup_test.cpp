@@ -102,54 +102,7 @@ TEST(FatalReport, Format) {
             "初始化数据库失败: \"启用 WAL 模式失败: file is not a database\"\n");
 }
 
-// The program itself, as a user starts it.
-TEST(Program, SubprocessRuns) {
-  struct Case {
-    const char* name;
-    void (*prepare)(const testing::TempDataRoot&);
-    int status;
-    std::string err;  // a regex
-  };
-  const Case cases[] = {
-      {"fresh", [](const testing::TempDataRoot&) {}, 0, "velmora: set-up done.*\n"},
-      {"cards is a file",
-       [](const testing::TempDataRoot& h) {
-         ::mkdir(h.root().c_str(), 0700);
-         testing::write_file(h / "cards", "");
-       },
-       101, "初始化应用目录失败: \"创建目录失败 .*/Velmora/cards: File exists\"\n"},
-      {"junk data.db",
-       [](const testing::TempDataRoot& h) {
-         ::mkdir(h.root().c_str(), 0700);
-         testing::write_file(h / "data.db", std::string(2048, 'j'));
-       },
-       101, "初始化数据库失败: \"启用 WAL 模式失败: file is not a database\"\n"},
-  };
-  for (const auto& c : cases) {
-    testing::TempDataRoot home;
-    c.prepare(home);
-    auto result = testing::run_process({VELMORA_BINARY}, {{"XDG_DATA_HOME", home.home()}});
-    EXPECT_EQ(result.status, c.status) << c.name;
-    EXPECT_TRUE(std::regex_match(result.err, std::regex(c.err))) << c.name << ": " << result.err;
-    EXPECT_EQ(result.out, "") << c.name;
-    if (c.status == 0) {
-      static const std::regex line(R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] \[INFO\] 日志系统已初始化\n)");
-      auto log = testing::read_file(home / "logs/error.log").value_or("");
-      EXPECT_TRUE(std::regex_match(log, line)) << log;
-      EXPECT_EQ(file_mode(home / "data.db"), 0600);
-    }
-  }
-}
-
-TEST(Program, RunsWithErrorLogThatIsAFolder) {
-  testing::TempDataRoot home;
-  ASSERT_EQ(::mkdir(home.root().c_str(), 0700), 0);
-  ASSERT_EQ(::mkdir((home / "logs").c_str(), 0700), 0);
-  ASSERT_EQ(::mkdir((home / "logs/error.log").c_str(), 0700), 0);
-  auto result = testing::run_process({VELMORA_BINARY}, {{"XDG_DATA_HOME", home.home()}});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_TRUE(result.err.starts_with("[Logger] 打开日志文件失败: Is a directory\n")) << result.err;
-}
+// The program itself, started as a user starts it, is tested with the shell (it needs a display).
 
 }  // namespace
 }  // namespace velmora

@@ -1,0 +1,146 @@
+// Start-up time (exec to the first finished load of index.html, median of 7 fresh starts) and
+// bridge throughput (sequential echo round trips, 1,000 parallel calls, events per second),
+// measured in child processes that host the real shell. Reports figures; never fails.
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include "shell/gtk/start.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
+#include "test_app.h"
+
+namespace velmora {
+namespace {
+
+std::int64_t now_ns() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+std::string self_path() {
+  char buf[4096];
+  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+}
+
+constexpr const char kBridgeProbe[] = R"JS(
+  while (!window.velmora) await new Promise(r => setTimeout(r, 0));
+  const seconds = (t) => (performance.now() - t) / 1000;
+  const N = 3000;
+  let t = performance.now();
+  for (let i = 0; i < N; i++) await velmora.invoke("e2e_echo", {value: "x"});
+  const sequential = N / seconds(t);
+  t = performance.now();
+  await Promise.all([...Array(1000).keys()].map(i => velmora.invoke("e2e_echo", {value: i})));
+  const parallel = 1000 / seconds(t);
+  let got = 0;
+  const unlisten = await velmora.listen("chat-stream", () => { got++; });
+  t = performance.now();
+  await velmora.invoke("e2e_emit", {count: 10000});
+  const events = got / seconds(t);
+  await unlisten();
+  return JSON.stringify({sequential, parallel, events, got});
+)JS";
+
+// Child: prints the nanoseconds from `exec_ns` to the first finished load, then exits.
+[[noreturn]] void child_startup(std::int64_t exec_ns) {
+  shell::gtk::ShellHooks hooks;
+  hooks.on_page_loaded = [exec_ns](shell::gtk::Shell&) {
+    std::printf("%lld\n", static_cast<long long>(now_ns() - exec_ns));
+    std::fflush(stdout);
+    _exit(0);
+  };
+  shell::gtk::start_application(e2e::test_parts(), std::move(hooks));
+}
+
+// Child: runs the bridge probe in the page and prints its JSON figures.
+[[noreturn]] void child_bridge() {
+  shell::gtk::ShellHooks hooks;
+  hooks.on_page_loaded = [](shell::gtk::Shell& shell) {
+    webkit_web_view_call_async_javascript_function(
+        shell.view(), kBridgeProbe, -1, nullptr, nullptr, nullptr, nullptr,
+        [](GObject* view, GAsyncResult* result, gpointer) {
+          JSCValue* v = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+          char* text = v ? jsc_value_to_string(v) : nullptr;
+          std::printf("%s\n", text ? text : "{}");
+          std::fflush(stdout);
+          _exit(0);
+        },
+        nullptr);
+  };
+  shell::gtk::start_application(e2e::test_parts(), std::move(hooks));
+}
+
+std::map<std::string, std::optional<std::string>> fresh_env(const testing::TempDataRoot& home) {
+  return {{"XDG_DATA_HOME", home.home()},
+          {"XDG_CACHE_HOME", home.home() + "/cache"},
+          {"XDG_CONFIG_HOME", home.home() + "/config"},
+          {"GSETTINGS_BACKEND", "memory"}};
+}
+
+void BM_StartupToPageLoaded(benchmark::State& state) {
+  for (auto _ : state) {
+    testing::TempDataRoot home;
+    const auto r = testing::run_process({self_path(), "--child-startup", std::to_string(now_ns())}, fresh_env(home));
+    const double ns = std::atof(r.out.c_str());
+    if (r.status != 0 || ns <= 0) {
+      state.SkipWithError("the shell did not start");
+      break;
+    }
+    state.SetIterationTime(ns / 1e9);
+  }
+}
+BENCHMARK(BM_StartupToPageLoaded)->UseManualTime()->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_Bridge(benchmark::State& state) {
+  for (auto _ : state) {
+    testing::TempDataRoot home;
+    const auto r = testing::run_process({self_path(), "--child-bridge"}, fresh_env(home));
+    const auto figures = nlohmann::json::parse(r.out, nullptr, false);
+    if (r.status != 0 || !figures.is_object()) {
+      state.SkipWithError("the bridge probe failed");
+      break;
+    }
+    state.counters["sequential_round_trips_per_s"] = figures.value("sequential", 0.0);
+    state.counters["parallel_1000_calls_per_s"] = figures.value("parallel", 0.0);
+    state.counters["events_per_s"] = figures.value("events", 0.0);
+    state.SetIterationTime(1.0 / std::max(figures.value("sequential", 1.0), 1.0));
+  }
+}
+BENCHMARK(BM_Bridge)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace velmora
+
+int main(int argc, char** argv) {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "--child-startup" && argc > 2) velmora::child_startup(std::atoll(argv[2]));
+  if (mode == "--child-bridge") velmora::child_bridge();
+  if (!std::getenv("VELMORA_BENCH_XVFB")) {
+    // Always on a private Xvfb of the size the window is measured on, never the user's display.
+    setenv("VELMORA_BENCH_XVFB", "1", 1);
+    std::vector<char*> args = {const_cast<char*>(XVFB_RUN), const_cast<char*>("-a"), const_cast<char*>("-s"),
+                               const_cast<char*>("-screen 0 1920x1080x24")};
+    const std::string self = velmora::self_path();
+    args.push_back(const_cast<char*>(self.c_str()));
+    for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+    args.push_back(nullptr);
+    execv(XVFB_RUN, args.data());
+    std::perror("xvfb-run");
+    return 1;
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

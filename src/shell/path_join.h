@@ -1,0 +1,12 @@
+// Joining path texts as std::filesystem::path::operator/= does: an absolute component starts
+// over, nothing is normalised. Pure.
+#pragma once
+
+#include <span>
+#include <string>
+
+namespace velmora::shell {
+
+std::string join_paths(std::span<const std::string> parts);
+
+}  // namespace velmora::shell

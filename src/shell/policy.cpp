@@ -1,0 +1,43 @@
+#include "shell/policy.h"
+
+#include <openssl/evp.h>
+#include <openssl/sha.h>
+
+namespace velmora::shell {
+
+SecurityRecord application_security_record() {
+  SecurityRecord r;
+  r.csp = {
+      {"default-src", {"'self'"}},
+      {"script-src", {"'self'"}},
+      {"style-src", {"'self'", "'unsafe-inline'"}},
+      {"img-src", {"'self'", "asset:", "https://asset.localhost", "data:"}},
+      {"connect-src", {"'self'"}},
+  };
+  return r;
+}
+
+std::string csp_header(std::span<const CspDirective> directives,
+                       std::span<const std::string> script_sources) {
+  std::string out;
+  for (const auto& d : directives) {
+    if (!out.empty()) out += "; ";
+    out += d.name;
+    for (const auto& s : d.sources) out += ' ', out += s;
+    if (d.name == "script-src")
+      for (const auto& s : script_sources) out += ' ', out += s;
+  }
+  return out;
+}
+
+std::string csp_text(std::span<const CspDirective> directives) { return csp_header(directives, {}); }
+
+std::string sha256_source(std::string_view text) {
+  unsigned char digest[SHA256_DIGEST_LENGTH];
+  SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest);
+  unsigned char b64[4 * ((SHA256_DIGEST_LENGTH + 2) / 3) + 1];
+  const int n = EVP_EncodeBlock(b64, digest, SHA256_DIGEST_LENGTH);
+  return "'sha256-" + std::string(reinterpret_cast<char*>(b64), static_cast<size_t>(n)) + "'";
+}
+
+}  // namespace velmora::shell

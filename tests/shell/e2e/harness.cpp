@@ -1,0 +1,114 @@
+#include "harness.h"
+
+#include <chrono>
+
+namespace velmora::e2e {
+namespace {
+
+struct JsCall {
+  std::function<void(std::optional<nlohmann::json>, std::string)> done;
+};
+
+void on_js_done(GObject* source, GAsyncResult* result, gpointer data) {
+  auto* call = static_cast<JsCall*>(data);
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+  if (!value) {
+    call->done(std::nullopt, error ? error->message : "no value");
+    if (error) g_error_free(error);
+  } else {
+    nlohmann::json v;
+    if (!jsc_value_is_undefined(value)) {
+      char* text = jsc_value_to_json(value, 0);
+      v = text ? nlohmann::json::parse(text, nullptr, false) : nlohmann::json();
+      g_free(text);
+    }
+    g_object_unref(value);
+    call->done(std::move(v), {});
+  }
+  delete call;
+}
+
+}  // namespace
+
+void Harness::expect(std::string name, bool ok, const std::string& detail) {
+  if (ok) {
+    ++passed_;
+    std::printf("  ok    %s\n", name.c_str());
+  } else {
+    ++failed_;
+    std::printf("  FAIL  %s %s\n", name.c_str(), detail.c_str());
+  }
+  std::fflush(stdout);
+}
+
+void Harness::js(std::string name, std::string body, std::function<void(const nlohmann::json&)> check) {
+  add([this, name = std::move(name), body = std::move(body), check = std::move(check)](Next next) {
+    auto* call = new JsCall{[this, name, check, next](std::optional<nlohmann::json> v, std::string error) {
+      if (!v) expect(name, false, "script failed: " + error);
+      else check(*v);
+      next();
+    }};
+    webkit_web_view_call_async_javascript_function(view_, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                                   &on_js_done, call);
+  });
+}
+
+void Harness::expect_js(std::string name, std::string body, nlohmann::json expected) {
+  js(name, std::move(body), [this, name, expected = std::move(expected)](const nlohmann::json& v) {
+    expect(name, v == expected, "got " + v.dump() + ", expected " + expected.dump());
+  });
+}
+
+void Harness::wait_until(std::string name, std::function<bool()> done, unsigned limit_ms) {
+  add([this, name = std::move(name), done = std::move(done), limit_ms](Next next) {
+    struct Poll {
+      Harness* h;
+      std::string name;
+      std::function<bool()> done;
+      Next next;
+      std::chrono::steady_clock::time_point deadline;
+    };
+    auto* poll = new Poll{this, name, done, next, std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms)};
+    g_idle_add_full(
+        G_PRIORITY_LOW,
+        [](gpointer data) -> gboolean {
+          auto* p = static_cast<Poll*>(data);
+          const bool ok = p->done();
+          if (!ok && std::chrono::steady_clock::now() < p->deadline) return G_SOURCE_CONTINUE;
+          p->h->expect(p->name, ok, "timed out");
+          auto next = p->next;
+          delete p;
+          next();
+          return G_SOURCE_REMOVE;
+        },
+        poll, nullptr);
+  });
+}
+
+void Harness::run(WebKitWebView* view, std::function<void(int, int)> finish) {
+  view_ = view;
+  finish_ = std::move(finish);
+  index_ = 0;
+  next();
+}
+
+void Harness::next() {
+  if (index_ >= steps_.size()) {
+    finish_(passed_, failed_);
+    return;
+  }
+  auto& step = steps_[index_++];
+  // Each step starts from a fresh loop iteration so that callbacks never nest deeply.
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        auto* h = static_cast<Harness*>(data);
+        h->steps_[h->index_ - 1]([h] { h->next(); });
+        return G_SOURCE_REMOVE;
+      },
+      this, nullptr);
+  (void)step;
+}
+
+}  // namespace velmora::e2e

@@ -1,0 +1,463 @@
+// Drives the real shell under a display (Xvfb): window, policy, bridge, grants, key guard,
+// dialogs and storage. Prints "shell_e2e: N passed, M failed" and exits 1 on any failure.
+//
+//   shell_e2e            every check
+//   shell_e2e --no-policy    the policy checks with the header dropped (must fail)
+//   shell_e2e --storage-write / --storage-read    the two runs of the storage check
+//   shell_e2e --log-folder   start-up with a folder where the log file belongs
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
+
+#include <httplib.h>
+
+#include "harness.h"
+#include "shell/gtk/start.h"
+#include "shell/envelope.h"
+#include "shell/policy.h"
+#include "test_app.h"
+
+namespace velmora::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+enum class Mode { all, no_policy, storage_write, storage_read, log_folder };
+
+std::string env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+// Answers the dialogs from a script: open gives a path, then cancel; save gives a path.
+class ScriptedChooser final : public shell::gtk::FileChooser {
+ public:
+  void open(GtkWindow*, const shell::OpenDialogOptions& o,
+            std::function<void(std::optional<std::vector<std::string>>)> done) override {
+    if (opens_++ % 2 == 1) return done(std::nullopt);
+    if (o.filters.size() != 1 || o.filters[0].name != "JSON") return done(std::vector<std::string>{"/wrong"});
+    done(std::vector<std::string>{"/tmp/card.json"});
+  }
+  void save(GtkWindow*, const shell::SaveDialogOptions& o, std::function<void(std::optional<std::string>)> done) override {
+    done("/tmp/saved/" + o.default_path.value_or("none"));
+  }
+
+ private:
+  int opens_ = 0;
+};
+
+// A fake provider on 127.0.0.1 that counts the requests it receives.
+struct FakeServer {
+  httplib::Server server;
+  std::atomic<int> requests{0};
+  int port = 0;
+  std::thread thread;
+  FakeServer() {
+    server.Get(".*", [this](const httplib::Request&, httplib::Response& res) {
+      ++requests;
+      res.set_content("x", "text/plain");
+    });
+    port = server.bind_to_any_port("127.0.0.1");
+    thread = std::thread([this] { server.listen_after_bind(); });
+  }
+  ~FakeServer() {
+    server.stop();
+    thread.join();
+  }
+};
+
+// An https handler that records the URL it was started with.
+struct FakeBrowser {
+  fs::path marker;
+  FakeBrowser() {
+    const fs::path data = env("XDG_DATA_HOME"), config = env("XDG_CONFIG_HOME");
+    marker = data / "opened-url";
+    const fs::path script = data / "fake-browser.sh";
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << marker.string() << ".tmp' && mv '"
+                          << marker.string() << ".tmp' '" << marker.string() << "'\n";
+    fs::permissions(script, fs::perms::owner_all);
+    fs::create_directories(data / "applications");
+    std::ofstream(data / "applications/fake-browser.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Fake browser\nExec=" << script.string()
+        << " %u\nMimeType=x-scheme-handler/https;\n";
+    fs::create_directories(config);
+    std::ofstream(config / "mimeapps.list") << "[Default Applications]\nx-scheme-handler/https=fake-browser.desktop\n";
+  }
+  std::string opened() const {
+    std::ifstream in(marker);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+};
+
+const char kPolicyProbe[] = R"JS(
+  const out = {};
+  out.bundle = document.documentElement.dataset.bundle === "ran";
+  window.__inserted = false;
+  const s = document.createElement("script");
+  s.textContent = "window.__inserted = true";
+  document.body.appendChild(s);
+  out.insertedScriptRan = window.__inserted;
+  try { eval("1"); out.eval = "ran"; } catch (e) { out.eval = e.name; }
+  const d = document.createElement("div");
+  d.setAttribute("style", "color: rgb(1, 2, 3)");
+  d.className = "styled";
+  document.body.appendChild(d);
+  const st = document.createElement("style");
+  st.textContent = ".styled { background-color: rgb(4, 5, 6); }";
+  document.head.appendChild(st);
+  out.styleAttribute = getComputedStyle(d).color;
+  out.styleElement = getComputedStyle(d).backgroundColor;
+  const frame = document.createElement("iframe");
+  frame.srcdoc = '<style>p { color: rgb(7, 8, 9); }</style><p id="p">x</p><script>parent.__srcdocRan = true<\/script>';
+  await new Promise(r => { frame.onload = r; document.body.appendChild(frame); });
+  out.srcdocStyle = frame.contentWindow.getComputedStyle(frame.contentDocument.getElementById("p")).color;
+  out.srcdocScriptRan = window.__srcdocRan === true;
+  out.frameHasHandlers = !!(frame.contentWindow.webkit && frame.contentWindow.webkit.messageHandlers);
+  out.frameHasBridge = frame.contentWindow.__VELMORA_BRIDGE__ !== undefined;
+  const load = src => new Promise(r => { const i = new Image(); i.onload = () => r("shown"); i.onerror = () => r("not shown"); i.src = src; });
+  out.dataImage = await load("data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==");
+  out.remoteImage = await load("http://127.0.0.1:" + port + "/i.png");
+  out.assetImage = await load("asset://localhost/x.png");
+  out.assetHttpsImage = await load("https://asset.localhost/x.png");
+  try { await fetch("http://127.0.0.1:" + port + "/f"); out.remoteFetch = "sent"; } catch (e) { out.remoteFetch = e.name; }
+  const own = await fetch("/index.html");
+  out.ownFetch = own.status;
+  out.policyHeader = own.headers.get("content-security-policy");
+  Object.prototype.__velmoraProbe = 1;
+  out.prototypeExtended = ({}).__velmoraProbe === 1;
+  delete Object.prototype.__velmoraProbe;
+  out.origin = location.origin;
+  out.secure = isSecureContext;
+  return out;
+)JS";
+
+void add_policy_checks(Harness& h, shell::gtk::Shell& shell, FakeServer& server) {
+  const auto& files = shell.context().files;
+  const std::string expected_header = shell::csp_header(shell.context().config.security.csp, files.startup_script_hashes);
+  std::string body = "const port = " + std::to_string(server.port) + ";\n" + kPolicyProbe;
+  h.js("policy probes", body, [&h, expected_header](const json& v) {
+    const json expected = {
+        {"bundle", true}, {"insertedScriptRan", false}, {"eval", "EvalError"},
+        {"styleAttribute", "rgb(1, 2, 3)"}, {"styleElement", "rgb(4, 5, 6)"}, {"srcdocStyle", "rgb(7, 8, 9)"},
+        {"srcdocScriptRan", false}, {"frameHasHandlers", true}, {"frameHasBridge", false},
+        {"dataImage", "shown"}, {"remoteImage", "not shown"}, {"assetImage", "not shown"},
+        {"assetHttpsImage", "not shown"}, {"remoteFetch", "TypeError"}, {"ownFetch", 200},
+        {"policyHeader", expected_header}, {"prototypeExtended", true}, {"origin", "velmora://localhost"},
+        {"secure", true},
+    };
+    for (auto& [key, want] : expected.items()) {
+      const json got = v.contains(key) ? v[key] : json();
+      h.expect("policy: " + key, got == want, "got " + got.dump() + ", expected " + want.dump());
+    }
+  });
+  h.add([&h, &server](Harness::Next next) {
+    h.expect("policy: the outside server got no request", server.requests == 0,
+             std::to_string(server.requests.load()) + " requests");
+    next();
+  });
+}
+
+std::string rejects(std::string_view call) {
+  return "try { await velmora.invoke(" + std::string(call) + "); return 'resolved'; } "
+         "catch (e) { return [typeof e, e]; }";
+}
+
+void add_data_root_checks(Harness& h) {
+  const fs::path root = fs::path(env("XDG_DATA_HOME")) / "Velmora";
+  h.add([&h, root](Harness::Next next) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(root)) names.insert(e.path().filename().string());
+    const std::set<std::string> folders = {"cards", "备份", "logs", "i18n", "exports", "assets"};
+    bool ok = std::ranges::includes(names, folders) && names.contains("data.db");
+    std::string listing;
+    for (const auto& n : names) {
+      listing += n + " ";
+      ok = ok && (folders.contains(n) || n == "data.db" || n == "data.db-wal" || n == "data.db-shm");
+    }
+    h.expect("data root: only data.db and the six folders", ok, listing);
+    next();
+  });
+  h.add([&h, root](Harness::Next next) {
+    std::ifstream in(root / "logs/error.log");
+    const std::string log(std::istreambuf_iterator<char>(in), {});
+    static const std::regex line(R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] \[INFO\] 日志系统已初始化\n)");
+    h.expect("data root: the log holds its start-up line", std::regex_match(log, line), log);
+    h.expect("data root: data.db is private",
+             (fs::status(root / "data.db").permissions() & fs::perms::all) == (fs::perms::owner_read | fs::perms::owner_write));
+    next();
+  });
+  h.expect_js("data root: write_log through the command bridge",
+              "return await velmora.invoke('write_log', {level: 'info', message: 'e2e'});", nullptr);
+  h.expect_js("data root: a command's invalid args arrive as a string", rejects("'write_log', {level: 1}"),
+              json{"string", "invalid args `level` for command `write_log`: invalid type: integer `1`, expected a string"});
+  if (!has_command("get_app_paths")) {
+    std::printf("  skip  data root: get_app_paths has not landed\n");
+    return;
+  }
+  h.js("data root: get_app_paths under the temporary root", "return await velmora.invoke('get_app_paths');",
+       [&h, root](const json& v) {
+         bool ok = v.is_object() && !v.empty();
+         for (const auto& [key, value] : v.items()) ok = ok && value.is_string() && value.get<std::string>().starts_with(root.string());
+         h.expect("data root: get_app_paths under the temporary root", ok, v.dump());
+       });
+}
+
+void add_window_checks(Harness& h, shell::gtk::Shell& shell) {
+  h.add([&h, &shell](Harness::Next next) {
+    GtkWindow* w = shell.window();
+    h.expect("window: title", std::string(gtk_window_get_title(w)) == "Velmora  Velmora");
+    int width = 0, height = 0, x = 0, y = 0;
+    gtk_window_get_size(w, &width, &height);
+    h.expect("window: inner size 1280x800", width == 1280 && height == 800,
+             std::to_string(width) + "x" + std::to_string(height));
+    gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(w)), &x, &y);
+    h.expect("window: centred at 320,140", x == 320 && y == 140, std::to_string(x) + "," + std::to_string(y));
+    GList* icons = gtk_window_get_default_icon_list();
+    bool icon_ok = icons && g_list_length(icons) == 1;
+    if (icon_ok) {
+      auto* p = GDK_PIXBUF(icons->data);
+      icon_ok = gdk_pixbuf_get_width(p) == 32 && gdk_pixbuf_get_height(p) == 32 && gdk_pixbuf_get_has_alpha(p) &&
+                gdk_pixbuf_get_rowstride(p) == 128;
+      const guchar* px = gdk_pixbuf_read_pixels(p);
+      for (int i = 3; icon_ok && i < 4096; i += 4) icon_ok = px[i] == 255;
+    }
+    g_list_free(icons);
+    h.expect("window: default icon 32x32 RGBA, opaque", icon_ok);
+    h.expect("window: the web view takes no drops", gtk_drag_dest_get_target_list(GTK_WIDGET(shell.view())) == nullptr);
+    next();
+  });
+  h.expect_js("window: title query", "return await velmora.invoke('plugin:window|title');", "Velmora  Velmora");
+  h.expect_js("window: inner size query", "return await velmora.invoke('plugin:window|inner_size');",
+              json{{"width", 1280}, {"height", 800}});
+  h.expect_js("window: lists", "return [await velmora.invoke('plugin:window|get_all_windows'), "
+              "await velmora.invoke('plugin:webview|get_all_webviews'), await velmora.invoke('plugin:window|is_resizable')];",
+              json{{"main"}, {"main"}, true});
+  h.add([&shell](Harness::Next next) {
+    gtk_window_resize(shell.window(), 600, 400);
+    next();
+  });
+  h.wait_until("window: a resize is clamped to 1024x680", [&shell] {
+    int width = 0, height = 0;
+    gtk_window_get_size(shell.window(), &width, &height);
+    GtkAllocation a{};
+    gtk_widget_get_allocation(GTK_WIDGET(shell.view()), &a);
+    return width == 1024 && height == 680 && a.width == 1024 && a.height == 680;
+  });
+}
+
+void add_bridge_checks(Harness& h) {
+  h.expect_js("bridge: the first call succeeds", "return await velmora.invoke('plugin:app|version');", "0.3.0");
+  h.expect_js("bridge: a text reply is a string", "const v = await velmora.invoke('e2e_echo', {value: 'x'}); return [typeof v, v];",
+              json{"string", "x"});
+  h.expect_js("bridge: not found", rejects("'no_such_command'"), json{"string", "Command no_such_command not found"});
+  h.expect_js("bridge: invalid args", rejects("'plugin:path|join', {}"),
+              json{"string", "invalid args `paths` for command `plugin:path|join`: command plugin:path|join missing required key paths"});
+  h.expect_js("bridge: a keyed message that does not parse gets an error",
+              "try { await velmora.invoke('e2e_echo', {value: '\\ud800'}); return 'resolved'; } "
+              "catch (e) { return [typeof e, e.startsWith('invalid IPC message: ')]; }",
+              json{"string", true});
+  h.expect_js("bridge: path join", "return await velmora.invoke('plugin:path|join', {paths: ['/a', 'b/c.png']});", "/a/b/c.png");
+  const std::string tricky = R"(\" \\ \u2028 </script> 丁 😀 \u0000 \ud83d\ude00)";
+  h.expect_js("bridge: unicode echo", "const v = \"" + tricky + "\"; return (await velmora.invoke('e2e_echo', {value: v})) === v;", true);
+  h.expect_js("bridge: 50 concurrent calls",
+              "const all = await Promise.all([...Array(50).keys()].map(i => velmora.invoke('e2e_echo', {value: 'n' + i})));"
+              "return all.every((v, i) => v === 'n' + i);",
+              true);
+  h.expect_js("bridge: events arrive in order before the reply, none after unlisten", R"JS(
+      const got = [];
+      const unlisten = await velmora.listen("chat-stream", e => got.push(e));
+      const reply = await velmora.invoke("e2e_emit", {count: 201});
+      const before = got.length;
+      const ordered = got.every((e, i) => e.event === "chat-stream" && e.payload.type === "delta" && e.payload.content === String(i));
+      await unlisten();
+      await velmora.invoke("e2e_emit", {count: 5});
+      return [reply, before, ordered, got.length];
+    )JS", json{"done", 201, true, 201});
+  h.expect_js("bridge: a page emit reaches page listeners", R"JS(
+      const got = [];
+      const unlisten = await velmora.listen("e2e-ping", e => got.push(e.payload));
+      await velmora.invoke("plugin:event|emit", {event: "e2e-ping", payload: {n: 1}});
+      await unlisten();
+      return got;
+    )JS", json{{{"n", 1}}});
+}
+
+void add_grant_checks(Harness& h, shell::gtk::Shell& shell, FakeBrowser& browser) {
+  h.expect_js("grants: set_title refused", rejects("'plugin:window|set_title', {value: 'x'}"),
+              json{"string", "Command plugin:window|set_title not allowed by ACL"});
+  h.add([&h, &shell](Harness::Next next) {
+    h.expect("grants: title unchanged", std::string(gtk_window_get_title(shell.window())) == "Velmora  Velmora");
+    next();
+  });
+  h.expect_js("grants: granted but not implemented", rejects("'plugin:app|shell_version'"),
+              json{"string", "Command plugin:app|shell_version not found"});
+  h.expect_js("grants: opener refuses file URLs", rejects("'plugin:opener|open_url', {url: 'file:///etc/passwd'}"),
+              json{"string", "Not allowed to open url file:///etc/passwd"});
+  h.expect_js("grants: opener refuses a named program", rejects("'plugin:opener|open_url', {url: 'https://x.test/', with: 'firefox'}"),
+              json{"string", "Not allowed to open url https://x.test/ with firefox"});
+  h.expect_js("grants: open_url admitted", "return await velmora.invoke('plugin:opener|open_url', {url: 'https://example.test/p?q=1'});",
+              nullptr);
+  h.wait_until("grants: the default https handler got the URL",
+               [&browser] { return browser.opened() == "https://example.test/p?q=1"; });
+}
+
+void add_scheme_checks(Harness& h) {
+  // The module client's loading (checked with the policy) shows the script's type.
+  h.expect_js("scheme: files, 404 and the query", R"JS(
+      const js = await fetch("/assets/client.js");
+      const missing = await fetch("/missing.js");
+      const queried = await fetch("/index.html?x=1#y");
+      const root = await fetch("/");
+      return [js.status, js.headers.get("content-security-policy"), missing.status, (await missing.text()).length,
+              queried.status, root.status, root.headers.get("content-security-policy") !== null];
+    )JS", json{200, nullptr, 404, 0, 200, 200, true});
+}
+
+// Standard error of this process, captured into a file between begin() and end().
+struct StderrCapture {
+  fs::path file = fs::path(env("XDG_DATA_HOME")) / "stderr.txt";
+  int saved = -1;
+  void begin() {
+    std::fflush(stderr);
+    saved = dup(2);
+    FILE* f = std::fopen(file.c_str(), "w");
+    dup2(fileno(f), 2);
+    std::fclose(f);
+  }
+  std::string end() {
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+};
+
+void add_key_checks(Harness& h) {
+  static StderrCapture capture;
+  h.add([](Harness::Next next) {
+    capture.begin();
+    next();
+  });
+  h.expect_js("key: a keyless call stays unanswered", R"JS(
+      let settled = false;
+      window.webkit.messageHandlers.velmora.postMessage('{"cmd":"e2e_echo","args":{"value":"x","apiKey":"sk-e2e-secret"}}')
+        .then(() => { settled = true; }, () => { settled = true; });
+      const v = await velmora.invoke("e2e_echo", {value: "y"});
+      await velmora.invoke("e2e_echo", {value: "z"});
+      return [v, settled];
+    )JS", json{"y", false});
+  h.add([&h](Harness::Next next) {
+    const std::string err = capture.end();
+    const std::string line = std::string(shell::kUnkeyedLine) + "\n";
+    size_t count = 0;
+    for (size_t at = err.find(line); at != std::string::npos; at = err.find(line, at + 1)) ++count;
+    h.expect("key: one standard-error line, without the message", count == 1 && err.find("sk-e2e") == std::string::npos,
+             err);
+    next();
+  });
+}
+
+void add_dialog_checks(Harness& h) {
+  const std::string open =
+      "velmora.invoke('plugin:dialog|open', {options: {multiple: false, filters: [{name: 'JSON', extensions: ['json']}]}})";
+  h.expect_js("dialogs: open, cancel, save",
+              "return [await " + open + ", await " + open +
+                  ", await velmora.invoke('plugin:dialog|save', {options: {defaultPath: 'image.png', "
+                  "filters: [{name: 'PNG Image', extensions: ['png']}]}})];",
+              json{"/tmp/card.json", nullptr, "/tmp/saved/image.png"});
+}
+
+
+int run(Mode mode) {
+  static FakeServer server;
+  static FakeBrowser browser;
+  static Harness h;
+  shell::gtk::ShellHooks hooks;
+  hooks.drop_policy_header = mode == Mode::no_policy;
+  hooks.console_to_stdout = true;
+  hooks.chooser = std::make_unique<ScriptedChooser>();
+  hooks.on_window = [](shell::gtk::Shell& shell) {
+    g_signal_connect(shell.view(), "load-failed",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, char* uri, GError* error, gpointer) -> gboolean {
+                       std::printf("shell_e2e: load of %s failed: %s\n", uri, error->message);
+                       return FALSE;
+                     }),
+                     nullptr);
+  };
+  hooks.on_page_loaded = [mode](shell::gtk::Shell& shell) {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    // The load can finish a moment before the module client has run.
+    h.expect_js("page: the bridge client is ready",
+                "while (!window.velmora) await new Promise(r => setTimeout(r, 0)); return true;", true);
+    switch (mode) {
+      case Mode::all:
+        add_bridge_checks(h);
+        add_window_checks(h, shell);
+        add_policy_checks(h, shell, server);
+        add_grant_checks(h, shell, browser);
+        add_scheme_checks(h);
+        add_key_checks(h);
+        add_dialog_checks(h);
+        add_data_root_checks(h);
+        break;
+      case Mode::no_policy:
+        add_policy_checks(h, shell, server);
+        break;
+      case Mode::log_folder:
+        h.expect_js("start-up completes when the log cannot be opened",
+                    "return await velmora.invoke('plugin:app|name');", "velmora");
+        break;
+      case Mode::storage_write:
+        h.expect_js("storage: write", "localStorage.setItem('velmora-e2e', 'kept'); return localStorage.getItem('velmora-e2e');", "kept");
+        break;
+      case Mode::storage_read:
+        h.expect_js("storage: read back after a restart", "return localStorage.getItem('velmora-e2e');", "kept");
+        h.add([](Harness::Next next) {
+          const fs::path dir = fs::path(env("XDG_DATA_HOME")) / "com.orvantis.velmora" / "localstorage";
+          h.expect("storage: kept outside the data root", fs::exists(dir) && !fs::is_empty(dir), dir.string());
+          next();
+        });
+        break;
+    }
+    h.run(shell.view(), [&shell](int passed, int failed) {
+      std::printf("shell_e2e: %d passed, %d failed\n", passed, failed);
+      std::fflush(stdout);
+      if (failed) _exit(1);
+      gtk_widget_destroy(GTK_WIDGET(shell.window()));  // ends the loop; the program exits 0
+    });
+  };
+  shell::gtk::start_application(test_parts(), std::move(hooks));
+}
+
+}  // namespace
+}  // namespace velmora::e2e
+
+int main(int argc, char** argv) {
+  using velmora::e2e::Mode;
+  Mode mode = Mode::all;
+  const std::string arg = argc > 1 ? argv[1] : "";
+  if (arg == "--no-policy") mode = Mode::no_policy;
+  else if (arg == "--storage-write") mode = Mode::storage_write;
+  else if (arg == "--storage-read") mode = Mode::storage_read;
+  else if (arg == "--log-folder") {
+    mode = Mode::log_folder;
+    std::filesystem::create_directories(velmora::e2e::env("XDG_DATA_HOME") + "/Velmora/logs/error.log");
+  }
+  else if (!arg.empty()) {
+    std::fprintf(stderr, "usage: shell_e2e [--no-policy|--storage-write|--storage-read|--log-folder]\n");
+    return 2;
+  }
+  return velmora::e2e::run(mode);
+}
