@@ -3,6 +3,7 @@
 #include "commands/app_paths.h"
 #include "commands/log.h"
 #include "commands/settings.h"
+#include "core/logger.h"
 #include "core/router.h"
 
 namespace velmora {
@@ -13,6 +14,15 @@ void register_commands(Router& router, Logger& logger) {
   register_log_commands(router, logger);
   register_settings_commands(router);
   register_app_paths_commands(router);
+}
+
+const Router& program_router() {
+  static const Router* router = [] {
+    auto* r = new Router();
+    register_commands(*r, global_logger());
+    return r;
+  }();
+  return *router;
 }
 
 }  // namespace velmora
