@@ -1,6 +1,8 @@
 #include "commands/commands.h"
 
 #include "commands/app_paths.h"
+#include "commands/backup.h"
+#include "commands/card.h"
 #include "commands/log.h"
 #include "commands/settings.h"
 #include "core/logger.h"
@@ -14,6 +16,8 @@ void register_commands(Router& router, Logger& logger) {
   register_log_commands(router, logger);
   register_settings_commands(router);
   register_app_paths_commands(router);
+  register_card_commands(router);
+  register_backup_commands(router);
 }
 
 const Router& program_router() {
