@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <ctime>
 
+#include <fmt/chrono.h>
 #include <fmt/format.h>
 
 #include "core/data_root.h"
@@ -83,9 +84,7 @@ std::string backup_stamp(std::int64_t unix_seconds) {
   std::time_t t = static_cast<std::time_t>(unix_seconds);
   std::tm tm{};
   ::gmtime_r(&t, &tm);
-  char buf[32];
-  std::size_t n = std::strftime(buf, sizeof buf, "%Y%m%d_%H%M%S", &tm);
-  return std::string(buf, n);
+  return fmt::format("{:%Y%m%d_%H%M%S}", tm);
 }
 
 std::expected<void, std::string> create_card_backup(const RpCard& card, std::string_view pretty_text) {
