@@ -13,7 +13,12 @@
 // document and from a document array; write compact, pretty and to a document); nothing else in
 // src/json knows about it.
 //
-// Adding a value type: specialise json::Codec<T> with
+// Adding a record: a default-constructible struct with a defaulted operator== and its table (see
+// models/card.h). Lists of it, top-level lists (read<std::vector<X>>) and nesting come for free.
+// A write-only record simply never has read called on it; its value types need no reads.
+//
+// Adding a value type: specialise json::Codec<T> (from namespace velmora:
+// `template <> struct json::Codec<AssetType> { ... };`) with
 //   static bool read(Reader& r, T& out);                     // text; the cursor is on the value's
 //                                                            // first byte (never the end); on
 //                                                            // failure call a Reader::fail_*
@@ -21,8 +26,12 @@
 //   static void write(Writer& w, const T& v);                // one emitter for compact and pretty
 //   static nlohmann::json to_value(const T& v);
 //   static std::size_t size_hint(const T& v);                // optional: bytes, to reserve
-// Each type words its own messages (Reader::fail_type, doc_type_error help with the usual
-// "invalid type: {found}, expected {what}"). A write-only type may leave out both reads.
+// The Reader offers read_string, read_number (u64 / i64 / f64 as the grammar classifies it),
+// read_literal, enter/first_item/next_item/leave for brackets and skip_value. Each type words
+// its own messages: Reader::fail_type and doc_type_error give the usual "invalid type: {found},
+// expected {what}", fail_invalid_value the "invalid value" form, and fail/fail_here any other
+// text (an enum's "unknown variant" included). tests/json/record_test.cpp adds std::int64_t this
+// way.
 //
 // Adding a presence kind: a field type like RequiredField with the members key and member,
 // kRequired (absent fails with "missing field"), kHasDefault (the array form may end before it)
