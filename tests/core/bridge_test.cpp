@@ -1,5 +1,9 @@
 #include "core/router.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <fstream>
 #include <future>
 #include <latch>
 #include <stdexcept>
@@ -64,6 +68,35 @@ TEST(RouterDeathTest, RegistrationBugsAbort) {
         r.add("delete_card", noop);
       },
       "second handler for command: delete_card");
+}
+
+// With the address space capped just above its current size, no thread stack can be mapped.
+void cap_address_space() {
+  std::size_t pages = 0;
+  std::ifstream("/proc/self/statm") >> pages;
+  rlim_t cap = (pages + 512) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
+  rlimit limit{cap, cap};
+  ::setrlimit(RLIMIT_AS, &limit);
+}
+
+TEST(BridgeDeathTest, CallIsAnsweredWhenNoThreadCanStart) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer needs address space of its own";
+#endif
+  auto child = [] {
+    StateRegistry state;
+    Router router;
+    router.add("get_app_paths", [](Call&) -> Outcome { return Reply::record("{}"); });
+    auto fifo = std::make_shared<Fifo>();
+    Invocation call{"get_app_paths", Json::object(), nullptr, Responder(fifo, "1")};
+    cap_address_space();
+    bool routed = dispatch_command(router, state, call);
+    auto answers = fifo->drain();
+    bool ok = routed && answers.size() == 1 && answers[0].body == "命令执行失败: Resource temporarily unavailable";
+    std::fprintf(stderr, "%s\n", answers.empty() ? "no answer" : answers[0].body.c_str());
+    ::_exit(ok ? 0 : 1);
+  };
+  EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "Resource temporarily unavailable");
 }
 
 TEST(Bridge, UnknownNamesAndRowsWithoutHandler) {
