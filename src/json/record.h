@@ -13,7 +13,12 @@
 // document and from a document array; write compact, pretty and to a document); nothing else in
 // src/json knows about it.
 //
-// Adding a value type: specialise json::Codec<T> with
+// Adding a record: a default-constructible struct with a defaulted operator== and its table (see
+// models/card.h). Lists of it, top-level lists (read<std::vector<X>>) and nesting come for free.
+// A write-only record simply never has read called on it; its value types need no reads.
+//
+// Adding a value type: specialise json::Codec<T> (from namespace velmora:
+// `template <> struct json::Codec<AssetType> { ... };`) with
 //   static bool read(Reader& r, T& out);                     // text; the cursor is on the value's
 //                                                            // first byte (never the end); on
 //                                                            // failure call a Reader::fail_*
@@ -21,14 +26,17 @@
 //   static void write(Writer& w, const T& v);                // one emitter for compact and pretty
 //   static nlohmann::json to_value(const T& v);
 //   static std::size_t size_hint(const T& v);                // optional: bytes, to reserve
-// Each type words its own messages (Reader::fail_type, doc_type_error help with the usual
-// "invalid type: {found}, expected {what}"). A write-only type may leave out both reads.
+// The Reader offers read_string, read_number (u64 / i64 / f64 as the grammar classifies it),
+// read_literal, enter/first_item/next_item/leave for brackets and skip_value. Each type words
+// its own messages: Reader::fail_type and doc_type_error give the usual "invalid type: {found},
+// expected {what}", fail_invalid_value the "invalid value" form, and fail/fail_here any other
+// text (an enum's "unknown variant" included). tests/json/record_test.cpp adds std::int64_t this
+// way.
 //
 // Adding a presence kind: a field type like RequiredField with the members key and member,
 // kRequired (absent fails with "missing field"), kHasDefault (the array form may end before it)
-// and fill_absent(obj) (what an absent key gives). An optional value would be kRequired = false,
-// kHasDefault = false, fill_absent leaving std::nullopt, with a Codec<std::optional<T>> taking
-// null as none and writing none as null.
+// and fill_absent(obj) (what an absent key gives). json/codecs_extra.h adds optional values,
+// 64-bit integers, f64, enums of fixed texts, constant tags and object-only tables this way.
 //
 // All operations are pure; any thread may call them concurrently.
 #pragma once
@@ -152,29 +160,11 @@ struct Codec<std::vector<T>> {
   static bool read(Reader& r, std::vector<T>& out) {
     if (r.peek() != '[') return r.fail_type("a sequence");
     if (!r.enter()) return false;
-    r.skip_ws();
-    if (r.at_end()) return r.fail_eof("a list");
-    if (r.peek() == ']') {
-      r.advance();
-      r.leave();
-      return true;
+    for (auto next = r.first_item(']'); next != Reader::Next::end; next = r.next_item(']')) {
+      if (next == Reader::Next::error || !Codec<T>::read(r, out.emplace_back())) return false;
     }
-    for (;;) {
-      if (!Codec<T>::read(r, out.emplace_back())) return false;
-      r.skip_ws();
-      if (r.at_end()) return r.fail_eof("a list");
-      char c = r.peek();
-      if (c == ']') {
-        r.advance();
-        r.leave();
-        return true;
-      }
-      if (c != ',') return r.fail_here("expected `,` or `]`");
-      r.advance();
-      r.skip_ws();
-      if (r.at_end()) return r.fail_eof("a value");
-      if (r.peek() == ']') return r.fail_here("trailing comma");
-    }
+    r.leave();
+    return true;
   }
   static bool read(nlohmann::json&& v, std::vector<T>& out, std::string& err) {
     if (!v.is_array()) return doc_type_error(v, "a sequence", err);
@@ -360,70 +350,46 @@ struct RecordCodec {
     static constexpr auto readers = make_text_readers(std::make_index_sequence<N>{});
     if (!r.enter()) return false;
     std::uint64_t seen = 0;
-    r.skip_ws();
-    if (r.at_end()) return r.fail_eof("an object");
-    if (r.peek() != '}') {
-      for (;;) {
-        if (r.peek() != '"') return r.fail_here("key must be a string");
-        std::string_view key;
-        if (!r.read_key(key)) return false;
-        int idx = find(key);
-        if (idx >= 0 && (seen >> idx & 1))
-          return r.fail(fmt::format("duplicate field `{}`", kKeys[static_cast<std::size_t>(idx)]), r.pos());
-        r.skip_ws();
-        if (r.at_end()) return r.fail_eof("an object");
-        if (r.peek() != ':') return r.fail_here("expected `:`");
-        r.advance();
-        r.skip_ws();
-        if (r.at_end()) return r.fail_eof("a value");
-        if (idx >= 0) {
-          seen |= std::uint64_t{1} << idx;
-          if (!readers[static_cast<std::size_t>(idx)](r, obj)) return false;
-        } else if (!r.skip_value()) {
-          return false;
-        }
-        r.skip_ws();
-        if (r.at_end()) return r.fail_eof("an object");
-        char c = r.peek();
-        if (c == '}') break;
-        if (c != ',') return r.fail_here("expected `,` or `}`");
-        r.advance();
-        r.skip_ws();
-        if (r.at_end()) return r.fail_eof("a value");
-        if (r.peek() == '}') return r.fail_here("trailing comma");
+    for (auto next = r.first_item('}'); next != Reader::Next::end; next = r.next_item('}')) {
+      if (next == Reader::Next::error) return false;
+      if (r.peek() != '"') return r.fail_here("key must be a string");
+      std::string_view key;
+      if (!r.read_key(key)) return false;
+      int idx = find(key);
+      if (idx >= 0 && (seen >> idx & 1))
+        return r.fail(fmt::format("duplicate field `{}`", kKeys[static_cast<std::size_t>(idx)]), r.pos());
+      if (!r.member_colon()) return false;
+      if (idx < 0) {
+        if (!r.skip_value()) return false;
+        continue;
       }
+      seen |= std::uint64_t{1} << idx;
+      if (!readers[static_cast<std::size_t>(idx)](r, obj)) return false;
     }
-    r.advance();
     r.leave();
     if (auto missing = complete(obj, seen); !missing.empty())
       return r.fail(fmt::format("missing field `{}`", missing), r.pos());
     return true;
   }
 
+  // Elements in declared order; the array may end before the defaulted tail. A surplus element
+  // is "trailing characters" (not parsed), as is a ',' before the end of the text.
   static bool read_array(Reader& r, T& obj) {
     static constexpr auto readers = make_text_readers(std::make_index_sequence<N>{});
     static constexpr auto fillers = make_fillers(std::make_index_sequence<N>{});
     if (!r.enter()) return false;
+    auto next = r.first_item(']');
     for (std::size_t i = 0; i < N; ++i) {
-      r.skip_ws();
-      if (r.at_end()) return r.fail_eof("a list");
-      char c = r.peek();
-      if (c == ']') {
-        r.advance();
+      if (next == Reader::Next::error) return false;
+      if (next == Reader::Next::end) {
         r.leave();
         if (i < kMinElements)
           return r.fail(fmt::format("invalid length {}, expected {}", i, expected_elements()), r.pos());
         for (; i < N; ++i) fillers[i](obj);
         return true;
       }
-      if (i > 0) {
-        if (c != ',') return r.fail_here("expected `,` or `]`");
-        r.advance();
-        r.skip_ws();
-        if (r.at_end()) return r.fail_eof("a value");
-        if (r.peek() == ']') return r.fail_here("trailing comma");
-      }
       if (!readers[i](r, obj)) return false;
+      if (i + 1 < N) next = r.next_item(']');
     }
     r.skip_ws();
     if (r.at_end()) return r.fail_eof("a list");
