@@ -155,27 +155,28 @@ void HistoryPage(benchmark::State& state) {
   state.counters["ratio"] = page_ns / pk_ns;  // target: at most 20
 }
 
+// Runs `list(i)` per iteration, expecting `rows` rows each time, and reports rows/s.
+template <class List>
+void time_list(benchmark::State& state, std::size_t rows, List list) {
+  int i = 0;
+  for (auto _ : state) {
+    auto result = list(i++);
+    if (!result || result->size() != rows) state.SkipWithError("list failed");
+    benchmark::DoNotOptimize(result);
+  }
+  state.counters["rows/s"] =
+      benchmark::Counter(double(rows) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 void CardList(benchmark::State& state) {
   sqlite3* conn = fixture().conn;
-  for (auto _ : state) {
-    auto list = db::list_card_index(conn);
-    if (!list || list->size() != kCards) state.SkipWithError("list failed");
-    benchmark::DoNotOptimize(list);
-  }
-  state.counters["rows/s"] = benchmark::Counter(double(kCards) * static_cast<double>(state.iterations()),
-                                                benchmark::Counter::kIsRate);
+  time_list(state, kCards, [&](int) { return db::list_card_index(conn); });
 }
 
 void MemoryList(benchmark::State& state) {
   sqlite3* conn = fixture().conn;
-  int i = 0;
-  for (auto _ : state) {
-    auto list = db::list_memories_by_type(conn, card_id(i++ % kPlayedCards), "ltm");
-    if (!list || list->size() != kMemoriesPerTier) state.SkipWithError("list failed");
-    benchmark::DoNotOptimize(list);
-  }
-  state.counters["rows/s"] = benchmark::Counter(double(kMemoriesPerTier) * static_cast<double>(state.iterations()),
-                                                benchmark::Counter::kIsRate);
+  time_list(state, kMemoriesPerTier,
+            [&](int i) { return db::list_memories_by_type(conn, card_id(i % kPlayedCards), "ltm"); });
 }
 
 // One autocommit insert per message, as the chat commands store them: bound by one WAL sync per
