@@ -76,23 +76,28 @@ std::size_t property_length(std::string_view rest) {
   return std::min<std::size_t>(rest.size(), 3);
 }
 
-// The expansion of `\{c}`, or "" when the escape is not one of the six.
-std::string_view expansion(char c, bool in_class) {
-  switch (c) {
-    case 'd': return R"(\p{Nd})";
-    case 'D': return R"(\P{Nd})";
-    default: break;
+// Appends the translation of the escape "\{e}" and returns true, or returns false when `e` is not
+// one of d D s S w W.
+bool append_class_escape(std::string& out, char e, bool in_class) {
+  std::string_view items;
+  bool negated = false;
+  switch (e) {
+    case 'd': out += R"(\p{Nd})"; return true;
+    case 'D': out += R"(\P{Nd})"; return true;
+    case 's': items = kSpace; break;
+    case 'S': items = in_class ? kNotSpace : kSpace; negated = true; break;
+    case 'w': items = kWord; break;
+    case 'W': items = in_class ? std::string_view(not_word()) : kWord; negated = true; break;
+    default: return false;
   }
   if (in_class) {
-    switch (c) {
-      case 's': return kSpace;
-      case 'S': return kNotSpace;
-      case 'w': return kWord;
-      case 'W': return not_word();
-      default: return {};
-    }
+    out += items;
+  } else {
+    out += negated ? "[^" : "[";
+    out += items;
+    out += ']';
   }
-  return {};
+  return true;
 }
 
 }  // namespace
@@ -119,16 +124,7 @@ std::string translate_unicode_classes(std::string_view p) {
         i += n;
         continue;
       }
-      if (const std::string_view x = expansion(e, in_class); !x.empty()) {
-        out.append(x);
-      } else if (!in_class && (e == 's' || e == 'S' || e == 'w' || e == 'W')) {
-        const bool negated = e == 'S' || e == 'W';
-        out.append(negated ? "[^" : "[");
-        out.append(e == 's' || e == 'S' ? kSpace : kWord);
-        out.push_back(']');
-      } else {
-        out.append(p.substr(i, 2));
-      }
+      if (!append_class_escape(out, e, in_class)) out.append(p.substr(i, 2));  // any other pair, "\\" included
       i += 2;
       continue;
     }
