@@ -110,10 +110,11 @@ TEST_F(ModelCallTest, DiagnosisReplies) {
     fake.script(c.response);
     const std::string result = diagnose();
     EXPECT_THAT(result, StartsWith(c.result));
-    if (c.result.ends_with("(400 Bad Request): "))
+    if (c.result.ends_with("(400 Bad Request): ")) {
       EXPECT_EQ(result, c.result);  // a failed body that breaks off reads as ""
-    else if (c.result.ends_with(": "))
+    } else if (c.result.ends_with(": ")) {
       EXPECT_GT(result.size(), c.result.size()) << result;  // libcurl's words follow
+    }
   }
   configure(kSecondKey, closed_url());
   EXPECT_THAT(diagnose(), StartsWith("ERR 诊断请求失败: "));
