@@ -1,0 +1,24 @@
+#include "commands/commands.h"
+
+#include "commands/log.h"
+#include "core/logger.h"
+#include "core/router.h"
+
+namespace velmora {
+
+// An explicit list, not self-registration: the linker drops unreferenced objects of a static
+// library, and a command would silently stay "not found". One line per feature.
+void register_commands(Router& router, Logger& logger) {
+  register_log_commands(router, logger);
+}
+
+const Router& program_router() {
+  static const Router* router = [] {
+    auto* r = new Router();
+    register_commands(*r, global_logger());
+    return r;
+  }();
+  return *router;
+}
+
+}  // namespace velmora
