@@ -1,6 +1,9 @@
 #include "commands/commands.h"
 
+#include "commands/chat.h"
+#include "commands/chat_history.h"
 #include "commands/log.h"
+#include "commands/new_game.h"
 #include "core/logger.h"
 #include "core/router.h"
 
@@ -10,6 +13,9 @@ namespace velmora {
 // library, and a command would silently stay "not found". One line per feature.
 void register_commands(Router& router, Logger& logger) {
   register_log_commands(router, logger);
+  register_chat_commands(router);
+  register_chat_history_commands(router);
+  register_new_game_commands(router);
 }
 
 const Router& program_router() {
