@@ -11,7 +11,7 @@
 #include "core/clock.h"
 #include "core/router.h"
 #include "core/state.h"
-#include "db/chat_queries.h"
+#include "db/message_queries.h"
 #include "db/query.h"
 #include "db/save_queries.h"
 #include "db/transaction.h"

@@ -8,7 +8,7 @@
 
 #include "core/router.h"
 #include "core/state.h"
-#include "db/chat_queries.h"
+#include "db/message_queries.h"
 #include "db/query.h"
 #include "models/chat.h"
 

@@ -1,9 +1,11 @@
 #include "commands/commands.h"
 
+#include "commands/app_paths.h"
 #include "commands/chat.h"
 #include "commands/chat_history.h"
 #include "commands/log.h"
 #include "commands/new_game.h"
+#include "commands/settings.h"
 #include "core/logger.h"
 #include "core/router.h"
 
@@ -13,6 +15,8 @@ namespace velmora {
 // library, and a command would silently stay "not found". One line per feature.
 void register_commands(Router& router, Logger& logger) {
   register_log_commands(router, logger);
+  register_settings_commands(router);
+  register_app_paths_commands(router);
   register_chat_commands(router);
   register_chat_history_commands(router);
   register_new_game_commands(router);

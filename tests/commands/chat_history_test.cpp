@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "db/chat_queries.h"
+#include "db/message_queries.h"
 #include "play_fixture.h"
 
 namespace velmora::testing {
