@@ -1,5 +1,7 @@
-// The data-line reader fed a provider-shaped stream in chunks, with a counting hook in place of the
-// event sink. Reports bytes per second of stream input, and the linear-cost checks as counters:
+// The streamed reply reader (line cutting, the strict line reader, deltas written as "chat-stream"
+// payloads into a null event sink) fed a provider-shaped stream in chunks; BM_LineReaderOnly is
+// the line cutter alone with a counting hook. Reports bytes per second of stream input (goal ≥ 200
+// MB/s for the varied feed), and the linear-cost checks as counters:
 // per-byte cost of 100,000 lines against 10,000 lines (goal ≤ 1.25), and of one 1 MiB data line
 // against one 64 KiB line, both fed in 4 KiB chunks (goal ≤ 2).
 #include <benchmark/benchmark.h>
@@ -11,11 +13,24 @@
 #include <string>
 #include <vector>
 
+#include "core/channel.h"
+#include "services/ai_service.h"
 #include "services/sse_lines.h"
 
 namespace {
 
+using velmora::services::ChatReplyReader;
 using velmora::services::SseLineReader;
+using velmora::services::StreamOutcome;
+
+// Receives every payload, as the bridge's sink would, and drops it.
+struct NullSink final : velmora::EventSink {
+  std::size_t events = 0;
+  void emit(std::string_view, std::string payload) override {
+    benchmark::DoNotOptimize(payload.data());
+    ++events;
+  }
+};
 
 // A stream in the shape providers send: ids, model, CJK and ASCII deltas, LF and CRLF endings,
 // comment lines, a final usage line and "[DONE]". Fixed seed.
@@ -72,8 +87,8 @@ struct Counts {
   std::size_t bytes = 0;
 };
 
-// One pass of the reader over `stream`, cut as `sizes` say.
-Counts read_stream(const std::string& stream, const std::vector<std::size_t>& sizes) {
+// One pass of the line cutter alone over `stream`, cut as `sizes` say.
+Counts cut_lines(const std::string& stream, const std::vector<std::size_t>& sizes) {
   Counts counts;
   SseLineReader reader([&counts](std::string_view payload) {
     ++counts.payloads;
@@ -86,6 +101,18 @@ Counts read_stream(const std::string& stream, const std::vector<std::size_t>& si
   }
   reader.finish();
   return counts;
+}
+
+// One pass of the reply reader over `stream`, cut as `sizes` say.
+StreamOutcome read_stream(const std::string& stream, const std::vector<std::size_t>& sizes) {
+  NullSink sink;
+  ChatReplyReader reader(sink);
+  std::size_t at = 0;
+  for (std::size_t n : sizes) {
+    reader.feed(std::string_view(stream).substr(at, n));
+    at += n;
+  }
+  return reader.finish(1000);
 }
 
 void run_feed(benchmark::State& state, std::size_t lines, std::size_t fixed_chunk) {
@@ -103,6 +130,14 @@ void BM_StreamFixedChunks(benchmark::State& state) {
 BENCHMARK(BM_StreamVariedChunks);
 BENCHMARK(BM_StreamVariedChunks100k);
 BENCHMARK(BM_StreamFixedChunks)->Arg(1)->Arg(7)->Arg(16 * 1024);
+
+void BM_LineReaderOnly(benchmark::State& state) {
+  const std::string& stream = stream_of(10'000);
+  const std::vector<std::size_t> sizes = chunk_sizes(stream.size(), 0);
+  for (auto _ : state) benchmark::DoNotOptimize(cut_lines(stream, sizes));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
+}
+BENCHMARK(BM_LineReaderOnly);
 
 std::string long_data_line(std::size_t size) {
   std::string line = "data: {\"choices\":[{\"delta\":{\"content\":\"";

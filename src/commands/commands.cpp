@@ -3,10 +3,13 @@
 #include "commands/app_paths.h"
 #include "commands/backup.h"
 #include "commands/card.h"
+#include "commands/chat.h"
+#include "commands/chat_history.h"
 #include "commands/connection_test.h"
 #include "commands/diagnosis.h"
 #include "commands/log.h"
 #include "commands/memory.h"
+#include "commands/new_game.h"
 #include "commands/save.h"
 #include "commands/settings.h"
 #include "commands/token.h"
@@ -30,6 +33,9 @@ void register_commands(Router& router, Logger& logger) {
   register_world_book_commands(router);
   register_diagnosis_commands(router);
   register_connection_test_commands(router);
+  register_chat_commands(router);
+  register_chat_history_commands(router);
+  register_new_game_commands(router);
 }
 
 const Router& program_router() {

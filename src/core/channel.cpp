@@ -10,8 +10,10 @@ void Fifo::push_locked(Delivery delivery, std::unique_lock<std::mutex>& lock) {
   bool was_empty = queue_.empty();
   queue_.push_back(std::move(delivery));
   lock.unlock();
+  // Waiters wait only while the queue is empty: later pushes need no wake-up.
+  if (!was_empty) return;
   ready_.notify_one();
-  if (was_empty && wake_) wake_();
+  if (wake_) wake_();
 }
 
 void Fifo::push(Delivery delivery) {

@@ -1,7 +1,5 @@
 #include "db/message_queries.h"
 
-#include <limits>
-
 namespace velmora::db {
 
 #define VELMORA_MESSAGE_COLUMNS                                                                      \
@@ -23,12 +21,11 @@ MessageRole role_of(std::string_view text) {
   return MessageRole::user;
 }
 
-// Token counts are unsigned in the record and signed in the table.
+// Token counts are unsigned in the record and signed in the table. A stored reply's counts are the
+// provider's signed values carried through the record, so writing casts back (two's complement)
+// and a negative count is stored as received; reading shows it as 0.
 std::uint64_t count_from_column(std::int64_t v) { return v < 0 ? 0 : static_cast<std::uint64_t>(v); }
-std::int64_t count_to_column(std::uint64_t v) {
-  constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
-  return v > static_cast<std::uint64_t>(kMax) ? kMax : static_cast<std::int64_t>(v);
-}
+std::int64_t count_to_column(std::uint64_t v) { return static_cast<std::int64_t>(v); }
 
 std::vector<GeneratedImage> images_from_column(const std::optional<std::string>& text) {
   if (!text) return {};

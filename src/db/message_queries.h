@@ -39,8 +39,9 @@ std::expected<std::optional<ChatMessage>, std::string> get_last_assistant_messag
                                                                                   std::string_view card_id);
 
 // Stores `message` as given (its id and time included). Absent raw content and character are
-// NULL; absent tokenUsage stores 0 and 0; cached tokens NULL when absent; counts above
-// 9223372036854775807 are stored as that value; an empty image list is NULL. Error:
+// NULL; absent tokenUsage stores 0 and 0; cached tokens NULL when absent; counts are stored as
+// the signed 64-bit value of their bits, so a signed count carried through the record keeps its
+// value (-1 as 18446744073709551615 is stored as -1); an empty image list is NULL. Error:
 // "插入聊天消息失败: {}".
 std::expected<void, std::string> insert_chat_message(sqlite3* conn, const ChatMessage& message);
 

@@ -90,13 +90,15 @@ TEST_F(MessageQueriesTest, LenientColumns) {
   EXPECT_TRUE(page[2].is_edited);
 }
 
-TEST_F(MessageQueriesTest, CountsAboveI64AreClamped) {
+TEST_F(MessageQueriesTest, SignedCountsCarriedThroughTheRecordAreStoredAsTheyWere) {
   add_card("c");
   ChatMessage m = message("m", "t");
-  m.token_usage = TokenUsage{UINT64_MAX, 9223372036854775807u, 9223372036854775808u};
+  m.token_usage = TokenUsage{static_cast<std::uint64_t>(-3), 9223372036854775807u, 9223372036854775808u};
   ASSERT_TRUE(insert_chat_message(conn, m).has_value());
   EXPECT_THAT(rows(conn, "SELECT input_tokens, output_tokens, cached_tokens FROM chat_messages"),
-              ElementsAre("9223372036854775807|9223372036854775807|9223372036854775807"));
+              ElementsAre("-3|9223372036854775807|-9223372036854775808"));
+  EXPECT_EQ(get_messages_page(conn, "c", -1, 0).value().at(0).token_usage,
+            (TokenUsage{0, 9223372036854775807u, 0}));
 }
 
 TEST_F(MessageQueriesTest, Paging) {
