@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_root.h"
 #include "core/clock.h"
 #include "core/setup.h"
 #include "core/state.h"
@@ -44,23 +45,11 @@ void check(const std::expected<void, std::string>& r) {
 }
 
 // The filled database, made once per run.
-struct Fixture {
-  std::filesystem::path home;
-  StateRegistry state;
-  Logger logger{[](std::string_view) {}};
-  std::shared_ptr<DbState> db;
+struct Fixture : bench::BenchDataRoot {
   std::optional<DbState::Guard> guard;
   sqlite3* conn = nullptr;
 
   Fixture() {
-    char tmpl[] = "/tmp/velmora-bench-XXXXXX";
-    home = ::mkdtemp(tmpl);
-    ::setenv("XDG_DATA_HOME", home.c_str(), 1);
-    if (auto done = run_setup(state, logger); !done) {
-      std::fprintf(stderr, "set-up failed: %s\n", done.error().cause.c_str());
-      std::abort();
-    }
-    db = state.get<DbState>();
     guard.emplace(std::move(*db->lock()));
     conn = guard->conn();
     fill();

@@ -15,6 +15,7 @@
 
 #include <fmt/format.h>
 
+#include "bench/support/bench_root.h"
 #include "commands/memory.h"
 #include "core/logger.h"
 #include "core/setup.h"
@@ -40,23 +41,9 @@ T must(std::expected<T, std::string> r) {
 }
 
 // One data root made by run_setup.
-struct Database {
-  std::filesystem::path home;
-  StateRegistry state;
-  Logger logger{[](std::string_view) {}};
-  std::shared_ptr<DbState> db;
+struct Database : bench::BenchDataRoot {
   int stamp = 0;  // next created_at second
 
-  Database() {
-    char tmpl[] = "/tmp/velmora-bench-XXXXXX";
-    home = ::mkdtemp(tmpl);
-    ::setenv("XDG_DATA_HOME", home.c_str(), 1);
-    if (auto done = run_setup(state, logger); !done) {
-      std::fprintf(stderr, "set-up failed: %s\n", done.error().cause.c_str());
-      std::abort();
-    }
-    db = state.get<DbState>();
-  }
   ~Database() { std::filesystem::remove_all(home); }
 
   std::string next_time() { return fmt::format("2026-01-01T00:00:00.{:09}+00:00", ++stamp); }
