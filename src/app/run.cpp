@@ -1,0 +1,23 @@
+#include "app/run.h"
+
+#include <cstdio>
+
+#include "commands/commands.h"
+#include "core/logger.h"
+#include "core/router.h"
+#include "core/setup.h"
+#include "core/state_registry.h"
+
+namespace velmora {
+
+int run() {
+  // Like the registry, the router lives as long as the process: detached tasks may outlive run.
+  Router& router = *new Router();
+  register_commands(router, global_logger());
+  setup_app(global_state(), global_logger());
+  std::fputs("velmora: set-up done (data root, log, database); the window comes with the desktop shell\n", stderr);
+  std::fflush(stderr);
+  return 0;
+}
+
+}  // namespace velmora

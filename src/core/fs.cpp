@@ -1,0 +1,46 @@
+#include "core/fs.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+namespace velmora {
+
+namespace {
+
+bool is_dir(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+std::expected<void, int> make_dirs(const std::string& path) {
+  if (::mkdir(path.c_str(), 0700) == 0) return {};
+  int err = errno;
+  if (err == EEXIST) {
+    if (is_dir(path)) return {};
+    return std::unexpected(EEXIST);
+  }
+  if (err != ENOENT) return std::unexpected(err);
+  // A parent is missing: create it, then retry this level.
+  std::size_t end = path.find_last_not_of('/');
+  std::size_t slash = end == std::string::npos ? std::string::npos : path.rfind('/', end);
+  if (slash == std::string::npos || slash == 0) return std::unexpected(err);
+  if (auto parent = make_dirs(path.substr(0, slash)); !parent) return parent;
+  if (::mkdir(path.c_str(), 0700) == 0) return {};
+  err = errno;
+  if (err == EEXIST && is_dir(path)) return {};
+  return std::unexpected(err);
+}
+
+std::string join_path(const std::string& base, std::string_view name) {
+  std::string out;
+  out.reserve(base.size() + 1 + name.size());
+  out += base;
+  out += '/';
+  out += name;
+  return out;
+}
+
+}  // namespace velmora

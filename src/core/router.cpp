@@ -1,0 +1,104 @@
+#include "core/router.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "core/system_error.h"
+
+namespace velmora {
+
+namespace {
+
+[[noreturn]] void registration_bug(std::string_view what, std::string_view name) {
+  std::fprintf(stderr, "velmora: %.*s: %.*s\n", static_cast<int>(what.size()), what.data(),
+               static_cast<int>(name.size()), name.data());
+  std::abort();
+}
+
+std::size_t row_index(const CommandSpec& spec) { return static_cast<std::size_t>(&spec - command_table().data()); }
+
+// Everything a call needs once it has left the dispatcher.
+struct Task {
+  const CommandSpec* spec;
+  Handler handler;
+  nlohmann::json args;
+  std::shared_ptr<EventSink> window;
+  Responder responder;
+};
+
+// Extracts, runs the handler and answers exactly once, whatever happens.
+void run_task(Task& task, const StateRegistry& state) noexcept {
+  const CommandSpec& spec = *task.spec;
+  try {
+    auto call = extract_call(spec, task.args, std::move(task.window), state);
+    if (!call) return task.responder.reject(std::move(call.error()));
+    Outcome outcome = task.handler(*call);
+    if (!outcome) return task.responder.reject(std::move(outcome.error()));
+    if (outcome->kind() != spec.reply)
+      throw std::logic_error(fmt::format("command {} answered a {} where its row says {}", spec.name,
+                                         reply_kind_name(outcome->kind()), reply_kind_name(spec.reply)));
+    task.responder.resolve(std::move(*outcome).encode());
+  } catch (const std::exception& e) {
+    task.responder.reject(fmt::format("命令执行失败: {}", e.what()));
+  } catch (...) {
+    task.responder.reject("命令执行失败: unknown exception");
+  }
+}
+
+}  // namespace
+
+Router::Router() : handlers_(command_table().size()) {}
+
+void Router::add(std::string_view name, Handler handler) {
+  const CommandSpec* spec = find_command(name);
+  if (spec == nullptr) registration_bug("handler for a name that is not a command", name);
+  Handler& slot = handlers_[row_index(*spec)];
+  if (slot) registration_bug("second handler for command", name);
+  if (!handler) registration_bug("empty handler for command", name);
+  slot = std::move(handler);
+}
+
+const Handler* Router::handler(const CommandSpec& spec) const {
+  const Handler& h = handlers_[row_index(spec)];
+  return h ? &h : nullptr;
+}
+
+bool dispatch_command(const Router& router, const StateRegistry& state, Invocation& call) {
+  const CommandSpec* spec = find_command(call.command);
+  if (spec == nullptr) return false;
+  const Handler* handler = router.handler(*spec);
+  if (handler == nullptr) return false;
+
+  auto task = std::make_unique<Task>(Task{spec, *handler, std::move(call.args), std::move(call.window),
+                                          std::move(call.responder)});
+  if (spec->runs == Runs::kAtOnce) {
+    run_task(*task, state);
+    return true;
+  }
+  // The registry outlives every task: the program's is never destroyed, and tests wait until
+  // no call is in flight before they drop theirs.
+  Task* raw = task.get();
+  try {
+    std::thread([raw, &state] {
+      std::unique_ptr<Task> owned(raw);
+      run_task(*owned, state);
+    }).detach();
+    task.release();  // the thread owns it now
+  } catch (const std::system_error& e) {
+    task->responder.reject(fmt::format("命令执行失败: {}", system_error_text(e.code().value())));
+  }
+  return true;
+}
+
+void invoke_command(const Router& router, const StateRegistry& state, Invocation call) {
+  if (!dispatch_command(router, state, call))
+    call.responder.reject(fmt::format("Command {} not found", call.command));
+}
+
+}  // namespace velmora

@@ -1,0 +1,75 @@
+// A thin wrapper over SQLite's C API. Every failure is returned as sqlite3_errmsg's text.
+//
+// Thread-safety: connections are opened without SQLite's own mutex, so a connection and every
+// statement prepared on it (finalize included) may only be used while the caller holds the
+// DbState lock that guards it.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velmora::db {
+
+struct ConnectionCloser {
+  void operator()(sqlite3* conn) const { ::sqlite3_close_v2(conn); }
+};
+// An owned connection; closed when destroyed.
+using Connection = std::unique_ptr<sqlite3, ConnectionCloser>;
+
+// sqlite3_errmsg of `conn` as a string.
+std::string error_text(sqlite3* conn);
+
+// One prepared statement. Move-only; finalized when destroyed.
+class Statement {
+ public:
+  static std::expected<Statement, std::string> prepare(sqlite3* conn, std::string_view sql);
+
+  Statement(Statement&& other) noexcept;
+  Statement& operator=(Statement&& other) noexcept;
+  ~Statement();
+
+  // Parameters are numbered from 1 (?1 .. ?n).
+  std::expected<void, std::string> bind_text(int index, std::string_view value);
+  std::expected<void, std::string> bind_int64(int index, std::int64_t value);
+  std::expected<void, std::string> bind_null(int index);
+  std::expected<void, std::string> bind_optional_text(int index, const std::optional<std::string>& value);
+
+  // true: a row is ready to be read; false: the statement is done.
+  std::expected<bool, std::string> step();
+  // Runs the statement to its end, ignoring any rows.
+  std::expected<void, std::string> run();
+  // Makes the statement ready to step again; the bindings stay.
+  void reset();
+
+  // Column reads of the current row; columns are numbered from 0. A NULL where a value is
+  // required, or a value of another storage class, is an error.
+  bool column_is_null(int column) const;
+  std::expected<std::string, std::string> column_text(int column) const;
+  std::expected<std::optional<std::string>, std::string> column_optional_text(int column) const;
+  std::expected<std::int64_t, std::string> column_int64(int column) const;
+  std::expected<std::optional<std::int64_t>, std::string> column_optional_int64(int column) const;
+  std::expected<double, std::string> column_double(int column) const;
+
+  sqlite3_stmt* handle() const { return stmt_; }
+
+ private:
+  friend std::expected<void, std::string> exec_batch(sqlite3* conn, std::string_view sql);
+  Statement(sqlite3* conn, sqlite3_stmt* stmt) : conn_(conn), stmt_(stmt) {}
+  std::expected<void, std::string> check_bind(int rc) const;
+  std::string type_error(int column, int type) const;
+
+  sqlite3* conn_ = nullptr;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+// Prepares and steps every statement of `sql` once, in order, ignoring returned rows. Not a
+// transaction: statements before a failing one stay applied.
+std::expected<void, std::string> exec_batch(sqlite3* conn, std::string_view sql);
+
+}  // namespace velmora::db
