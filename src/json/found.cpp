@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "json/scan.h"
+
 namespace velmora::json {
 
 std::string describe_integer(std::int64_t v) { return fmt::format("integer `{}`", v); }
@@ -95,56 +97,39 @@ std::string describe_found(const nlohmann::json& v) {
 
 namespace {
 
-// Length of the well-formed UTF-8 sequence starting at s[i], or 0 when it is ill-formed.
-std::size_t utf8_sequence_length(std::string_view s, std::size_t i) {
-  auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char c = b(i);
-  std::size_t left = s.size() - i;
-  auto cont = [&](std::size_t k) { return (b(k) & 0xC0) == 0x80; };
-  if (c >= 0xC2 && c <= 0xDF) return left >= 2 && cont(i + 1) ? 2 : 0;
-  if (c >= 0xE0 && c <= 0xEF) {
-    if (left < 3 || !cont(i + 1) || !cont(i + 2)) return 0;
-    if (c == 0xE0 && b(i + 1) < 0xA0) return 0;   // overlong
-    if (c == 0xED && b(i + 1) >= 0xA0) return 0;  // surrogate
-    return 3;
-  }
-  if (c >= 0xF0 && c <= 0xF4) {
-    if (left < 4 || !cont(i + 1) || !cont(i + 2) || !cont(i + 3)) return 0;
-    if (c == 0xF0 && b(i + 1) < 0x90) return 0;  // overlong
-    if (c == 0xF4 && b(i + 1) >= 0x90) return 0;  // above U+10FFFF
-    return 4;
-  }
-  return 0;
-}
-
 constexpr char kHex[] = "0123456789abcdef";
 
 }  // namespace
 
 void append_json_string(std::string& out, std::string_view s) {
-  out.reserve(out.size() + s.size() + 2);
+  const char* p = s.data();
+  std::size_t n = s.size();
+  out.reserve(out.size() + n + 2);
   out.push_back('"');
-  std::size_t run = 0;  // start of the pending raw run
   std::size_t i = 0;
-  auto flush = [&](std::size_t end) { out.append(s.data() + run, end - run); };
-  while (i < s.size()) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
-      ++i;
-      continue;
-    }
+  for (;;) {
+    std::size_t j = detail::scan_string<true>(p, i, n);
+    out.append(p + i, j - i);
+    if (j >= n) break;
+    auto c = static_cast<unsigned char>(p[j]);
+    i = j + 1;
     if (c >= 0x80) {
-      std::size_t n = utf8_sequence_length(s, i);
-      if (n != 0) {
-        i += n;
-        continue;
+      // A run of non-ASCII bytes: copy its well-formed sequences, U+FFFD for each bad byte.
+      std::size_t k = j;
+      while (k < n && static_cast<unsigned char>(p[k]) >= 0x80) {
+        std::size_t len = detail::utf8_sequence_length(p, k, n);
+        if (len != 0) {
+          k += len;
+          continue;
+        }
+        out.append(p + j, k - j);
+        out += "\xEF\xBF\xBD";
+        j = ++k;
       }
-      flush(i);
-      out += "\xEF\xBF\xBD";
-      run = ++i;
+      out.append(p + j, k - j);
+      i = k;
       continue;
     }
-    flush(i);
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -153,14 +138,12 @@ void append_json_string(std::string& out, std::string_view s) {
       case '\n': out += "\\n"; break;
       case '\f': out += "\\f"; break;
       case '\r': out += "\\r"; break;
-      default:
-        out += "\\u00";
-        out.push_back(kHex[c >> 4]);
-        out.push_back(kHex[c & 0xF]);
+      default: {
+        char esc[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+        out.append(esc, 6);
+      }
     }
-    run = ++i;
   }
-  flush(i);
   out.push_back('"');
 }
 
