@@ -28,7 +28,9 @@ std::string reversed_golden() {
   std::string text = "{";
   for (auto k = keys.rbegin(); k != keys.rend(); ++k) {
     if (text.size() > 1) text += ',';
-    text += "\"" + std::string(*k) + "\":" + json::write_document(doc[std::string(*k)]);
+    json::append_json_string(text, *k);
+    text += ':';
+    text += json::write_document(doc[std::string(*k)]);
   }
   return text + "}";
 }
