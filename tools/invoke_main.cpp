@@ -43,8 +43,7 @@ int main(int argc, char** argv) {
     call_args = std::move(*loaded);
   }
 
-  Router& router = *new Router();  // never destroyed, like the program's
-  register_commands(router, global_logger());
+  const Router& router = program_router();
   setup_app(global_state(), global_logger());
 
   if (options->ipc) {

@@ -27,69 +27,57 @@ const std::string& pretty() {
   return s;
 }
 
+// Times `op`, which returns the bytes it counts (input for reads, output for writes).
+template <class Op>
+void measure(benchmark::State& state, Op op) {
+  std::size_t bytes = 0;
+  for (auto _ : state) bytes = op();
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
+template <class T>
+std::size_t keep(T&& result, std::size_t bytes) {
+  benchmark::DoNotOptimize(result);
+  return bytes;
+}
+
 void typed_read(benchmark::State& state) {
-  for (auto _ : state) {
-    auto c = card_records_from_json<RpCard>(pretty());
-    benchmark::DoNotOptimize(c);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * pretty().size()));
+  measure(state, [] { return keep(card_records_from_json<RpCard>(pretty()), pretty().size()); });
 }
-
 void compact_write(benchmark::State& state) {
-  std::size_t n = 0;
-  for (auto _ : state) {
+  measure(state, [] {
     auto s = card_records_to_json(card());
-    n = s.size();
-    benchmark::DoNotOptimize(s);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * n));
+    return keep(s, s.size());
+  });
 }
-
 void pretty_write(benchmark::State& state) {
-  std::size_t n = 0;
-  for (auto _ : state) {
+  measure(state, [] {
     auto s = card_to_pretty_json(card());
-    n = s.size();
-    benchmark::DoNotOptimize(s);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * n));
+    return keep(s, s.size());
+  });
 }
-
 void document_build(benchmark::State& state) {
-  for (auto _ : state) {
-    auto d = json::parse_document(pretty());
-    benchmark::DoNotOptimize(d);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * pretty().size()));
+  measure(state, [] { return keep(json::parse_document(pretty()), pretty().size()); });
 }
-
 void nlohmann_parse(benchmark::State& state) {
-  for (auto _ : state) {
-    auto d = nlohmann::json::parse(pretty());
-    benchmark::DoNotOptimize(d);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * pretty().size()));
+  measure(state, [] { return keep(nlohmann::json::parse(pretty()), pretty().size()); });
 }
-
 void rapidjson_parse(benchmark::State& state) {
-  for (auto _ : state) {
+  measure(state, [&] {
     rapidjson::Document d;
     d.Parse(pretty().data(), pretty().size());
     if (d.HasParseError()) state.SkipWithError("RapidJSON failed");
-    benchmark::DoNotOptimize(d);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * pretty().size()));
+    return keep(d, pretty().size());
+  });
 }
-
 void simdjson_parse(benchmark::State& state) {
   simdjson::padded_string padded(pretty());
-  simdjson::dom::parser parser;
-  for (auto _ : state) {
+  simdjson::dom::parser parser;  // keeps its buffers between runs
+  measure(state, [&] {
     auto doc = parser.parse(padded);
     if (doc.error()) state.SkipWithError("simdjson failed");
-    benchmark::DoNotOptimize(doc);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * pretty().size()));
+    return keep(doc, pretty().size());
+  });
 }
 
 BENCHMARK(typed_read)->Unit(benchmark::kMillisecond);
@@ -123,17 +111,20 @@ void summarise(const std::map<std::string, double>& rates) {
   double typed = rate("typed_read"), compact = rate("compact_write"), pretty_w = rate("pretty_write");
   double build = rate("document_build"), nl = rate("nlohmann_parse"), rj = rate("rapidjson_parse"),
          sj = rate("simdjson_parse");
-  auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+  // A rate of 0 was not measured (filtered out or failed).
+  auto ratio = [](double a, double b) { return a > 0 && b > 0 ? a / b : 0.0; };
   std::printf("\nratios: typed read / nlohmann %.2fx, / RapidJSON %.2fx, / simdjson %.2fx; "
               "document build / nlohmann %.2fx\n",
               ratio(typed, nl), ratio(typed, rj), ratio(typed, sj), ratio(build, nl));
-  auto target = [](const char* what, bool met) { std::printf("  %-42s %s\n", what, met ? "met" : "MISSED"); };
+  auto target = [](const char* what, double got, double want) {
+    std::printf("  %-42s %s\n", what, got <= 0 || want <= 0 ? "not measured" : got >= want ? "met" : "MISSED");
+  };
   std::printf("targets (G = GiB/s):\n");
-  target("typed read >= 1 G/s", typed >= kGiB);
-  target("typed read >= 5x nlohmann::json::parse", typed >= 5 * nl);
-  target("compact write >= 1.5 G/s", compact >= 1.5 * kGiB);
-  target("pretty write >= 1.5 G/s", pretty_w >= 1.5 * kGiB);
-  target("document build >= 2x nlohmann::json::parse", build >= 2 * nl);
+  target("typed read >= 1 G/s", typed, kGiB);
+  target("typed read >= 5x nlohmann::json::parse", typed, 5 * nl);
+  target("compact write >= 1.5 G/s", compact, 1.5 * kGiB);
+  target("pretty write >= 1.5 G/s", pretty_w, 1.5 * kGiB);
+  target("document build >= 2x nlohmann::json::parse", build, 2 * nl);
 }
 
 }  // namespace

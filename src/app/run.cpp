@@ -4,16 +4,13 @@
 
 #include "commands/commands.h"
 #include "core/logger.h"
-#include "core/router.h"
 #include "core/setup.h"
 #include "core/state_registry.h"
 
 namespace velmora {
 
 int run() {
-  // Like the registry, the router lives as long as the process: detached tasks may outlive run.
-  Router& router = *new Router();
-  register_commands(router, global_logger());
+  program_router();  // a registration bug aborts here, before set-up
   setup_app(global_state(), global_logger());
   std::fputs("velmora: set-up done (data root, log, database); the window comes with the desktop shell\n", stderr);
   std::fflush(stderr);

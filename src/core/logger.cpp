@@ -63,7 +63,7 @@ Logger::~Logger() { delete path_.load(); }
 
 void Logger::report(std::string_view text) const { report_(text); }
 
-void Logger::init(const std::string& root) {
+void Logger::init_logger(const std::string& root) {
   std::string dir = join_path(root, "logs");
   if (auto made = make_dirs(dir); !made) {
     report(fmt::format("[Logger] 创建日志目录失败: {}\n", system_error_text(made.error())));
@@ -85,10 +85,10 @@ void Logger::init(const std::string& root) {
     delete fresh;
     report("[Logger] 日志系统已初始化，重复调用忽略\n");
   }
-  append_line("INFO", "日志系统已初始化");
+  append_log_line("INFO", "日志系统已初始化");
 }
 
-void Logger::append_line(std::string_view level, std::string_view message) {
+void Logger::append_log_line(std::string_view level, std::string_view message) {
   const std::string* path = path_.load(std::memory_order_acquire);
   if (path == nullptr) {
     report(fmt::format("[Logger] 日志系统未初始化，丢弃: [{}] {}\n", level, message));
@@ -109,7 +109,7 @@ std::expected<void, std::string> Logger::log_with_level(std::string_view level, 
   std::string upper = upper_level(level);
   if (upper != "ERROR" && upper != "WARN" && upper != "INFO")
     return std::unexpected(fmt::format("未知的日志级别: {}", level));
-  append_line(upper, message);
+  append_log_line(upper, message);
   return {};
 }
 

@@ -2,8 +2,8 @@
 // "[local time] [LEVEL] message\n", rotated to "error.log.bak" at start-up once it reaches 5 MiB.
 //
 // The logger never fails its caller: its own problems go to the report sink (standard error).
-// Thread-safety: init() is meant for set-up; append_line() and log_with_level() may be called
-// from any thread. The path cell is written once and never changed.
+// Thread-safety: init_logger() is meant for set-up; append_log_line() and log_with_level() may be
+// called from any thread. The path cell is written once and never changed.
 #pragma once
 
 #include <atomic>
@@ -30,11 +30,11 @@ class Logger {
 
   // Creates `root`/logs (0700), rotates a full log, fills the path cell (a repeated call keeps
   // the first path) and appends the INFO line "日志系统已初始化".
-  void init(const std::string& root);
+  void init_logger(const std::string& root);
 
   // Appends "[time] [level] message\n"; drops the line with a report when the logger is off or
   // the file cannot be opened or written.
-  void append_line(std::string_view level, std::string_view message);
+  void append_log_line(std::string_view level, std::string_view message);
 
   // Upper-cases `level`; appends for "ERROR", "WARN" or "INFO" and succeeds whatever became of
   // the line; any other level fails with "未知的日志级别: {level as given}".

@@ -14,7 +14,7 @@ std::expected<void, SetupStop> run_setup(StateRegistry& state, Logger& logger, c
   if (auto dirs = ensure_data_dirs(lookup); !dirs) return stop("初始化应用目录失败", std::move(dirs.error()));
   auto root = data_root_dir(lookup);
   if (!root) return stop("获取应用数据目录失败", std::move(root.error()));
-  logger.init(*root);
+  logger.init_logger(*root);
   auto db_root = data_root_dir(lookup);
   if (!db_root) return stop("获取数据库路径失败", std::move(db_root.error()));
   auto conn = db::init_database(join_path(*db_root, "data.db"));

@@ -1,7 +1,8 @@
 #include "core/time_source.h"
 
+#include <time.h>
+
 #include <atomic>
-#include <chrono>
 
 #include "core/clock.h"
 
@@ -11,16 +12,9 @@ namespace {
 std::atomic<const TimeSource*> installed{nullptr};
 
 Instant system_now() {
-  auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                std::chrono::system_clock::now().time_since_epoch())
-                .count();
-  std::int64_t secs = ns / 1'000'000'000;
-  std::int64_t rest = ns % 1'000'000'000;
-  if (rest < 0) {
-    rest += 1'000'000'000;
-    --secs;
-  }
-  return {secs, static_cast<std::uint32_t>(rest)};
+  timespec ts{};
+  ::clock_gettime(CLOCK_REALTIME, &ts);
+  return {static_cast<std::int64_t>(ts.tv_sec), static_cast<std::uint32_t>(ts.tv_nsec)};
 }
 
 }  // namespace

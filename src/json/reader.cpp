@@ -138,66 +138,51 @@ bool Reader::finish() {
   return true;
 }
 
-bool Reader::read_string(std::string& out) {
-  std::size_t start = ++pos_;
-  std::size_t i = start;
-  bool bad_utf8 = false;
-  for (;;) {
-    i = detail::scan_string<true>(p_, i, n_);
-    if (i >= n_) {
-      pos_ = n_;
-      return fail_eof("a string");
-    }
-    auto c = static_cast<unsigned char>(p_[i]);
-    if (c == '"') {
-      pos_ = i + 1;
-      if (bad_utf8) return fail("invalid unicode code point", pos_);
-      out.assign(p_ + start, i - start);
-      return true;
-    }
-    if (c >= 0x80) {
-      do {
-        std::size_t len = detail::utf8_sequence_length(p_, i, n_);
-        if (len == 0) {
-          bad_utf8 = true;
-          len = 1;
-        }
-        i += len;
-      } while (i < n_ && static_cast<unsigned char>(p_[i]) >= 0x80);
-      continue;
-    }
-    if (c == '\\') {
-      out.assign(p_ + start, i - start);
-      if (!read_string_slow(out, start, i, false)) return false;
-      if (bad_utf8) return fail("invalid unicode code point", pos_);
-      return true;
-    }
-    pos_ = i;
-    return fail_here(std::string(kControl));
+Reader::Next Reader::first_item(char close) {
+  skip_ws();
+  if (at_end()) return fail_eof(close == '}' ? "an object" : "a list"), Next::error;
+  if (p_[pos_] != close) return Next::more;
+  ++pos_;
+  return Next::end;
+}
+
+Reader::Next Reader::next_item(char close) {
+  skip_ws();
+  if (at_end()) return fail_eof(close == '}' ? "an object" : "a list"), Next::error;
+  char c = p_[pos_];
+  if (c == close) {
+    ++pos_;
+    return Next::end;
   }
+  if (c != ',') return fail_here(close == '}' ? "expected `,` or `}`" : "expected `,` or `]`"), Next::error;
+  ++pos_;
+  skip_ws();
+  if (at_end()) return fail_eof("a value"), Next::error;
+  if (p_[pos_] == close) return fail_here("trailing comma"), Next::error;
+  return Next::more;
+}
+
+bool Reader::member_colon() {
+  skip_ws();
+  if (at_end()) return fail_eof("an object");
+  if (p_[pos_] != ':') return fail_here("expected `:`");
+  ++pos_;
+  skip_ws();
+  if (at_end()) return fail_eof("a value");
+  return true;
+}
+
+bool Reader::read_string(std::string& out) {
+  std::string_view text;
+  bool decoded = false;
+  if (!read_string_view(out, text, decoded, true)) return false;
+  if (!decoded) out.assign(text);
+  return true;
 }
 
 bool Reader::read_key(std::string_view& key) {
-  std::size_t start = ++pos_;
-  std::size_t i = detail::scan_string<false>(p_, start, n_);
-  if (i >= n_) {
-    pos_ = n_;
-    return fail_eof("a string");
-  }
-  char c = p_[i];
-  if (c == '"') {
-    key = std::string_view(p_ + start, i - start);
-    pos_ = i + 1;
-    return true;
-  }
-  if (c == '\\') {
-    key_buf_.assign(p_ + start, i - start);
-    if (!read_string_slow(key_buf_, start, i, true)) return false;
-    key = key_buf_;
-    return true;
-  }
-  pos_ = i;
-  return fail_here(std::string(kControl));
+  bool decoded = false;
+  return read_string_view(key_buf_, key, decoded, false);
 }
 
 bool Reader::read_hex4(std::uint32_t& out) {
@@ -212,12 +197,53 @@ bool Reader::read_hex4(std::uint32_t& out) {
   return true;
 }
 
-// Continues a string whose first escape is at p_[i]; `out` holds the bytes before it. Leaves the
-// cursor after the closing quote. For a string (not a key), the caller reports bad UTF-8 found
-// before i; bad UTF-8 from i on is reported here.
-bool Reader::read_string_slow(std::string& out, std::size_t /*start*/, std::size_t i, bool key) {
+bool Reader::read_escape(std::string& buf) {
+  // The cursor is on the backslash.
+  if (++pos_ >= n_) return fail_eof("a string");
+  char simple = 0;
+  switch (p_[pos_]) {
+    case '"': simple = '"'; break;
+    case '\\': simple = '\\'; break;
+    case '/': simple = '/'; break;
+    case 'b': simple = '\b'; break;
+    case 'f': simple = '\f'; break;
+    case 'n': simple = '\n'; break;
+    case 'r': simple = '\r'; break;
+    case 't': simple = '\t'; break;
+    case 'u': break;
+    default: return fail_here("invalid escape");
+  }
+  ++pos_;
+  if (simple != 0) {
+    buf.push_back(simple);
+    return true;
+  }
+  std::uint32_t cp = 0;
+  if (!read_hex4(cp)) return false;
+  if (cp >= 0xDC00 && cp <= 0xDFFF) return fail("lone leading surrogate in hex escape", pos_);
+  if (cp >= 0xD800 && cp <= 0xDBFF) {
+    if (pos_ >= n_) return fail_eof("a string");
+    if (p_[pos_] != '\\') return fail_here("unexpected end of hex escape");
+    if (++pos_ >= n_) return fail_eof("a string");
+    if (p_[pos_] != 'u') return fail_here("unexpected end of hex escape");
+    ++pos_;
+    std::uint32_t lo = 0;
+    if (!read_hex4(lo)) return false;
+    if (lo < 0xDC00 || lo > 0xDFFF) return fail("lone leading surrogate in hex escape", pos_);
+    cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
+  }
+  char utf8[4];
+  buf.append(utf8, detail::encode_utf8(cp, utf8));
+  return true;
+}
+
+bool Reader::read_string_view(std::string& buf, std::string_view& out, bool& decoded, bool check_utf8) {
+  const std::size_t start = ++pos_;
+  std::size_t run = start;  // start of the bytes not yet copied to buf (once decoding)
+  std::size_t i = start;
   bool bad_utf8 = false;
   for (;;) {
+    i = check_utf8 ? detail::scan_string<true>(p_, i, n_) : detail::scan_string<false>(p_, i, n_);
     if (i >= n_) {
       pos_ = n_;
       return fail_eof("a string");
@@ -226,70 +252,34 @@ bool Reader::read_string_slow(std::string& out, std::size_t /*start*/, std::size
     if (c == '"') {
       pos_ = i + 1;
       if (bad_utf8) return fail("invalid unicode code point", pos_);
+      if (decoded) {
+        buf.append(p_ + run, i - run);
+        out = buf;
+      } else {
+        out = std::string_view(p_ + start, i - start);
+      }
       return true;
     }
-    if (c == '\\') {
-      if (i + 1 >= n_) {
-        pos_ = n_;
-        return fail_eof("a string");
-      }
-      char e = p_[i + 1];
-      char simple = 0;
-      switch (e) {
-        case '"': simple = '"'; break;
-        case '\\': simple = '\\'; break;
-        case '/': simple = '/'; break;
-        case 'b': simple = '\b'; break;
-        case 'f': simple = '\f'; break;
-        case 'n': simple = '\n'; break;
-        case 'r': simple = '\r'; break;
-        case 't': simple = '\t'; break;
-        case 'u': break;
-        default: pos_ = i + 1; return fail_here("invalid escape");
-      }
-      if (e != 'u') {
-        out.push_back(simple);
-        i += 2;
-      } else {
-        pos_ = i + 2;
-        std::uint32_t cp = 0;
-        if (!read_hex4(cp)) return false;
-        if (cp >= 0xDC00 && cp <= 0xDFFF) return fail("lone leading surrogate in hex escape", pos_);
-        if (cp >= 0xD800 && cp <= 0xDBFF) {
-          if (pos_ >= n_) return fail_eof("a string");
-          if (p_[pos_] != '\\') return fail_here("unexpected end of hex escape");
-          ++pos_;
-          if (pos_ >= n_) return fail_eof("a string");
-          if (p_[pos_] != 'u') return fail_here("unexpected end of hex escape");
-          ++pos_;
-          std::uint32_t lo = 0;
-          if (!read_hex4(lo)) return false;
-          if (lo < 0xDC00 || lo > 0xDFFF) return fail("lone leading surrogate in hex escape", pos_);
-          cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
-        }
-        char buf[4];
-        out.append(buf, detail::encode_utf8(cp, buf));
-        i = pos_;
-      }
-    } else if (c >= 0x80) {
-      std::size_t j = i;
+    if (c >= 0x80) {
       do {
-        std::size_t len = detail::utf8_sequence_length(p_, j, n_);
-        if (len == 0) {
-          bad_utf8 = true;
-          len = 1;
-        }
-        j += len;
-      } while (j < n_ && static_cast<unsigned char>(p_[j]) >= 0x80);
-      out.append(p_ + i, j - i);
-      i = j;
-    } else if (c < 0x20) {
+        std::size_t len = detail::utf8_sequence_length(p_, i, n_);
+        bad_utf8 |= len == 0;
+        i += len == 0 ? 1 : len;
+      } while (i < n_ && static_cast<unsigned char>(p_[i]) >= 0x80);
+      continue;
+    }
+    if (c != '\\') {
       pos_ = i;
       return fail_here(std::string(kControl));
     }
-    std::size_t j = key ? detail::scan_string<false>(p_, i, n_) : detail::scan_string<true>(p_, i, n_);
-    out.append(p_ + i, j - i);
-    i = j;
+    if (!decoded) {
+      decoded = true;
+      buf.clear();
+    }
+    buf.append(p_ + run, i - run);
+    pos_ = i;
+    if (!read_escape(buf)) return false;
+    i = run = pos_;
   }
 }
 
@@ -441,19 +431,12 @@ bool Reader::skip_value() {
   for (;;) {
     // A value starts under the cursor.
     char c = p_[pos_];
-    bool opened_object = false;
+    Next next = Next::end;
     if (c == '{' || c == '[') {
-      ++pos_;
-      skip_ws();
-      if (at_end()) return fail_eof(c == '{' ? "an object" : "a list");
       char close = c == '{' ? '}' : ']';
-      if (p_[pos_] == close) {
-        ++pos_;
-      } else {
-        stack.push_back(close);
-        if (c == '[') continue;
-        opened_object = true;
-      }
+      ++pos_;
+      next = first_item(close);
+      if (next == Next::more) stack.push_back(close);
     } else if (c == '"') {
       if (!skip_string()) return false;
     } else if (c == '-' || is_digit(c)) {
@@ -464,37 +447,16 @@ bool Reader::skip_value() {
     } else {
       return fail_here("expected value");
     }
-    // After a value (or right after '{' of a non-empty object): find the next value.
-    for (;;) {
-      if (!opened_object) {
-        if (stack.empty()) return true;
-        skip_ws();
-        char close = stack.back();
-        if (at_end()) return fail_eof(close == '}' ? "an object" : "a list");
-        char d = p_[pos_];
-        if (d == close) {
-          ++pos_;
-          stack.pop_back();
-          continue;
-        }
-        if (d != ',') return fail_here(close == '}' ? "expected `,` or `}`" : "expected `,` or `]`");
-        ++pos_;
-        skip_ws();
-        if (at_end()) return fail_eof("a value");
-        if (p_[pos_] == close) return fail_here("trailing comma");
-        if (close == ']') break;
-      }
-      opened_object = false;
-      // A key, its colon and then its value.
+    // Up through the levels this value ends, to the next value.
+    while (next == Next::end) {
+      if (stack.empty()) return true;
+      next = next_item(stack.back());
+      if (next == Next::end) stack.pop_back();
+    }
+    if (next == Next::error) return false;
+    if (stack.back() == '}') {
       if (p_[pos_] != '"') return fail_here("key must be a string");
-      if (!skip_string()) return false;
-      skip_ws();
-      if (at_end()) return fail_eof("an object");
-      if (p_[pos_] != ':') return fail_here("expected `:`");
-      ++pos_;
-      skip_ws();
-      if (at_end()) return fail_eof("a value");
-      break;
+      if (!skip_string() || !member_colon()) return false;
     }
   }
 }
@@ -505,66 +467,25 @@ bool Reader::build_value(nlohmann::json& out) {
     if (!enter()) return false;
     out = nlohmann::json::object();
     auto& obj = out.get_ref<nlohmann::json::object_t&>();
-    skip_ws();
-    if (at_end()) return fail_eof("an object");
-    if (p_[pos_] == '}') {
-      ++pos_;
-      leave();
-      return true;
-    }
-    for (;;) {
+    for (Next next = first_item('}'); next != Next::end; next = next_item('}')) {
+      if (next == Next::error) return false;
       if (p_[pos_] != '"') return fail_here("key must be a string");
       std::string key;
-      if (!read_string(key)) return false;
-      skip_ws();
-      if (at_end()) return fail_eof("an object");
-      if (p_[pos_] != ':') return fail_here("expected `:`");
-      ++pos_;
-      skip_ws();
-      if (at_end()) return fail_eof("a value");
+      if (!read_string(key) || !member_colon()) return false;
       if (!build_value(obj[std::move(key)])) return false;  // a repeated key keeps its last value
-      skip_ws();
-      if (at_end()) return fail_eof("an object");
-      char d = p_[pos_];
-      if (d == '}') {
-        ++pos_;
-        leave();
-        return true;
-      }
-      if (d != ',') return fail_here("expected `,` or `}`");
-      ++pos_;
-      skip_ws();
-      if (at_end()) return fail_eof("a value");
-      if (p_[pos_] == '}') return fail_here("trailing comma");
     }
+    leave();
+    return true;
   }
   if (c == '[') {
     if (!enter()) return false;
     out = nlohmann::json::array();
     auto& arr = out.get_ref<nlohmann::json::array_t&>();
-    skip_ws();
-    if (at_end()) return fail_eof("a list");
-    if (p_[pos_] == ']') {
-      ++pos_;
-      leave();
-      return true;
+    for (Next next = first_item(']'); next != Next::end; next = next_item(']')) {
+      if (next == Next::error || !build_value(arr.emplace_back())) return false;
     }
-    for (;;) {
-      if (!build_value(arr.emplace_back())) return false;
-      skip_ws();
-      if (at_end()) return fail_eof("a list");
-      char d = p_[pos_];
-      if (d == ']') {
-        ++pos_;
-        leave();
-        return true;
-      }
-      if (d != ',') return fail_here("expected `,` or `]`");
-      ++pos_;
-      skip_ws();
-      if (at_end()) return fail_eof("a value");
-      if (p_[pos_] == ']') return fail_here("trailing comma");
-    }
+    leave();
+    return true;
   }
   if (c == '"') {
     std::string s;

@@ -99,8 +99,23 @@ class Reader {
   // After the top-level value: only white space may follow ("trailing characters").
   bool finish();
 
+  // Stepping through the members of an object (close '}') or the elements of an array (close
+  // ']'). Each returns `more` with the cursor on the next key or value (white space skipped),
+  // `end` with the closing bracket consumed (the caller then calls leave()), or `error`.
+  enum class Next { more, end, error };
+  // Right after the opening bracket.
+  Next first_item(char close);
+  // After a member or element: a ',' then the next one, or the closing bracket.
+  Next next_item(char close);
+  // After a key: the ':' and the start of the value.
+  bool member_colon();
+
  private:
-  bool read_string_slow(std::string& out, std::size_t start, std::size_t i, bool key);
+  // Reads the string under the cursor. Without escapes `out` views the text itself and `buf` is
+  // untouched; with escapes (`decoded`) `buf` holds the decoded bytes and `out` views it.
+  bool read_string_view(std::string& buf, std::string_view& out, bool& decoded, bool check_utf8);
+  // Decodes the escape under the cursor (on its backslash) into buf.
+  bool read_escape(std::string& buf);
   bool read_hex4(std::uint32_t& out);
   bool skip_string();
   bool skip_number();

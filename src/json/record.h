@@ -152,29 +152,11 @@ struct Codec<std::vector<T>> {
   static bool read(Reader& r, std::vector<T>& out) {
     if (r.peek() != '[') return r.fail_type("a sequence");
     if (!r.enter()) return false;
-    r.skip_ws();
-    if (r.at_end()) return r.fail_eof("a list");
-    if (r.peek() == ']') {
-      r.advance();
-      r.leave();
-      return true;
+    for (auto next = r.first_item(']'); next != Reader::Next::end; next = r.next_item(']')) {
+      if (next == Reader::Next::error || !Codec<T>::read(r, out.emplace_back())) return false;
     }
-    for (;;) {
-      if (!Codec<T>::read(r, out.emplace_back())) return false;
-      r.skip_ws();
-      if (r.at_end()) return r.fail_eof("a list");
-      char c = r.peek();
-      if (c == ']') {
-        r.advance();
-        r.leave();
-        return true;
-      }
-      if (c != ',') return r.fail_here("expected `,` or `]`");
-      r.advance();
-      r.skip_ws();
-      if (r.at_end()) return r.fail_eof("a value");
-      if (r.peek() == ']') return r.fail_here("trailing comma");
-    }
+    r.leave();
+    return true;
   }
   static bool read(nlohmann::json&& v, std::vector<T>& out, std::string& err) {
     if (!v.is_array()) return doc_type_error(v, "a sequence", err);
@@ -360,70 +342,46 @@ struct RecordCodec {
     static constexpr auto readers = make_text_readers(std::make_index_sequence<N>{});
     if (!r.enter()) return false;
     std::uint64_t seen = 0;
-    r.skip_ws();
-    if (r.at_end()) return r.fail_eof("an object");
-    if (r.peek() != '}') {
-      for (;;) {
-        if (r.peek() != '"') return r.fail_here("key must be a string");
-        std::string_view key;
-        if (!r.read_key(key)) return false;
-        int idx = find(key);
-        if (idx >= 0 && (seen >> idx & 1))
-          return r.fail(fmt::format("duplicate field `{}`", kKeys[static_cast<std::size_t>(idx)]), r.pos());
-        r.skip_ws();
-        if (r.at_end()) return r.fail_eof("an object");
-        if (r.peek() != ':') return r.fail_here("expected `:`");
-        r.advance();
-        r.skip_ws();
-        if (r.at_end()) return r.fail_eof("a value");
-        if (idx >= 0) {
-          seen |= std::uint64_t{1} << idx;
-          if (!readers[static_cast<std::size_t>(idx)](r, obj)) return false;
-        } else if (!r.skip_value()) {
-          return false;
-        }
-        r.skip_ws();
-        if (r.at_end()) return r.fail_eof("an object");
-        char c = r.peek();
-        if (c == '}') break;
-        if (c != ',') return r.fail_here("expected `,` or `}`");
-        r.advance();
-        r.skip_ws();
-        if (r.at_end()) return r.fail_eof("a value");
-        if (r.peek() == '}') return r.fail_here("trailing comma");
+    for (auto next = r.first_item('}'); next != Reader::Next::end; next = r.next_item('}')) {
+      if (next == Reader::Next::error) return false;
+      if (r.peek() != '"') return r.fail_here("key must be a string");
+      std::string_view key;
+      if (!r.read_key(key)) return false;
+      int idx = find(key);
+      if (idx >= 0 && (seen >> idx & 1))
+        return r.fail(fmt::format("duplicate field `{}`", kKeys[static_cast<std::size_t>(idx)]), r.pos());
+      if (!r.member_colon()) return false;
+      if (idx < 0) {
+        if (!r.skip_value()) return false;
+        continue;
       }
+      seen |= std::uint64_t{1} << idx;
+      if (!readers[static_cast<std::size_t>(idx)](r, obj)) return false;
     }
-    r.advance();
     r.leave();
     if (auto missing = complete(obj, seen); !missing.empty())
       return r.fail(fmt::format("missing field `{}`", missing), r.pos());
     return true;
   }
 
+  // Elements in declared order; the array may end before the defaulted tail. A surplus element
+  // is "trailing characters" (not parsed), as is a ',' before the end of the text.
   static bool read_array(Reader& r, T& obj) {
     static constexpr auto readers = make_text_readers(std::make_index_sequence<N>{});
     static constexpr auto fillers = make_fillers(std::make_index_sequence<N>{});
     if (!r.enter()) return false;
+    auto next = r.first_item(']');
     for (std::size_t i = 0; i < N; ++i) {
-      r.skip_ws();
-      if (r.at_end()) return r.fail_eof("a list");
-      char c = r.peek();
-      if (c == ']') {
-        r.advance();
+      if (next == Reader::Next::error) return false;
+      if (next == Reader::Next::end) {
         r.leave();
         if (i < kMinElements)
           return r.fail(fmt::format("invalid length {}, expected {}", i, expected_elements()), r.pos());
         for (; i < N; ++i) fillers[i](obj);
         return true;
       }
-      if (i > 0) {
-        if (c != ',') return r.fail_here("expected `,` or `]`");
-        r.advance();
-        r.skip_ws();
-        if (r.at_end()) return r.fail_eof("a value");
-        if (r.peek() == ']') return r.fail_here("trailing comma");
-      }
       if (!readers[i](r, obj)) return false;
+      if (i + 1 < N) next = r.next_item(']');
     }
     r.skip_ws();
     if (r.at_end()) return r.fail_eof("a list");

@@ -54,6 +54,18 @@ TEST(CommandTable, RowsAndReplyKinds) {
   EXPECT_EQ(find_command("write_log")->runs, Runs::kAtOnce);
 }
 
+TEST(RouterDeathTest, RegistrationBugsAbort) {
+  auto noop = [](Call&) -> Outcome { return Reply::null(); };
+  EXPECT_DEATH(Router().add("no_such_command", noop), "handler for a name that is not a command: no_such_command");
+  EXPECT_DEATH(
+      {
+        Router r;
+        r.add("delete_card", noop);
+        r.add("delete_card", noop);
+      },
+      "second handler for command: delete_card");
+}
+
 TEST(Bridge, UnknownNamesAndRowsWithoutHandler) {
   TestApp app(install_echo);
   for (const char* name : {"List_cards", "list_cards ", "listcards", " list_cards", "", "delete_card", "write_log"}) {
@@ -263,8 +275,8 @@ TEST(Bridge, BlockedCallsDelayNoOther) {
   started.wait();
   app.start("get_app_paths", Json::object(), "quick");
   auto first = app.wait_deliveries();
-  ASSERT_EQ(first.size(), 1u);
-  EXPECT_EQ(first[0].call, "quick");
+  EXPECT_EQ(first.size(), 1u);  // EXPECT, not ASSERT: the gate must open before the app waits
+  EXPECT_EQ(first.front().call, "quick");
   EXPECT_EQ(app.fifo().in_flight(), static_cast<std::size_t>(kBlocked));
   gate.set_value();
   std::set<std::string> answered;

@@ -72,8 +72,9 @@ const char* const kFolders[] = {"cards", "备份", "logs", "i18n", "exports", "a
 
 TEST(EnsureDataDirs, FreshRootGetsSevenPrivateFolders) {
   testing::TempDataRoot home;
-  ::umask(022);
+  mode_t old = ::umask(022);
   ASSERT_TRUE(ensure_data_dirs().has_value());
+  ::umask(old);
   EXPECT_EQ(file_mode(home.root()), 0700);
   for (const char* f : kFolders) EXPECT_EQ(file_mode(home / f), 0700) << f;
 }

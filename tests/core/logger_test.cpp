@@ -40,7 +40,7 @@ void make_sparse(const std::string& path, off_t size) {
 }
 
 TEST_F(LoggerFixture, InitWritesStartLine) {
-  logger.init(root.path());
+  logger.init_logger(root.path());
   static const std::regex line(R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] \[INFO\] 日志系统已初始化\n)");
   EXPECT_TRUE(std::regex_match(log(), line)) << log();
   EXPECT_EQ(testing::file_mode(root / "logs"), 0700);
@@ -54,7 +54,7 @@ TEST_F(LoggerFixture, RotatesAtExactlyFiveMebibytes) {
     ASSERT_EQ(::mkdir((r / "logs").c_str(), 0700), 0);
     make_sparse(r / "logs/error.log", size);
     testing::write_file(r / "logs/error.log.bak", "old bak");
-    l.init(r.path());
+    l.init_logger(r.path());
     struct stat st;
     ASSERT_EQ(::stat((r / "logs/error.log").c_str(), &st), 0);
     bool rotated = size == 5'242'880;
@@ -69,7 +69,7 @@ TEST_F(LoggerFixture, RotationBlockedKeepsAppending) {
   make_sparse(log_path(), 5'242'880);
   ASSERT_EQ(::mkdir((root / "logs/error.log.bak").c_str(), 0700), 0);
   testing::write_file(root / "logs/error.log.bak/keep", "x");
-  logger.init(root.path());
+  logger.init_logger(root.path());
   EXPECT_EQ(reports, "[Logger] 日志轮转失败: Is a directory\n");
   struct stat st;
   ASSERT_EQ(::stat(log_path().c_str(), &st), 0);
@@ -77,7 +77,7 @@ TEST_F(LoggerFixture, RotationBlockedKeepsAppending) {
 }
 
 TEST_F(LoggerFixture, Levels) {
-  logger.init(root.path());
+  logger.init_logger(root.path());
   struct Case {
     const char* level;
     const char* written;
@@ -93,7 +93,7 @@ TEST_F(LoggerFixture, Levels) {
 }
 
 TEST_F(LoggerFixture, UnknownLevelsWriteNothing) {
-  logger.init(root.path());
+  logger.init_logger(root.path());
   std::string before = log();
   for (const char* level : {" WARN", "DEBUG", "", "WARN ", "ﬁnfo"}) {
     auto r = logger.log_with_level(level, "m");
@@ -104,15 +104,15 @@ TEST_F(LoggerFixture, UnknownLevelsWriteNothing) {
 }
 
 TEST_F(LoggerFixture, MessageWrittenUnchanged) {
-  logger.init(root.path());
-  logger.append_line("ERROR", "first\nsecond\r\n\tthird");
+  logger.init_logger(root.path());
+  logger.append_log_line("ERROR", "first\nsecond\r\n\tthird");
   EXPECT_EQ(without_times(log()), "[INFO] 日志系统已初始化\n[ERROR] first\nsecond\r\n\tthird\n");
 }
 
 TEST_F(LoggerFixture, RepeatedInitKeepsFirstPath) {
-  logger.init(root.path());
+  logger.init_logger(root.path());
   testing::TempDir other;
-  logger.init(other.path());
+  logger.init_logger(other.path());
   EXPECT_EQ(reports, "[Logger] 日志系统已初始化，重复调用忽略\n");
   EXPECT_EQ(logger.path(), log_path());
   EXPECT_EQ(without_times(log()), "[INFO] 日志系统已初始化\n[INFO] 日志系统已初始化\n");
@@ -121,7 +121,7 @@ TEST_F(LoggerFixture, RepeatedInitKeepsFirstPath) {
 
 TEST_F(LoggerFixture, OffWhenFolderCannotBeMade) {
   testing::write_file(root / "logs", "a file");
-  logger.init(root.path());
+  logger.init_logger(root.path());
   EXPECT_TRUE(logger.log_with_level("warn", "lost").has_value());
   EXPECT_EQ(reports,
             "[Logger] 创建日志目录失败: File exists\n"
@@ -131,7 +131,7 @@ TEST_F(LoggerFixture, OffWhenFolderCannotBeMade) {
 TEST_F(LoggerFixture, LogFileThatIsAFolder) {
   ASSERT_EQ(::mkdir((root / "logs").c_str(), 0700), 0);
   ASSERT_EQ(::mkdir(log_path().c_str(), 0700), 0);
-  logger.init(root.path());
+  logger.init_logger(root.path());
   EXPECT_TRUE(logger.log_with_level("ERROR", "x").has_value());
   EXPECT_EQ(reports,
             "[Logger] 打开日志文件失败: Is a directory\n"

@@ -1,6 +1,8 @@
 #include "app.h"
 
+#include <iterator>
 #include <stdexcept>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -29,8 +31,14 @@ void TestApp::start(std::string_view command, nlohmann::json args, std::string c
                  Invocation{std::string(command), std::move(args), window_, Responder(fifo_, std::move(call_id))});
 }
 
+std::deque<Delivery> TestApp::wait_deliveries() {
+  if (!pending_.empty()) return std::exchange(pending_, {});
+  return fifo_->wait_drain();
+}
+
 std::vector<Delivery> TestApp::collect() {
-  std::vector<Delivery> out;
+  std::vector<Delivery> out(std::make_move_iterator(pending_.begin()), std::make_move_iterator(pending_.end()));
+  pending_.clear();
   fifo_->drain_until_idle([&](Delivery& d) { out.push_back(std::move(d)); });
   return out;
 }
@@ -39,16 +47,23 @@ InvokeResult TestApp::invoke(std::string_view command, nlohmann::json args) {
   std::string id = "invoke-" + std::to_string(next_call_++);
   start(command, std::move(args), id);
   InvokeResult result;
+  std::deque<Delivery> others;
   while (true) {
-    for (auto& d : fifo_->wait_drain()) {
+    std::deque<Delivery> batch = wait_deliveries();
+    while (!batch.empty()) {
+      Delivery d = std::move(batch.front());
+      batch.pop_front();
       if (d.kind == Delivery::Kind::kEvent) {
         result.events.push_back(Event{std::move(d.name), std::move(d.body)});
-        continue;
+      } else if (d.call != id) {
+        others.push_back(std::move(d));
+      } else {
+        result.ok = d.kind == Delivery::Kind::kOk;
+        result.body = std::move(d.body);
+        others.insert(others.end(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
+        pending_ = std::move(others);
+        return result;
       }
-      if (d.call != id) throw std::logic_error("answer of another call: " + d.call);
-      result.ok = d.kind == Delivery::Kind::kOk;
-      result.body = std::move(d.body);
-      return result;
     }
   }
 }

@@ -41,13 +41,14 @@ class TestApp {
   explicit TestApp(const std::function<void(Router&, Logger&)>& install);
   ~TestApp();
 
-  // Runs one call and waits for its answer.
+  // Runs one call and waits for its answer. Deliveries of other calls that arrive meanwhile are
+  // kept for wait_deliveries() and collect().
   InvokeResult invoke(std::string_view command, nlohmann::json args = nlohmann::json::object());
 
   // Starts a call without waiting; its answer carries `call_id`.
   void start(std::string_view command, nlohmann::json args, std::string call_id);
   // Blocks until something arrives and returns it, oldest first.
-  std::deque<Delivery> wait_deliveries() { return fifo_->wait_drain(); }
+  std::deque<Delivery> wait_deliveries();
   // Everything that arrives until no call is in flight, in order.
   std::vector<Delivery> collect();
 
@@ -67,6 +68,7 @@ class TestApp {
   Router router_;
   std::shared_ptr<Fifo> fifo_;
   std::shared_ptr<EventSink> window_;
+  std::deque<Delivery> pending_;  // drained but not yet handed out
   std::uint64_t next_call_ = 0;
 };
 
