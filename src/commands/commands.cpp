@@ -1,8 +1,10 @@
 #include "commands/commands.h"
 
 #include "commands/app_paths.h"
+#include "commands/assets.h"
 #include "commands/backup.h"
 #include "commands/card.h"
+#include "commands/card_transfer.h"
 #include "commands/log.h"
 #include "commands/settings.h"
 #include "core/logger.h"
@@ -18,6 +20,8 @@ void register_commands(Router& router, Logger& logger) {
   register_app_paths_commands(router);
   register_card_commands(router);
   register_backup_commands(router);
+  register_asset_commands(router);
+  register_card_transfer_commands(router);
 }
 
 const Router& program_router() {
