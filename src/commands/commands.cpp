@@ -1,8 +1,10 @@
 #include "commands/commands.h"
 
 #include "commands/app_paths.h"
+#include "commands/assets.h"
 #include "commands/backup.h"
 #include "commands/card.h"
+#include "commands/card_transfer.h"
 #include "commands/chat.h"
 #include "commands/chat_history.h"
 #include "commands/connection_test.h"
@@ -36,6 +38,8 @@ void register_commands(Router& router, Logger& logger) {
   register_chat_commands(router);
   register_chat_history_commands(router);
   register_new_game_commands(router);
+  register_asset_commands(router);
+  register_card_transfer_commands(router);
 }
 
 const Router& program_router() {

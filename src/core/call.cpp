@@ -20,19 +20,19 @@ std::string invalid_type(const Json& found, std::string_view expected) {
   return fmt::format("invalid type: {}, expected {}", json::describe_found(found), expected);
 }
 
-// The value of `found` as `type`, or the JSON reader's message.
-std::expected<ArgValue, std::string> read_arg(const Json& found, ArgType type) {
+// The value of `found` as `type`, or the JSON reader's message. Texts are moved out of `found`.
+std::expected<ArgValue, std::string> read_arg(Json& found, ArgType type) {
   switch (type) {
     case ArgType::kText:
       if (!found.is_string()) return std::unexpected(invalid_type(found, "a string"));
-      return found.get<std::string>();
+      return std::move(found.get_ref<std::string&>());
     case ArgType::kTextList: {
       if (!found.is_array()) return std::unexpected(invalid_type(found, "a sequence"));
       std::vector<std::string> list;
       list.reserve(found.size());
-      for (const auto& element : found) {
+      for (auto& element : found) {
         if (!element.is_string()) return std::unexpected(invalid_type(element, "a string"));
-        list.push_back(element.get<std::string>());
+        list.push_back(std::move(element.get_ref<std::string&>()));
       }
       return list;
     }
@@ -54,7 +54,7 @@ std::expected<ArgValue, std::string> read_arg(const Json& found, ArgType type) {
 
 }  // namespace
 
-std::expected<Call, std::string> extract_call(const CommandSpec& spec, const Json& args,
+std::expected<Call, std::string> extract_call(const CommandSpec& spec, Json&& args,
                                               std::shared_ptr<EventSink> window, const StateRegistry& state) {
   Call call(spec);
   if (spec.takes(kWindow)) {
@@ -66,7 +66,7 @@ std::expected<Call, std::string> extract_call(const CommandSpec& spec, const Jso
   auto arg_list = spec.args();
   call.values_.reserve(arg_list.size());
   for (const auto& arg : arg_list) {
-    const Json* found = nullptr;
+    Json* found = nullptr;
     if (args.is_object()) {
       auto it = args.find(arg.key);
       if (it != args.end()) found = &*it;

@@ -41,7 +41,7 @@ class Call {
   bool boolean(std::string_view key) const;
 
  private:
-  friend std::expected<Call, std::string> extract_call(const CommandSpec&, const nlohmann::json&,
+  friend std::expected<Call, std::string> extract_call(const CommandSpec&, nlohmann::json&&,
                                                        std::shared_ptr<EventSink>, const StateRegistry&);
   explicit Call(const CommandSpec& spec) : spec_(&spec) {}
   template <class T>
@@ -55,10 +55,11 @@ class Call {
 };
 
 // Takes the row's state (window, db, gen) and then its arguments in table order from `args`;
-// a non-object `args` has no keys. The first failing argument gives
+// a non-object `args` has no keys. Texts are moved out of `args`, never copied, so a 20 MiB
+// argument exists once; `args` is consumed either way. The first failing argument gives
 // "invalid args `{key}` for command `{name}`: {cause}". State that is not registered is a bug:
 // throws logic_error.
-std::expected<Call, std::string> extract_call(const CommandSpec& spec, const nlohmann::json& args,
+std::expected<Call, std::string> extract_call(const CommandSpec& spec, nlohmann::json&& args,
                                               std::shared_ptr<EventSink> window, const StateRegistry& state);
 
 }  // namespace velmora

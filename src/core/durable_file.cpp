@@ -82,6 +82,18 @@ std::expected<void, DurableError> write_file_durably(const std::string& path, co
   return {};
 }
 
+std::expected<void, int> write_whole_file(const std::string& path, std::string_view bytes, bool sync) {
+  if (holds_nul(path)) return std::unexpected(EINVAL);
+  Fd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+  if (file.get() < 0) return std::unexpected(errno);
+  if (int err = write_all(file.get(), bytes)) return std::unexpected(err);
+  if (sync) {
+    if (int err = fsync_retrying(file.get())) return std::unexpected(err);
+  }
+  if (file.close() != 0 && errno != EINTR) return std::unexpected(errno);
+  return {};
+}
+
 std::expected<std::string, int> read_whole_file(const std::string& path) {
   if (holds_nul(path)) return std::unexpected(EINVAL);
   Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));

@@ -26,6 +26,11 @@ struct DurableError {
 std::expected<void, DurableError> write_file_durably(const std::string& path, const std::string& temp_path,
                                                      std::string_view bytes);
 
+// Creates or truncates `path` (mode 0600 before the umask), writes every byte (looping on short
+// writes and EINTR), fsyncs it when `sync` and closes it; returns the errno of the failing call.
+// No temporary file: a failure can leave a partial file. NUL in `path` fails with EINVAL.
+std::expected<void, int> write_whole_file(const std::string& path, std::string_view bytes, bool sync);
+
 // The whole content of `path`, or the errno of the failing call. A path holding NUL fails with
 // EINVAL before anything is opened.
 std::expected<std::string, int> read_whole_file(const std::string& path);

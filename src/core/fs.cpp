@@ -34,6 +34,10 @@ std::expected<void, int> make_dirs(const std::string& path) {
   return std::unexpected(err);
 }
 
+bool is_plain_name(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos;
+}
+
 std::string join_path(const std::string& base, std::string_view name) {
   std::string out;
   out.reserve(base.size() + 1 + name.size());

@@ -3,6 +3,7 @@
 
 #include <expected>
 #include <string>
+#include <string_view>
 
 namespace velmora {
 
@@ -10,6 +11,10 @@ namespace velmora {
 // already exists counts as created; anything else in the way is a failure (EEXIST for the
 // path itself, ENOTDIR for a parent). Returns the errno of the failing mkdir/stat.
 std::expected<void, int> make_dirs(const std::string& path);
+
+// True when `name` can be one path component and nothing more: not empty, not "." or "..", and
+// without "/", "\", ":" or NUL (a NUL would silently cut a POSIX path short).
+bool is_plain_name(std::string_view name);
 
 // `base` + "/" + `name`.
 std::string join_path(const std::string& base, std::string_view name);

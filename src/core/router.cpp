@@ -36,7 +36,7 @@ struct Task {
 void run_task(Task& task, const StateRegistry& state) noexcept {
   const CommandSpec& spec = *task.spec;
   try {
-    auto call = extract_call(spec, task.args, std::move(task.window), state);
+    auto call = extract_call(spec, std::move(task.args), std::move(task.window), state);
     if (!call) return task.responder.reject(std::move(call.error()));
     Outcome outcome = task.handler(*call);
     if (!outcome) return task.responder.reject(std::move(outcome.error()));

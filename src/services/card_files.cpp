@@ -26,9 +26,7 @@ constexpr std::string_view kSuffix = ".rp-card.json";
 }  // namespace
 
 std::expected<void, std::string> check_card_id(std::string_view card_id) {
-  bool plain = !card_id.empty() && card_id != "." && card_id != ".." &&
-               card_id.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos;
-  if (plain) return {};
+  if (is_plain_name(card_id)) return {};
   return std::unexpected(fmt::format("无效的卡片 ID: {}", card_id));
 }
 

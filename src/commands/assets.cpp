@@ -1,0 +1,85 @@
+#include "commands/assets.h"
+
+#include <fmt/format.h>
+
+#include "core/base64.h"
+#include "core/router.h"
+#include "models/assets.h"
+#include "services/asset_service.h"
+
+namespace velmora {
+
+namespace {
+
+Outcome upload_asset(Call& call) {
+  // The Base64 text can be 20 MiB: it leaves the arguments by move and is decoded in place.
+  std::string file_data = call.take_text("fileData");
+  auto asset = upload_card_asset(call.text("cardId"), file_data, call.text("fileName"), call.text("mimeType"),
+                                 call.texts("tags"));
+  if (!asset) return std::unexpected(std::move(asset.error()));
+  return Reply::text(asset_to_json(*asset));
+}
+
+Outcome delete_asset(Call& call) {
+  if (auto deleted = delete_card_asset(call.text("cardId"), call.text("assetId")); !deleted)
+    return std::unexpected(std::move(deleted.error()));
+  return Reply::null();
+}
+
+Outcome list_assets(Call& call) {
+  auto metadata = load_asset_metadata(call.text("cardId"));
+  if (!metadata) return std::unexpected(std::move(metadata.error()));
+  return Reply::list(assets_to_json(metadata->assets));
+}
+
+Outcome get_asset(Call& call) {
+  const std::string& card_id = call.text("cardId");
+  const std::string& asset_id = call.text("assetId");
+  auto asset = find_card_asset(card_id, asset_id);  // an unknown id reads no file
+  if (!asset) return std::unexpected(std::move(asset.error()));
+  auto data = read_asset_base64(card_id, asset_id);
+  if (!data) return std::unexpected(std::move(data.error()));
+  std::string text;
+  {
+    AssetWithData with_data{std::move(*asset), std::move(*data)};
+    text = asset_with_data_to_json(with_data);
+  }  // the Base64 text goes before the reply is encoded
+  return Reply::text(std::move(text));
+}
+
+Outcome update_asset_tags(Call& call) {
+  auto asset = update_asset_tags_in_metadata(call.text("cardId"), call.text("assetId"), call.texts("tags"));
+  if (!asset) return std::unexpected(std::move(asset.error()));
+  return Reply::text(asset_to_json(*asset));
+}
+
+Outcome get_assets_total_size(Call& call) {
+  auto total = card_assets_total_size(call.text("cardId"));
+  if (!total) return std::unexpected(std::move(total.error()));
+  return Reply::number(*total);
+}
+
+Outcome save_player_image(Call& call) {
+  // Decoded before the store sees the names: a Base64 fault wins over a bad name.
+  std::string base64_data = call.take_text("base64Data");
+  auto bytes = base64::decode(base64_data);
+  if (!bytes) return std::unexpected(fmt::format("Base64 解码失败: {}", bytes.error()));
+  std::string().swap(base64_data);
+  auto path = save_player_image_file(call.text("cardId"), *bytes, call.text("filename"));
+  if (!path) return std::unexpected(std::move(path.error()));
+  return Reply::text(std::move(*path));
+}
+
+}  // namespace
+
+void register_asset_commands(Router& router) {
+  router.add("upload_asset", upload_asset);
+  router.add("delete_asset", delete_asset);
+  router.add("list_assets", list_assets);
+  router.add("get_asset", get_asset);
+  router.add("update_asset_tags", update_asset_tags);
+  router.add("get_assets_total_size", get_assets_total_size);
+  router.add("save_player_image", save_player_image);
+}
+
+}  // namespace velmora

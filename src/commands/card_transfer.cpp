@@ -1,0 +1,136 @@
+#include "commands/card_transfer.h"
+
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include "core/clock.h"
+#include "core/data_root.h"
+#include "core/durable_file.h"
+#include "core/export_name.h"
+#include "core/fs.h"
+#include "core/router.h"
+#include "core/state.h"
+#include "core/system_error.h"
+#include "core/time_source.h"
+#include "db/card_index.h"
+#include "db/utf8.h"
+#include "json/document.h"
+#include "models/assets.h"
+#include "models/card_records.h"
+#include "services/asset_service.h"
+#include "services/card_files.h"
+
+namespace velmora {
+
+namespace {
+
+using Json = nlohmann::json;
+
+// One line to standard error with a single write(2): lines of concurrent imports never
+// interleave, and nothing waits in a FILE* buffer.
+void report_skipped(std::string_view phrase, std::string_view cause) {
+  std::string line = fmt::format("{}: {}\n", phrase, cause);
+  [[maybe_unused]] ssize_t n = ::write(STDERR_FILENO, line.data(), line.size());
+}
+
+// The card's document with "assets": one item per index record, in index order.
+std::expected<Json, std::string> export_document(const RpCard& card) {
+  Json doc = rp_card_to_value(card);
+  auto metadata = load_asset_metadata(card.card_id);
+  if (!metadata) return std::unexpected(std::move(metadata.error()));
+  Json items = Json::array();
+  for (auto& asset : metadata->assets) {
+    auto data = read_asset_base64(card.card_id, asset.asset_id);
+    if (!data) return std::unexpected(std::move(data.error()));
+    AssetExportItem item{std::move(asset.asset_id), std::move(asset.file_name), std::move(asset.mime_type),
+                         asset.asset_type, std::move(asset.tags), {}};
+    Json value = asset_export_item_to_value(item);
+    value["data"] = std::move(*data);  // moved in rather than copied through the record
+    items.push_back(std::move(value));
+  }
+  doc["assets"] = std::move(items);
+  return doc;
+}
+
+Outcome export_card(Call& call) {
+  auto card = read_card_file(call.text("cardId"));
+  if (!card) return std::unexpected(std::move(card.error()));
+  // includeHistory is required but changes nothing.
+  std::string text;
+  {
+    auto doc = export_document(*card);
+    if (!doc) return std::unexpected(std::move(doc.error()));
+    text = json::write_document_pretty(*doc);
+  }
+  auto folder = exports_dir();
+  if (!folder) return std::unexpected(std::move(folder.error()));
+  if (auto made = make_dirs(*folder); !made)
+    return std::unexpected(fmt::format("创建导出目录失败: {}", system_error_text(made.error())));
+  std::string name = fmt::format("{}_{}.json", sanitize_export_name(card->card_name),
+                                 format_export_timestamp(current_instant().seconds));
+  std::string path = join_path(*folder, name);
+  if (auto written = write_whole_file(path, text, /*sync=*/false); !written)
+    return std::unexpected(fmt::format("写入导出文件失败: {}", system_error_text(written.error())));
+  return Reply::text(to_valid_utf8(path));
+}
+
+// Uploads each item of `assets` (when it is an array) into the new card, in order; an item that
+// fails is reported on standard error and skipped. Each item is released once it is done.
+void import_assets(const std::string& card_id, Json assets) {
+  if (!assets.is_array()) return;
+  for (auto& element : assets) {
+    auto item = asset_export_item_from_value(std::move(element));
+    if (!item) {
+      report_skipped("解析素材项失败，跳过", item.error());
+      continue;
+    }
+    auto uploaded = upload_card_asset(card_id, item->data, std::move(item->file_name), std::move(item->mime_type),
+                                      std::move(item->tags));
+    if (!uploaded) report_skipped("素材导入失败", uploaded.error());
+  }
+}
+
+Outcome import_card(Call& call) {
+  Json doc;
+  {
+    // A NUL in the path fails here with "Invalid argument", before anything is opened.
+    auto text = read_whole_file(call.text("filePath"));
+    if (!text) return std::unexpected(fmt::format("读取导入文件失败: {}", system_error_text(text.error())));
+    if (!is_valid_utf8(*text)) return std::unexpected(fmt::format("读取导入文件失败: {}", kNotUtf8Cause));
+    auto parsed = json::parse_document(*text);
+    if (!parsed) return std::unexpected(fmt::format("解析导入 JSON 失败: {}", parsed.error()));
+    doc = std::move(*parsed);
+  }
+  Json assets;
+  if (doc.is_object()) {
+    if (auto it = doc.find("assets"); it != doc.end()) {
+      assets = std::move(*it);
+      doc.erase(it);
+    }
+  }
+  auto card = card_records_from_value<RpCard>(std::move(doc));
+  if (!card) return std::unexpected(fmt::format("解析卡片 JSON 失败: {}", card.error()));
+  card->card_id = new_uuid();
+  card->last_saved_at = current_rfc3339();
+  if (auto written = write_card_file(*card); !written) return std::unexpected(std::move(written.error()));
+
+  // Held through every upload and the reply text. Lock order: DbState, then an asset lock.
+  auto guard = call.db().lock();
+  if (!guard) return std::unexpected(std::move(guard.error()));
+  if (auto indexed = db::upsert_card_index(guard->conn(), card->card_id, card->card_name, card->created_at,
+                                           card->last_saved_at, static_cast<std::uint32_t>(card->characters.size()));
+      !indexed)
+    return std::unexpected(std::move(indexed.error()));
+  import_assets(card->card_id, std::move(assets));
+  return Reply::text(card_records_to_json(*card));
+}
+
+}  // namespace
+
+void register_card_transfer_commands(Router& router) {
+  router.add("export_card", export_card);
+  router.add("import_card", import_card);
+}
+
+}  // namespace velmora

@@ -1,0 +1,61 @@
+#include "services/asset_kinds.h"
+
+#include <array>
+
+#include <fmt/format.h>
+
+namespace velmora {
+
+namespace {
+
+constexpr std::array<AssetKind, 3> kKinds = {{
+    {"image/", AssetType::image, 2'097'152, "图片", 2},
+    {"video/", AssetType::video, 15'728'640, "视频", 15},
+    {"audio/", AssetType::audio, 5'242'880, "音频", 5},
+}};
+
+struct MimeRow {
+  std::string_view mime;
+  std::string_view extension;
+};
+
+constexpr std::array<MimeRow, 19> kMimeTable = {{
+    {"image/png", "png"},
+    {"image/jpg", "jpg"},
+    {"image/jpeg", "jpg"},
+    {"image/gif", "gif"},
+    {"image/bmp", "bmp"},
+    {"image/ico", "ico"},
+    {"image/webp", "webp"},
+    {"image/svg+xml", "svg"},
+    {"video/mp4", "mp4"},
+    {"video/avi", "avi"},
+    {"video/webm", "webm"},
+    {"video/quicktime", "mov"},
+    {"audio/mp3", "mp3"},
+    {"audio/mpeg", "mp3"},
+    {"audio/wav", "wav"},
+    {"audio/ogg", "ogg"},
+    {"audio/aac", "aac"},
+    {"audio/flac", "flac"},
+    {"audio/webm", "weba"},
+}};
+
+}  // namespace
+
+const AssetKind* asset_kind_of(std::string_view mime_type) {
+  std::string_view prefix = mime_type.substr(0, 6);
+  for (const auto& kind : kKinds) {
+    if (kind.prefix == prefix) return &kind;
+  }
+  return nullptr;
+}
+
+std::expected<std::string_view, std::string> mime_to_extension(std::string_view mime_type) {
+  for (const auto& row : kMimeTable) {
+    if (row.mime == mime_type) return row.extension;
+  }
+  return std::unexpected(fmt::format("不支持的 MIME 类型: {}", mime_type));
+}
+
+}  // namespace velmora

@@ -1,0 +1,231 @@
+#include "services/asset_service.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <mutex>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "core/base64.h"
+#include "core/clock.h"
+#include "core/data_root.h"
+#include "core/durable_file.h"
+#include "core/fs.h"
+#include "core/system_error.h"
+#include "core/time_source.h"
+#include "db/utf8.h"
+#include "services/asset_kinds.h"
+#include "services/card_files.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr double kMiB = 1'048'576.0;
+
+std::string not_found(std::string_view asset_id) { return fmt::format("素材不存在: {}", asset_id); }
+
+std::expected<void, std::string> check_file_name(std::string_view name) {
+  if (is_plain_name(name)) return {};
+  return std::unexpected(fmt::format("无效的文件名: {}", name));
+}
+
+// The index of the first record with `asset_id` (byte for byte), or "素材不存在: {}".
+std::expected<std::size_t, std::string> find_index(const AssetMetadata& metadata, std::string_view asset_id) {
+  const auto& assets = metadata.assets;
+  auto it = std::find_if(assets.begin(), assets.end(), [&](const Asset& a) { return a.asset_id == asset_id; });
+  if (it == assets.end()) return std::unexpected(not_found(asset_id));
+  return static_cast<std::size_t>(it - assets.begin());
+}
+
+// "{dir}/{assetId}.{ext}", once the id has passed the plain-name check.
+std::expected<std::string, std::string> media_path(std::string_view card_id, std::string_view asset_id,
+                                                   std::string_view extension) {
+  if (auto ok = check_file_name(asset_id); !ok) return std::unexpected(std::move(ok.error()));
+  auto dir = card_asset_dir(card_id);
+  if (!dir) return dir;
+  return fmt::format("{}/{}.{}", *dir, asset_id, extension);
+}
+
+std::expected<void, std::string> make_card_dir(const std::string& dir, std::string_view phrase) {
+  if (auto made = make_dirs(dir); !made) return std::unexpected(fmt::format("{}: {}", phrase, system_error_text(made.error())));
+  return {};
+}
+
+std::uint64_t sum_sizes(const AssetMetadata& metadata) {
+  std::uint64_t total = 0;
+  for (const auto& asset : metadata.assets) total = saturating_add(total, asset.file_size);
+  return total;
+}
+
+// Best effort: the caller's own error stands whatever happens here.
+void remove_quietly(const std::string& path) { ::unlink(path.c_str()); }
+
+}  // namespace
+
+KeyLockTable& card_asset_locks() {
+  static KeyLockTable* table = new KeyLockTable;  // never destroyed: detached tasks may outlive main
+  return *table;
+}
+
+std::expected<std::string, std::string> card_asset_dir(std::string_view card_id) {
+  if (auto ok = check_card_id(card_id); !ok) return std::unexpected(std::move(ok.error()));
+  auto assets = assets_root_dir();
+  if (!assets) return assets;
+  return join_path(*assets, card_id);
+}
+
+std::expected<AssetMetadata, std::string> load_asset_metadata(std::string_view card_id) {
+  auto dir = card_asset_dir(card_id);
+  if (!dir) return std::unexpected(std::move(dir.error()));
+  std::string path = join_path(*dir, "metadata.json");
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return AssetMetadata{};
+  auto text = read_whole_file(path);
+  if (!text) return std::unexpected(fmt::format("读取素材元数据失败: {}", system_error_text(text.error())));
+  if (!is_valid_utf8(*text)) return std::unexpected(fmt::format("读取素材元数据失败: {}", kNotUtf8Cause));
+  auto metadata = asset_metadata_from_json(*text);
+  if (!metadata) return std::unexpected(fmt::format("解析素材元数据失败: {}", metadata.error()));
+  return metadata;
+}
+
+std::expected<void, std::string> save_asset_metadata(std::string_view card_id, const AssetMetadata& metadata) {
+  auto dir = card_asset_dir(card_id);
+  if (!dir) return std::unexpected(std::move(dir.error()));
+  if (auto made = make_card_dir(*dir, "创建素材目录失败"); !made) return made;
+  std::string path = join_path(*dir, "metadata.json");
+  std::string temp = path + ".tmp";  // one name is enough: writers hold the card's asset lock
+  auto written = write_file_durably(path, temp, asset_metadata_to_pretty_json(metadata));
+  if (!written) {
+    remove_quietly(temp);
+    return std::unexpected(fmt::format("写入素材元数据失败: {}", system_error_text(written.error().errnum)));
+  }
+  return {};
+}
+
+std::expected<Asset, std::string> upload_card_asset(std::string_view card_id, std::string_view file_data,
+                                                    std::string file_name, std::string mime_type,
+                                                    std::vector<std::string> tags) {
+  // Checks of the content run outside the lock: a 20 MiB decode never holds up the card.
+  const AssetKind* kind = asset_kind_of(mime_type);
+  if (kind == nullptr) return std::unexpected(fmt::format("不支持的 MIME 类型: {}", mime_type));
+  auto bytes = base64::decode(file_data);
+  if (!bytes) return std::unexpected(fmt::format("Base64 解码失败: {}", bytes.error()));
+  const std::uint64_t size = bytes->size();
+  if (size > kind->limit)
+    return std::unexpected(fmt::format("文件大小 {:.2f}MB 超出{}类型限制 {}MB", static_cast<double>(size) / kMiB,
+                                       kind->word, kind->limit_mib));
+
+  std::lock_guard lock(card_asset_locks().of(card_id));
+  auto metadata = load_asset_metadata(card_id);
+  if (!metadata) return std::unexpected(std::move(metadata.error()));
+  std::uint64_t total = saturating_add(sum_sizes(*metadata), size);
+  if (total > kCardAssetQuota)
+    return std::unexpected(fmt::format("卡片素材总大小 {:.2f}MB 超出限制 50MB", static_cast<double>(total) / kMiB));
+  std::string asset_id = new_uuid();
+  auto extension = mime_to_extension(mime_type);
+  if (!extension) return std::unexpected(std::move(extension.error()));
+  auto dir = card_asset_dir(card_id);
+  if (!dir) return std::unexpected(std::move(dir.error()));
+  if (auto made = make_card_dir(*dir, "创建素材目录失败"); !made) return std::unexpected(std::move(made.error()));
+  std::string path = fmt::format("{}/{}.{}", *dir, asset_id, *extension);
+  // Synced before the index that lists it, so the index never names bytes a power cut lost.
+  if (auto written = write_whole_file(path, *bytes, /*sync=*/true); !written) {
+    remove_quietly(path);
+    return std::unexpected(fmt::format("写入素材文件失败: {}", system_error_text(written.error())));
+  }
+  std::string().swap(*bytes);  // the decoded copy is on disk now
+
+  Asset asset{std::move(asset_id), std::string(card_id), std::move(file_name), std::move(mime_type), kind->type,
+              size, std::move(tags), current_rfc3339()};
+  metadata->assets.push_back(asset);
+  if (auto saved = save_asset_metadata(card_id, *metadata); !saved) {
+    remove_quietly(path);
+    return std::unexpected(std::move(saved.error()));
+  }
+  return asset;
+}
+
+std::expected<void, std::string> delete_card_asset(std::string_view card_id, std::string_view asset_id) {
+  std::lock_guard lock(card_asset_locks().of(card_id));
+  auto metadata = load_asset_metadata(card_id);
+  if (!metadata) return std::unexpected(std::move(metadata.error()));
+  auto index = find_index(*metadata, asset_id);
+  if (!index) return std::unexpected(std::move(index.error()));
+  auto& assets = metadata->assets;
+  Asset removed = std::move(assets[*index]);
+  assets.erase(assets.begin() + static_cast<std::ptrdiff_t>(*index));
+  auto extension = mime_to_extension(removed.mime_type);
+  auto path = media_path(card_id, removed.asset_id, extension ? *extension : std::string_view("bin"));
+  if (!path) return std::unexpected(std::move(path.error()));
+  // unlink, never std::filesystem::remove: a folder in the file's place must fail, not vanish.
+  if (::unlink(path->c_str()) != 0 && errno != ENOENT)
+    return std::unexpected(fmt::format("删除素材文件失败: {}", system_error_text(errno)));
+  return save_asset_metadata(card_id, *metadata);
+}
+
+std::expected<Asset, std::string> find_card_asset(std::string_view card_id, std::string_view asset_id) {
+  auto metadata = load_asset_metadata(card_id);
+  if (!metadata) return std::unexpected(std::move(metadata.error()));
+  auto index = find_index(*metadata, asset_id);
+  if (!index) return std::unexpected(std::move(index.error()));
+  return std::move(metadata->assets[*index]);
+}
+
+std::expected<std::string, std::string> asset_file_path(std::string_view card_id, std::string_view asset_id) {
+  auto asset = find_card_asset(card_id, asset_id);
+  if (!asset) return std::unexpected(std::move(asset.error()));
+  auto extension = mime_to_extension(asset->mime_type);
+  if (!extension) return std::unexpected(std::move(extension.error()));
+  return media_path(card_id, asset->asset_id, *extension);
+}
+
+std::expected<std::string, std::string> read_asset_base64(std::string_view card_id, std::string_view asset_id) {
+  auto path = asset_file_path(card_id, asset_id);
+  if (!path) return path;
+  auto bytes = read_whole_file(*path);
+  if (!bytes) return std::unexpected(fmt::format("读取素材文件失败: {}", system_error_text(bytes.error())));
+  return base64::encode(*bytes);
+}
+
+std::expected<Asset, std::string> update_asset_tags_in_metadata(std::string_view card_id, std::string_view asset_id,
+                                                                std::vector<std::string> tags) {
+  std::lock_guard lock(card_asset_locks().of(card_id));
+  auto metadata = load_asset_metadata(card_id);
+  if (!metadata) return std::unexpected(std::move(metadata.error()));
+  auto index = find_index(*metadata, asset_id);
+  if (!index) return std::unexpected(std::move(index.error()));
+  Asset& asset = metadata->assets[*index];
+  asset.tags = std::move(tags);
+  if (auto saved = save_asset_metadata(card_id, *metadata); !saved) return std::unexpected(std::move(saved.error()));
+  return asset;
+}
+
+std::expected<std::uint64_t, std::string> card_assets_total_size(std::string_view card_id) {
+  auto metadata = load_asset_metadata(card_id);
+  if (!metadata) return std::unexpected(std::move(metadata.error()));
+  return sum_sizes(*metadata);
+}
+
+std::expected<std::string, std::string> save_player_image_file(std::string_view card_id, std::string_view bytes,
+                                                               std::string_view filename) {
+  if (auto ok = check_card_id(card_id); !ok) return std::unexpected(std::move(ok.error()));
+  if (auto ok = check_file_name(filename); !ok) return std::unexpected(std::move(ok.error()));
+  auto dir = card_asset_dir(card_id);
+  if (!dir) return dir;
+  std::string folder = join_path(*dir, "player-generated");
+  if (auto made = make_card_dir(folder, "创建玩家生成图片目录失败"); !made) return std::unexpected(std::move(made.error()));
+  {
+    // Two writers of one name with O_TRUNC could interleave; the lock leaves one of the two.
+    std::lock_guard lock(card_asset_locks().of(card_id));
+    if (auto written = write_whole_file(join_path(folder, filename), bytes, /*sync=*/false); !written)
+      return std::unexpected(fmt::format("写入玩家生成图片失败: {}", system_error_text(written.error())));
+  }
+  return fmt::format("assets/{}/player-generated/{}", card_id, filename);
+}
+
+}  // namespace velmora
