@@ -111,18 +111,24 @@ TEST(Record, WritesEveryKeyInDeclaredOrder) {
 
 // ---- the seam: a value type and a record that only this test knows -----------------------
 
+// A signed amount: its own type, so this codec cannot clash with the library's i64 codec.
+struct Cents {
+  std::int64_t v = 0;
+  bool operator==(const Cents&) const = default;
+};
+
 struct Ledger {
   std::string owner;
-  std::int64_t balance = 0;
-  std::vector<std::int64_t> moves;
+  Cents balance;
+  std::vector<Cents> moves;
   bool operator==(const Ledger&) const = default;
 };
 
 }  // namespace
 
 template <>
-struct Codec<std::int64_t> {
-  static bool read(Reader& r, std::int64_t& out) {
+struct Codec<Cents> {
+  static bool read(Reader& r, Cents& out) {
     char c = r.peek();
     if (c != '-' && (c < '0' || c > '9')) return r.fail_type("i64");
     Number n;
@@ -130,20 +136,20 @@ struct Codec<std::int64_t> {
     if (n.kind == Number::Kind::f64) return r.fail_invalid_type(describe_number(n), "i64");
     if (n.kind == Number::Kind::u64 && n.u > static_cast<std::uint64_t>(INT64_MAX))
       return r.fail_invalid_value(describe_number(n), "i64");
-    out = n.kind == Number::Kind::i64 ? n.i : static_cast<std::int64_t>(n.u);
+    out.v = n.kind == Number::Kind::i64 ? n.i : static_cast<std::int64_t>(n.u);
     return true;
   }
-  static bool read(nlohmann::json&& v, std::int64_t& out, std::string& err) {
+  static bool read(nlohmann::json&& v, Cents& out, std::string& err) {
     if (v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)) {
       err = "invalid value: " + describe_found(v) + ", expected i64";
       return false;
     }
     if (!v.is_number_integer()) return doc_type_error(v, "i64", err);
-    out = v.get<std::int64_t>();
+    out.v = v.get<std::int64_t>();
     return true;
   }
-  static void write(Writer& w, std::int64_t v) { w.signed_integer(v); }
-  static nlohmann::json to_value(std::int64_t v) { return v; }
+  static void write(Writer& w, Cents c) { w.signed_integer(c.v); }
+  static nlohmann::json to_value(Cents c) { return c.v; }
 };
 
 template <>
@@ -155,13 +161,13 @@ inline constexpr auto table<Ledger> = Record{"Ledger",
 namespace {
 
 TEST(Record, SeamForANewValueType) {
-  const Ledger want{"o", -9223372036854775807 - 1, {5, -6}};
+  const Ledger want{"o", {-9223372036854775807 - 1}, {{5}, {-6}}};
   auto r = read<Ledger>(R"({"balance":-9223372036854775808,"owner":"o","moves":[5,-6]})");
   ASSERT_TRUE(r.has_value()) << r.error();
   EXPECT_EQ(*r, want);
   EXPECT_EQ(write(want), R"({"owner":"o","balance":-9223372036854775808,"moves":[5,-6]})");
   EXPECT_EQ(read_value<Ledger>(to_value(want)).value(), want);
-  EXPECT_EQ(read<Ledger>(R"(["o",1])").value(), (Ledger{"o", 1, {}}));
+  EXPECT_EQ(read<Ledger>(R"(["o",1])").value(), (Ledger{"o", {1}, {}}));
 
   EXPECT_EQ(read<Ledger>(R"({"owner":"o","balance":9223372036854775808})").error(),
             "invalid value: integer `9223372036854775808`, expected i64 at line 1 column 42");
