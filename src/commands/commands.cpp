@@ -1,6 +1,10 @@
 #include "commands/commands.h"
 
+#include "commands/app_paths.h"
+#include "commands/backup.h"
+#include "commands/card.h"
 #include "commands/log.h"
+#include "commands/settings.h"
 #include "core/logger.h"
 #include "core/router.h"
 
@@ -10,6 +14,10 @@ namespace velmora {
 // library, and a command would silently stay "not found". One line per feature.
 void register_commands(Router& router, Logger& logger) {
   register_log_commands(router, logger);
+  register_settings_commands(router);
+  register_app_paths_commands(router);
+  register_card_commands(router);
+  register_backup_commands(router);
 }
 
 const Router& program_router() {

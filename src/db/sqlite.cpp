@@ -1,8 +1,11 @@
 #include "db/sqlite.h"
 
+#include <limits>
 #include <utility>
 
 #include <fmt/format.h>
+
+#include "db/utf8.h"
 
 namespace velmora::db {
 
@@ -10,11 +13,11 @@ namespace {
 
 const char* type_name(int type) {
   switch (type) {
-    case SQLITE_INTEGER: return "Integer";
-    case SQLITE_FLOAT: return "Real";
-    case SQLITE_TEXT: return "Text";
-    case SQLITE_BLOB: return "Blob";
-    default: return "Null";
+    case SQLITE_INTEGER: return "INTEGER";
+    case SQLITE_FLOAT: return "REAL";
+    case SQLITE_TEXT: return "TEXT";
+    case SQLITE_BLOB: return "BLOB";
+    default: return "NULL";
   }
 }
 
@@ -86,19 +89,21 @@ std::expected<void, std::string> Statement::run() {
 
 void Statement::reset() { ::sqlite3_reset(stmt_); }
 
-std::string Statement::type_error(int column, int type) const {
+std::string Statement::column_error(int column, std::string_view expected, std::string_view found) const {
   const char* name = ::sqlite3_column_name(stmt_, column);
-  return fmt::format("Invalid column type {} at index: {}, name: {}", type_name(type), column, name ? name : "");
+  return fmt::format("column {} ({}): expected {}, found {}", column, name ? name : "", expected, found);
 }
 
 bool Statement::column_is_null(int column) const { return ::sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
 
 std::expected<std::string, std::string> Statement::column_text(int column) const {
   int type = ::sqlite3_column_type(stmt_, column);
-  if (type != SQLITE_TEXT) return std::unexpected(type_error(column, type));
+  if (type != SQLITE_TEXT) return std::unexpected(column_error(column, "TEXT", type_name(type)));
   const unsigned char* text = ::sqlite3_column_text(stmt_, column);
   if (text == nullptr) return std::unexpected(error_text(conn_));
-  return std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(::sqlite3_column_bytes(stmt_, column)));
+  std::string_view value(reinterpret_cast<const char*>(text), static_cast<std::size_t>(::sqlite3_column_bytes(stmt_, column)));
+  if (!is_valid_utf8(value)) return std::unexpected(column_error(column, "TEXT", "ill-formed UTF-8"));
+  return std::string(value);
 }
 
 std::expected<std::optional<std::string>, std::string> Statement::column_optional_text(int column) const {
@@ -108,7 +113,7 @@ std::expected<std::optional<std::string>, std::string> Statement::column_optiona
 
 std::expected<std::int64_t, std::string> Statement::column_int64(int column) const {
   int type = ::sqlite3_column_type(stmt_, column);
-  if (type != SQLITE_INTEGER) return std::unexpected(type_error(column, type));
+  if (type != SQLITE_INTEGER) return std::unexpected(column_error(column, "INTEGER", type_name(type)));
   return static_cast<std::int64_t>(::sqlite3_column_int64(stmt_, column));
 }
 
@@ -117,9 +122,31 @@ std::expected<std::optional<std::int64_t>, std::string> Statement::column_option
   return column_int64(column);
 }
 
+std::expected<std::int64_t, std::string> Statement::column_int_in(int column, std::string_view expected,
+                                                                  std::int64_t lo, std::int64_t hi) const {
+  int type = ::sqlite3_column_type(stmt_, column);
+  if (type != SQLITE_INTEGER) return std::unexpected(column_error(column, expected, type_name(type)));
+  std::int64_t v = ::sqlite3_column_int64(stmt_, column);
+  if (v < lo || v > hi) return std::unexpected(column_error(column, expected, fmt::format("INTEGER {}", v)));
+  return v;
+}
+
+std::expected<std::int32_t, std::string> Statement::column_int32(int column) const {
+  using L = std::numeric_limits<std::int32_t>;
+  auto v = column_int_in(column, "INTEGER in i32 range", L::min(), L::max());
+  if (!v) return std::unexpected(std::move(v.error()));
+  return static_cast<std::int32_t>(*v);
+}
+
+std::expected<std::uint32_t, std::string> Statement::column_uint32(int column) const {
+  auto v = column_int_in(column, "INTEGER in u32 range", 0, std::numeric_limits<std::uint32_t>::max());
+  if (!v) return std::unexpected(std::move(v.error()));
+  return static_cast<std::uint32_t>(*v);
+}
+
 std::expected<double, std::string> Statement::column_double(int column) const {
   int type = ::sqlite3_column_type(stmt_, column);
-  if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) return std::unexpected(type_error(column, type));
+  if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) return std::unexpected(column_error(column, "REAL", type_name(type)));
   return ::sqlite3_column_double(stmt_, column);
 }
 

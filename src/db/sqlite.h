@@ -47,13 +47,21 @@ class Statement {
   // Makes the statement ready to step again; the bindings stay.
   void reset();
 
-  // Column reads of the current row; columns are numbered from 0. A NULL where a value is
-  // required, or a value of another storage class, is an error.
+  // The number of parameters the statement takes (its largest ?n).
+  int parameter_count() const { return ::sqlite3_bind_parameter_count(stmt_); }
+
+  // Strict column reads of the current row; columns are numbered from 0. The storage class is
+  // checked before any conversion: text takes TEXT that is well-formed UTF-8, integers take
+  // INTEGER (i32 and u32 within their range), optional reads also take NULL. Anything else fails
+  // with the one cause text "column {i} ({name}): expected {what}, found {found}", e.g.
+  // "column 4 (character_count): expected INTEGER, found NULL".
   bool column_is_null(int column) const;
   std::expected<std::string, std::string> column_text(int column) const;
   std::expected<std::optional<std::string>, std::string> column_optional_text(int column) const;
   std::expected<std::int64_t, std::string> column_int64(int column) const;
   std::expected<std::optional<std::int64_t>, std::string> column_optional_int64(int column) const;
+  std::expected<std::int32_t, std::string> column_int32(int column) const;
+  std::expected<std::uint32_t, std::string> column_uint32(int column) const;
   std::expected<double, std::string> column_double(int column) const;
 
   sqlite3_stmt* handle() const { return stmt_; }
@@ -62,7 +70,9 @@ class Statement {
   friend std::expected<void, std::string> exec_batch(sqlite3* conn, std::string_view sql);
   Statement(sqlite3* conn, sqlite3_stmt* stmt) : conn_(conn), stmt_(stmt) {}
   std::expected<void, std::string> check_bind(int rc) const;
-  std::string type_error(int column, int type) const;
+  std::string column_error(int column, std::string_view expected, std::string_view found) const;
+  std::expected<std::int64_t, std::string> column_int_in(int column, std::string_view expected, std::int64_t lo,
+                                                         std::int64_t hi) const;
 
   sqlite3* conn_ = nullptr;
   sqlite3_stmt* stmt_ = nullptr;

@@ -17,7 +17,7 @@ namespace velmora::json {
 // The whole text as one document; errors end with " at line L column C".
 std::expected<nlohmann::json, std::string> parse_document(std::string_view text);
 
-// Compact text; objects in their map's (byte) order; floats as describe_float lays them out, and
+// Compact text; objects in their map's (byte) order; floats as json/f64.h lays them out, and
 // "null" when not finite; strings escaped by append_json_string.
 std::string write_document(const nlohmann::json& doc);
 // Pretty text with the record writer's layout.

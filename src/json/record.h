@@ -247,6 +247,8 @@ constexpr DefaultedField<C, M, D> defaulted(std::string_view key, M C::*member, 
 
 template <class... F>
 struct Record {
+  // Whether an array in the record's place is a type error instead of its array form.
+  static constexpr bool kObjectsOnly = false;
   std::string_view name;
   std::tuple<F...> fields;
   constexpr Record(std::string_view n, F... f) : name(n), fields(f...) {}
@@ -266,6 +268,7 @@ struct RecordCodec {
   static constexpr const auto& kTable = table<T>;
   using Fields = std::remove_cvref_t<decltype(kTable.fields)>;
   static constexpr std::size_t N = std::tuple_size_v<Fields>;
+  static constexpr bool kObjectsOnly = std::remove_cvref_t<decltype(kTable)>::kObjectsOnly;
   static_assert(N >= 1 && N <= 64, "a record has 1 to 64 fields");
 
   template <std::size_t I>
@@ -340,7 +343,7 @@ struct RecordCodec {
   static bool read(Reader& r, T& obj) {
     char c = r.peek();
     if (c == '{') return read_object(r, obj);
-    if (c == '[') return read_array(r, obj);
+    if (c == '[' && !kObjectsOnly) return read_array(r, obj);
     return r.fail_type(expected());
   }
 
@@ -408,7 +411,7 @@ struct RecordCodec {
   // -- document
   static bool read(nlohmann::json&& v, T& obj, std::string& err) {
     if (v.is_object()) return read_object(std::move(v), obj, err);
-    if (v.is_array()) return read_array(std::move(v), obj, err);
+    if (v.is_array() && !kObjectsOnly) return read_array(std::move(v), obj, err);
     return doc_type_error(v, expected(), err);
   }
 

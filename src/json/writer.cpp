@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "json/f64.h"
+
 namespace velmora::json {
 
 void Writer::unsigned_integer(std::uint64_t v) {
@@ -22,7 +24,7 @@ void Writer::floating(double v) {
     null();
     return;
   }
-  out_ += format_float_plain(v);
+  append_f64(out_, v);
 }
 
 }  // namespace velmora::json

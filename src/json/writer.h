@@ -40,7 +40,7 @@ class Writer {
   void null() { out_.append("null", 4); }
   void unsigned_integer(std::uint64_t v);
   void signed_integer(std::int64_t v);
-  // Shortest round-trip digits, positional, ".0" when whole; "null" when not finite.
+  // The f64 text of json/f64.h; "null" when not finite.
   void floating(double v);
 
   std::string take() && { return std::move(out_); }

@@ -43,8 +43,8 @@ TEST(Statement, Errors) {
 
   auto select = Statement::prepare(conn.get(), "SELECT NULL AS n, 'x' AS s");
   ASSERT_EQ(select->step(), true);
-  EXPECT_EQ(select->column_text(0).error(), "Invalid column type Null at index: 0, name: n");
-  EXPECT_EQ(select->column_int64(1).error(), "Invalid column type Text at index: 1, name: s");
+  EXPECT_EQ(select->column_text(0).error(), "column 0 (n): expected TEXT, found NULL");
+  EXPECT_EQ(select->column_int64(1).error(), "column 1 (s): expected INTEGER, found TEXT");
   auto fresh = Statement::prepare(conn.get(), "SELECT ?1");
   EXPECT_EQ(fresh->bind_text(5, "x").error(), "column index out of range");
 

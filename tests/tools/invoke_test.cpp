@@ -172,7 +172,7 @@ TEST_F(ToolRun, OneCall) {
       {{"write_log", "@" + (dir / "args.json")}, 0, "OK null\n"},
       {{"write_log", R"({"level":"debug","message":"a"})"}, 1, "ERR 未知的日志级别: debug\n"},
       {{"write_log"}, 1, "ERR invalid args `level` for command `write_log`: command write_log missing required key level\n"},
-      {{"list_cards"}, 1, "ERR Command list_cards not found\n"},
+      {{"list_cards"}, 0, "OK []\n"},
       {{"Write_log", "{}"}, 1, "ERR Command Write_log not found\n"},
   };
   for (const auto& c : cases) {
@@ -201,13 +201,13 @@ TEST_F(ToolRun, UsageErrorsNeverEchoArgs) {
 TEST_F(ToolRun, IpcAnswersEachRequestById) {
   std::string input;
   for (int i = 0; i < 5; ++i) input += fmt::format(R"({{"id":{},"cmd":"write_log","args":{{"level":"info","message":"m{}"}}}})", i, i) + "\n";
-  input += R"({"id":"x","cmd":"save_card","args":{"cardJson":"{}"}})" "\n";
+  input += R"({"id":"x","cmd":"no_such_command","args":{}})" "\n";
   input += "not json\n";
   auto r = run({"--ipc"}, input);
   EXPECT_EQ(r.status, 0);
   std::string expected;
   for (int i = 0; i < 5; ++i) expected += fmt::format(R"({{"id":{},"ok":null}})", i) + "\n";
-  expected += R"({"id":"x","err":"Command save_card not found"})" "\n";
+  expected += R"({"id":"x","err":"Command no_such_command not found"})" "\n";
   expected += R"({"id":null,"err":"invalid request: parse error at byte 2"})" "\n";
   EXPECT_EQ(r.out, expected);
 }

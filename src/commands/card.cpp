@@ -1,0 +1,114 @@
+#include "commands/card.h"
+
+#include <fmt/format.h>
+
+#include "core/clock.h"
+#include "core/router.h"
+#include "core/time_source.h"
+#include "db/card_index.h"
+#include "db/query.h"
+#include "models/card_records.h"
+#include "models/lists.h"
+#include "services/card_backups.h"
+#include "services/card_files.h"
+
+namespace velmora {
+
+std::expected<void, std::string> write_card_index(const DbState::Guard& guard, const RpCard& card) {
+  return db::upsert_card_index(guard.conn(), card.card_id, card.card_name, card.created_at, card.last_saved_at,
+                           static_cast<std::uint32_t>(card.characters.size()));
+}
+
+Reply card_reply(const RpCard& card) { return Reply::text(card_records_to_json(card)); }
+
+namespace {
+
+// Writes the file of a card that is new under its id, then its index row; replies with the card.
+Outcome add_card(DbState& db, const RpCard& card) {
+  if (auto written = write_card_file(card); !written) return std::unexpected(std::move(written.error()));
+  auto guard = db.lock();
+  if (!guard) return std::unexpected(std::move(guard.error()));
+  if (auto indexed = write_card_index(*guard, card); !indexed) return std::unexpected(std::move(indexed.error()));
+  return card_reply(card);
+}
+
+}  // namespace
+
+Outcome create_card(DbState& db, std::string name) { return add_card(db, new_rp_card(std::move(name))); }
+
+Outcome load_card(std::string_view card_id) {
+  auto card = read_card_file(card_id);
+  if (!card) return std::unexpected(std::move(card.error()));
+  return card_reply(*card);
+}
+
+Outcome save_card(DbState& db, std::string_view card_json) {
+  auto card = card_records_from_json<RpCard>(card_json);
+  if (!card) return std::unexpected(fmt::format("解析卡片 JSON 失败: {}", card.error()));
+  card->last_saved_at = current_rfc3339();
+  auto text = write_card_file(*card);
+  if (!text) return std::unexpected(std::move(text.error()));
+
+  auto guard = db.lock();
+  if (!guard) return std::unexpected(std::move(guard.error()));
+  if (auto indexed = write_card_index(*guard, *card); !indexed) return std::unexpected(std::move(indexed.error()));
+  if (auto backed_up = create_card_backup(*card, *text); !backed_up)
+    return std::unexpected(std::move(backed_up.error()));
+  auto path = card_file_path(card->card_id);
+  if (!path) return std::unexpected(std::move(path.error()));
+  return Reply::text(std::move(*path));
+}
+
+Outcome clone_card(DbState& db, std::string_view card_id) {
+  auto card = read_card_file(card_id);
+  if (!card) return std::unexpected(std::move(card.error()));
+  std::string now = current_rfc3339();
+  card->card_id = new_uuid();
+  card->card_name = fmt::format("{} - 副本", card->card_name);
+  card->created_at = now;
+  card->last_saved_at = std::move(now);
+  card->recent_dialogue_summary.clear();
+  return add_card(db, *card);
+}
+
+Outcome delete_card(DbState& db, std::string_view card_id) {
+  if (auto removed = delete_card_file(card_id); !removed) return std::unexpected(std::move(removed.error()));
+  if (auto removed = delete_card_backups(card_id); !removed) return std::unexpected(std::move(removed.error()));
+
+  auto guard = db.lock();
+  if (!guard) return std::unexpected(std::move(guard.error()));
+  // The row's chat messages, memories, saves and token rows go with it (ON DELETE CASCADE; the
+  // connection enables foreign keys).
+  auto deleted = db::execute(guard->conn(), "DELETE FROM cards WHERE card_id = ?1", "删除卡片元数据失败", {card_id});
+  if (!deleted) return std::unexpected(std::move(deleted.error()));
+  return Reply::null();
+}
+
+Outcome list_cards(DbState& db) {
+  auto guard = db.lock();
+  if (!guard) return std::unexpected(std::move(guard.error()));
+  auto rows = db::list_card_index(guard->conn());
+  if (!rows) return std::unexpected(std::move(rows.error()));
+  std::vector<CardListItem> items;
+  items.reserve(rows->size());
+  for (db::CardIndexRow& row : *rows) {
+    items.push_back(CardListItem{
+        .card_id = std::move(row.card_id),
+        .card_name = std::move(row.card_name),
+        .last_saved_at = std::move(row.last_saved_at),
+        .character_count = row.character_count,
+    });
+  }
+  return Reply::list(card_list_items_to_json(items));
+}
+
+void register_card_commands(Router& router) {
+  router.add("create_card", [](Call& call) { return create_card(call.db(), call.take_text("name")); });
+  router.add("load_card", [](Call& call) { return load_card(call.text("cardId")); });
+  router.add("save_card", [](Call& call) { return save_card(call.db(), call.text("cardJson")); });
+  router.add("clone_card", [](Call& call) { return clone_card(call.db(), call.text("cardId")); });
+  router.add("delete_card", [](Call& call) { return delete_card(call.db(), call.text("cardId")); });
+  router.add("list_cards", [](Call& call) { return list_cards(call.db()); });
+}
+
+}  // namespace velmora

@@ -1,0 +1,33 @@
+// Crash-safe file replacement: after a crash or power cut the target holds either its whole old
+// content or the whole new one, never a mix and never an empty file.
+#pragma once
+
+#include <expected>
+#include <string>
+#include <string_view>
+
+namespace velmora {
+
+// Where a durable write stopped.
+enum class DurableStage {
+  kTemporary,  // opening, writing, syncing or closing the temporary file; the target is untouched
+  kRename,     // renaming over the target or syncing its folder; the temporary file may stay
+};
+
+struct DurableError {
+  DurableStage stage;
+  int errnum;  // the failing call's errno
+};
+
+// Writes `bytes` to `temp_path` (created or truncated, mode 0600 before the umask), fsyncs and
+// closes it, renames it over `path` and fsyncs the folder that holds `path`. Both paths must lie
+// in the same folder. A path holding NUL fails with EINVAL before anything is opened. Creates no
+// folder. Callers serialise writes that share a temporary path.
+std::expected<void, DurableError> write_file_durably(const std::string& path, const std::string& temp_path,
+                                                     std::string_view bytes);
+
+// The whole content of `path`, or the errno of the failing call. A path holding NUL fails with
+// EINVAL before anything is opened.
+std::expected<std::string, int> read_whole_file(const std::string& path);
+
+}  // namespace velmora

@@ -1,0 +1,40 @@
+// Card backups: "{data root}/备份/{cardId}_{UTC stamp}.rp-card.json", the three newest per card.
+//
+// A backup entry of a card is any folder entry, whatever its kind, whose name (as UTF-8 with
+// invalid sequences replaced) starts with "{cardId}_" and ends with ".rp-card.json". Matching is
+// by prefix alone, so a card "a" also claims the backups of a card "a_b"; the program's ids are
+// UUIDs and never clash that way. Nothing here creates the folder. Thread-safe, but nothing
+// guards the folder: callers run create_card_backup under the DbState lock.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "models/card.h"
+#include "models/lists.h"
+
+namespace velmora {
+
+inline constexpr std::size_t kBackupsKept = 3;
+
+// "%Y%m%d_%H%M%S" of UTC time, never local time.
+std::string backup_stamp(std::int64_t unix_seconds);
+
+// Writes `pretty_text` (the text of the card file written by the same save) as a new backup of
+// `card`, durably through "{name}.tmp", then removes all but the kBackupsKept greatest names.
+// Errors: the data root's, "无效的卡片 ID: {}", "写入备份文件失败: {}" (the temporary file is
+// removed) and "读取备份目录失败: {}" (the new backup stays).
+std::expected<void, std::string> create_card_backup(const RpCard& card, std::string_view pretty_text);
+
+// The card's backup entries, greatest timestamp first. A folder that cannot be opened lists as
+// empty; only the data root fails.
+std::expected<std::vector<BackupInfo>, std::string> list_card_backups(std::string_view card_id);
+
+// Removes every entry whose name starts with "{cardId}_", leftover temporary files included.
+// Removal failures are ignored; only the data root fails.
+std::expected<void, std::string> delete_card_backups(std::string_view card_id);
+
+}  // namespace velmora

@@ -1,0 +1,115 @@
+#include "services/card_files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+
+#include <fmt/format.h>
+
+#include "core/clock.h"
+#include "core/data_root.h"
+#include "core/durable_file.h"
+#include "core/fs.h"
+#include "core/key_lock.h"
+#include "core/system_error.h"
+#include "core/time_source.h"
+#include "db/utf8.h"
+#include "models/card_records.h"
+
+namespace velmora {
+namespace {
+
+constexpr std::string_view kSuffix = ".rp-card.json";
+
+}  // namespace
+
+std::expected<void, std::string> check_card_id(std::string_view card_id) {
+  bool plain = !card_id.empty() && card_id != "." && card_id != ".." &&
+               card_id.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos;
+  if (plain) return {};
+  return std::unexpected(fmt::format("无效的卡片 ID: {}", card_id));
+}
+
+std::expected<std::string, std::string> card_file_path(std::string_view card_id) {
+  auto root = data_root_dir();
+  if (!root) return std::unexpected(root.error());
+  if (auto ok = check_card_id(card_id); !ok) return std::unexpected(ok.error());
+  return join_path(join_path(*root, "cards"), fmt::format("{}{}", card_id, kSuffix));
+}
+
+std::expected<std::string, std::string> write_card_file(const RpCard& card) {
+  auto path = card_file_path(card.card_id);
+  if (!path) return std::unexpected(path.error());
+  // "….rp-card.json" -> "….rp-card.tmp"
+  std::string temp_path = path->substr(0, path->size() - 4) + "tmp";
+  std::string text = card_to_pretty_json(card);
+
+  std::lock_guard<std::mutex> lock(card_file_locks().of(card.card_id));
+  auto written = write_file_durably(*path, temp_path, text);
+  if (!written) {
+    const char* what = written.error().stage == DurableStage::kTemporary ? "写入临时文件失败" : "重命名文件失败";
+    return std::unexpected(fmt::format("{}: {}", what, system_error_text(written.error().errnum)));
+  }
+  return text;
+}
+
+std::expected<RpCard, std::string> read_card_file(std::string_view card_id) {
+  auto path = card_file_path(card_id);
+  if (!path) return std::unexpected(path.error());
+  auto bytes = read_whole_file(*path);
+  if (!bytes) return std::unexpected(fmt::format("读取卡片文件失败: {}", system_error_text(bytes.error())));
+  if (!is_valid_utf8(*bytes)) return std::unexpected(fmt::format("读取卡片文件失败: {}", kNotUtf8Cause));
+  auto card = card_records_from_json<RpCard>(*bytes);
+  if (!card) return std::unexpected(fmt::format("解析卡片 JSON 失败: {}", card.error()));
+  return card;
+}
+
+std::expected<void, std::string> delete_card_file(std::string_view card_id) {
+  auto path = card_file_path(card_id);
+  if (!path) return std::unexpected(path.error());
+  std::lock_guard<std::mutex> lock(card_file_locks().of(card_id));
+  struct stat st {};
+  if (::lstat(path->c_str(), &st) != 0) return {};
+  if (::unlink(path->c_str()) != 0)
+    return std::unexpected(fmt::format("删除卡片文件失败: {}", system_error_text(errno)));
+  return {};
+}
+
+RpCard new_rp_card(std::string name) {
+  std::string now = current_rfc3339();
+  RpCard card;
+  card.version = "1.0.0";
+  card.card_id = new_uuid();
+  card.card_name = std::move(name);
+  card.created_at = now;
+  card.last_saved_at = std::move(now);
+  card.output_format.modules.push_back(OutputModule{
+      .module_id = "narrative",
+      .title = "正文叙述",
+      .content_template = "",
+      .default_collapsed = false,
+      .max_words = 0,
+      .is_custom = false,
+      .show_in_sidebar = false,
+  });
+  card.output_format.order = {"narrative"};
+  card.memory_system = MemorySystem{
+      .enabled = true,
+      .stm = {.max_length = 200, .max_count = 5, .enable_ai_summary = false, .ai_summary_prompt = ""},
+      .ltm = {.max_length = 500, .enable_ai_summary = false, .ai_summary_prompt = ""},
+      .cm = {.enable_ai_summary = false, .ai_summary_prompt = ""},
+      .consolidation_cycle = 5,
+      .load_config = {.stm_load_count = 3, .ltm_load_count = 5, .cm_load_all = true},
+  };
+  card.settings = CardSettings{
+      .integrity_check = true,
+      .ai_diagnosis = true,
+      .new_game_reset_strategy = "full",
+      .context_history_rounds = 10,
+  };
+  return card;
+}
+
+}  // namespace velmora

@@ -1,0 +1,132 @@
+#include "core/durable_file.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "core/system_error.h"
+#include "support/temp_dir.h"
+
+namespace velmora {
+namespace {
+
+using testing::exists;
+using testing::read_file;
+using testing::TempDir;
+using testing::write_file;
+
+struct Case {
+  const char* name;
+  std::function<void(const std::string& target, const std::string& temp)> prepare;
+};
+
+TEST(DurableFile, WritesReplaceTheTargetWholeAndLeaveNoTemporaryFile) {
+  const Case cases[] = {
+      {"new target", [](auto&, auto&) {}},
+      {"existing target", [](auto& target, auto&) { write_file(target, std::string(10000, 'o')); }},
+      {"stale temporary file", [](auto&, auto& temp) { write_file(temp, std::string(20000, 's')); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::string target = dir / "card.json", temp = dir / "card.tmp";
+    c.prepare(target, temp);
+    ASSERT_TRUE(write_file_durably(target, temp, "new 内容"));
+    EXPECT_EQ(read_file(target), "new 内容");
+    EXPECT_FALSE(exists(temp));
+  }
+}
+
+TEST(DurableFile, Failures) {
+  struct Failure {
+    const char* name;
+    std::function<void(const std::string& target, const std::string& temp)> prepare;
+    DurableStage stage;
+    const char* cause;
+    bool temp_stays;
+  };
+  const Failure cases[] = {
+      {"temporary path is a folder", [](auto&, auto& temp) { ::mkdir(temp.c_str(), 0700); },
+       DurableStage::kTemporary, "Is a directory", true},
+      {"target is a non-empty folder",
+       [](auto& target, auto&) {
+         ::mkdir(target.c_str(), 0700);
+         write_file(target + "/inside", "x");
+       },
+       DurableStage::kRename, "Is a directory", true},
+  };
+  for (const Failure& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::string target = dir / "card.json", temp = dir / "card.tmp";
+    c.prepare(target, temp);
+    auto written = write_file_durably(target, temp, "new");
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().stage, c.stage);
+    EXPECT_EQ(system_error_text(written.error().errnum), c.cause);
+    EXPECT_EQ(exists(temp), c.temp_stays);
+  }
+  TempDir dir;
+  EXPECT_EQ(write_file_durably(dir / "missing/card.json", dir / "missing/card.tmp", "x").error().errnum, ENOENT);
+  EXPECT_EQ(write_file_durably(dir / std::string("a\0b", 3), dir / "a.tmp", "x").error().errnum, EINVAL);
+  EXPECT_FALSE(exists(dir / "a"));
+}
+
+TEST(DurableFile, ReadWholeFile) {
+  TempDir dir;
+  std::string big(3'000'001, 'x');
+  write_file(dir / "big", big);
+  EXPECT_EQ(read_whole_file(dir / "big"), big);
+  write_file(dir / "empty", "");
+  EXPECT_EQ(read_whole_file(dir / "empty"), "");
+  EXPECT_EQ(read_whole_file(dir / "missing").error(), ENOENT);
+  EXPECT_EQ(read_whole_file(dir.path()).error(), EISDIR);
+  EXPECT_EQ(read_whole_file(dir / std::string("big\0x", 5)).error(), EINVAL);
+}
+
+// A child rewrites one file in a loop, alternating two large texts; killed at random moments,
+// it must always leave exactly one of them.
+TEST(DurableFile, SigkillNeverLeavesAMix) {
+  TempDir dir;
+  std::string target = dir / "card.json", temp = dir / "card.tmp";
+  const std::string a(3 << 20, 'a');
+  const std::string b((2 << 20) + 12345, 'b');
+  std::mt19937 rng(20261216);
+  for (int round = 0; round < 30; ++round) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t child = ::fork();  // gtest runs no other thread here
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(ready[0]);
+      for (unsigned i = 0;; ++i) {
+        if (!write_file_durably(target, temp, i % 2 == 0 ? a : b)) ::_exit(2);
+        if (i == 0) (void)!::write(ready[1], "r", 1);
+      }
+    }
+    ::close(ready[1]);
+    char byte;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);  // the target exists whole
+    ::close(ready[0]);
+    // Spin for a random moment (not a sleep: we want the kill to land anywhere in the loop).
+    auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(rng() % 20000);
+    while (std::chrono::steady_clock::now() < until) {
+    }
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child failed a write";
+    auto content = read_file(target);
+    ASSERT_TRUE(content);
+    ASSERT_TRUE(*content == a || *content == b) << "round " << round << ": " << content->size() << " bytes";
+  }
+}
+
+}  // namespace
+}  // namespace velmora
