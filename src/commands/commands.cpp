@@ -3,6 +3,7 @@
 #include "commands/app_paths.h"
 #include "commands/backup.h"
 #include "commands/card.h"
+#include "commands/i18n.h"
 #include "commands/log.h"
 #include "commands/settings.h"
 #include "core/logger.h"
@@ -18,6 +19,7 @@ void register_commands(Router& router, Logger& logger) {
   register_app_paths_commands(router);
   register_card_commands(router);
   register_backup_commands(router);
+  register_i18n_commands(router);
 }
 
 const Router& program_router() {
