@@ -5,7 +5,9 @@
 #include <benchmark/benchmark.h>
 #include <sys/statfs.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <random>
 #include <string>
@@ -199,8 +201,12 @@ void SyntaxCheck(benchmark::State& state, int n) {
 class Collector : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (!run.error_occurred) ns[run.benchmark_name()] = run.GetAdjustedRealTime() * 1e3;  // runs are in µs
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      std::string name = run.benchmark_name();
+      if (name.ends_with("/real_time")) name.resize(name.size() - std::strlen("/real_time"));
+      ns[name] = run.GetAdjustedRealTime() * 1e3;  // runs are in µs
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> ns;
@@ -209,11 +215,11 @@ class Collector : public benchmark::ConsoleReporter {
 void summary(const Collector& c) {
   auto at = [&](const std::string& name) {
     auto it = c.ns.find(name);
-    return it != c.ns.end() ? it->second : -1.0;
+    return it != c.ns.end() ? it->second : std::nan("");  // not run: the ratio reads "missed"
   };
   auto line = [](std::string_view what, double ratio, double target) {
     std::printf("%-58s %6.2f  (target <= %.2f) %s\n", std::string(what).c_str(), ratio, target,
-                ratio >= 0 && ratio <= target ? "met" : "missed");
+                ratio <= target ? "met" : "missed");
   };
   auto local_per_key = [&](const std::string& shape, int n) {
     return (at(fmt::format("AiTranslateCall/{}/{}", shape, n)) - at(fmt::format("TransportOnly/{}/{}", shape, n))) / n;
