@@ -3,9 +3,15 @@
 #include "commands/app_paths.h"
 #include "commands/backup.h"
 #include "commands/card.h"
+#include "commands/connection_test.h"
+#include "commands/diagnosis.h"
 #include "commands/i18n.h"
 #include "commands/log.h"
+#include "commands/memory.h"
+#include "commands/save.h"
 #include "commands/settings.h"
+#include "commands/token.h"
+#include "commands/world_book.h"
 #include "core/logger.h"
 #include "core/router.h"
 
@@ -20,6 +26,12 @@ void register_commands(Router& router, Logger& logger) {
   register_card_commands(router);
   register_backup_commands(router);
   register_i18n_commands(router);
+  register_save_commands(router);
+  register_memory_commands(router);
+  register_token_commands(router);
+  register_world_book_commands(router);
+  register_diagnosis_commands(router);
+  register_connection_test_commands(router);
 }
 
 const Router& program_router() {

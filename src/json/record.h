@@ -35,9 +35,8 @@
 //
 // Adding a presence kind: a field type like RequiredField with the members key and member,
 // kRequired (absent fails with "missing field"), kHasDefault (the array form may end before it)
-// and fill_absent(obj) (what an absent key gives). An optional value would be kRequired = false,
-// kHasDefault = false, fill_absent leaving std::nullopt, with a Codec<std::optional<T>> taking
-// null as none and writing none as null.
+// and fill_absent(obj) (what an absent key gives). json/codecs_extra.h adds optional values,
+// 64-bit integers, f64, enums of fixed texts, constant tags and object-only tables this way.
 //
 // All operations are pure; any thread may call them concurrently.
 #pragma once

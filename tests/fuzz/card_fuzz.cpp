@@ -2,43 +2,15 @@
 // whatever it reads writes back (compact, pretty, document) to an equal card. Any violation aborts.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "fuzz/check.h"
 #include "json/document.h"
 #include "models/card_records.h"
 
-namespace {
-
-void check(bool ok, const char* what) {
-  if (ok) return;
-  std::fprintf(stderr, "fuzz check failed: %s\n", what);
-  std::abort();
-}
-
-// The message ends with " at line L column C" and L, C name a place in the text.
-void check_position(std::string_view text, std::string_view message) {
-  auto at = message.rfind(" at line ");
-  check(at != std::string_view::npos, "error without a position");
-  unsigned long line = 0, column = 0;
-  std::string tail(message.substr(at));
-  int used = 0;
-  check(std::sscanf(tail.c_str(), " at line %lu column %lu%n", &line, &column, &used) == 2, "position format");
-  check(static_cast<std::size_t>(used) == tail.size(), "text after the position");
-  check(line >= 1, "line 0");
-  std::size_t start = 0;
-  for (unsigned long l = 1; l < line; ++l) {
-    auto lf = text.find('\n', start);
-    check(lf != std::string_view::npos, "line beyond the text");
-    start = lf + 1;
-  }
-  check(start + column <= text.size(), "column beyond the text");
-  check(text.substr(start, column).find('\n') == std::string_view::npos, "column beyond the line");
-}
-
-}  // namespace
+using velmora::fuzz::check;
+using velmora::fuzz::check_position;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace velmora;

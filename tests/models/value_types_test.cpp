@@ -2,10 +2,12 @@
 // values, enums of fixed texts and constant tags.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 
@@ -37,6 +39,26 @@ TEST(ValueTypes, F64Output) {
       {-std::numeric_limits<double>::infinity(), "null"},
   };
   for (const auto& [value, want] : rows) EXPECT_EQ(json::write(value), want) << want;
+}
+
+// Every finite double written reads back to the same bits, in the layout its magnitude asks for.
+TEST(ValueTypes, F64RoundTrip) {
+  std::mt19937_64 rng(20261216);
+  for (int i = 0; i < 100000; ++i) {
+    double v = std::bit_cast<double>(rng());
+    if (i % 2) v = std::ldexp(static_cast<double>(rng() >> 11), static_cast<int>(rng() % 128) - 96);
+    if (!std::isfinite(v)) continue;
+    std::string text = json::write(v);
+    auto back = json::read<double>(text);
+    ASSERT_TRUE(back.has_value()) << text;
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(*back), std::bit_cast<std::uint64_t>(v)) << text;
+    double mag = std::fabs(v);
+    bool positional = v == 0 || (mag >= 1e-5 && mag < 1e16);
+    ASSERT_EQ(text.find('e') == std::string::npos, positional) << text;
+    if (positional) {
+      ASSERT_NE(text.find('.'), std::string::npos) << text;
+    }
+  }
 }
 
 TEST(ValueTypes, F64Reads) {

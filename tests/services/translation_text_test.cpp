@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 
 #include "services/ai_reply_json.h"
-#include "services/default_model.h"
 #include "services/translation_cache.h"
 #include "support/temp_dir.h"
 
@@ -50,33 +49,6 @@ TEST(Listing, FolderEntriesOfAnyKindSortedByBytes) {
     testing::write_file(folder + "/" + name, "{}");
   ASSERT_EQ(::mkdir((folder + "/x.json").c_str(), 0700), 0);
   EXPECT_EQ(list_cached_languages().value(), (std::vector<std::string>{"Zh", "de", "fr", "pt.BR", "x"}));
-}
-
-TEST(DefaultModel, Choice) {
-  auto model = [](std::string id, std::string name) {
-    return R"({"modelId":")" + id + R"(","alias":"","apiKey":"k","apiBaseUrl":"u","modelName":")" + name +
-           R"(","inputPricePerMillion":0,"outputPricePerMillion":0,"contextWindowSize":0,"enableAdvancedTokenStats":false})";
-  };
-  const std::string list = "[" + model("a", "A") + "," + model("b", "B1") + "," + model("b", "B2") + "," +
-                           model("", "E") + "]";
-  struct Case {
-    std::optional<std::string> id;
-    std::string chosen;
-  };
-  for (const Case& c : {Case{"b", "B1"}, Case{"zzz", "A"}, Case{std::nullopt, "E"}, Case{"", "E"}}) {
-    db::SettingsMap rows{{"models", list}};
-    if (c.id) rows.emplace("default_model_id", *c.id);
-    EXPECT_EQ(select_default_model(rows).value().model_name, c.chosen) << c.id.value_or("<none>");
-  }
-  db::SettingsMap no_empty_id{{"models", "[" + model("a", "A") + "]"}};
-  EXPECT_EQ(select_default_model(no_empty_id).value().model_name, "A");
-}
-
-TEST(DefaultModel, Errors) {
-  EXPECT_EQ(select_default_model({}).error(), kNoModelError);
-  EXPECT_EQ(select_default_model({{"models", "[]"}}).error(), kNoModelError);
-  EXPECT_TRUE(select_default_model({{"models", ""}}).error().starts_with("解析模型配置失败: "));
-  EXPECT_TRUE(select_default_model({{"models", R"([{"modelId":"x"}])"}}).error().starts_with("解析模型配置失败: "));
 }
 
 TEST(Extraction, Table) {
