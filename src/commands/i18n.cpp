@@ -35,25 +35,6 @@ constexpr std::string_view kAnswerShapeError = "AI 响应格式异常：无法�
 
 std::unexpected<std::string> error_of(std::string text) { return std::unexpected(std::move(text)); }
 
-// What the request needs of the chosen model, copied out from under the lock.
-struct ModelAccess {
-  std::string api_key;
-  std::string api_base_url;
-  std::string model_name;
-};
-
-// The only step under the db lock: every settings row, the model choice and the copy. Every
-// failure is a value, so the guard is released on every path and never poisoned.
-std::expected<ModelAccess, std::string> read_default_model(DbState& db) {
-  auto guard = db.lock();
-  if (!guard) return error_of(std::move(guard.error()));
-  auto rows = db::get_all_settings(guard->conn());
-  if (!rows) return error_of(std::move(rows.error()));
-  auto model = services::select_default_model(*rows);
-  if (!model) return error_of(std::move(model.error()));
-  return ModelAccess{std::move(model->api_key), std::move(model->api_base_url), std::move(model->model_name)};
-}
-
 // The durable write shared by the save and ai_translate; `phrase` holds one "{}" for the cause.
 std::expected<void, std::string> write_pack(const std::string& path, std::string_view bytes,
                                             fmt::format_string<std::string> phrase) {
@@ -77,7 +58,7 @@ std::string* answer_content(nlohmann::json& doc) {
 }
 
 // The answer's text from the response, or the command's error.
-std::expected<std::string, std::string> request_translation(const ModelAccess& model, std::string_view body) {
+std::expected<std::string, std::string> request_translation(const services::ModelAccess& model, std::string_view body) {
   const std::string url = services::build_chat_completions_url(model.api_base_url);
   auto result = services::post_model_request({url, model.api_key, body});
   if (result.end == services::TransferEnd::kNoResponse) return error_of(fmt::format("翻译请求失败: {}", result.error));
@@ -162,7 +143,7 @@ std::string build_translation_body(std::string_view model_name, std::string_view
 
 std::expected<std::string, std::string> ai_translate(DbState& db, std::string_view texts_json,
                                                      std::string_view target_lang) {
-  auto model = read_default_model(db);
+  auto model = services::read_default_model(db);  // the only step under the lock
   if (!model) return error_of(std::move(model.error()));
 
   if (auto valid = json::check_syntax(texts_json); !valid)
