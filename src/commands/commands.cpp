@@ -9,6 +9,7 @@
 #include "commands/chat_history.h"
 #include "commands/connection_test.h"
 #include "commands/diagnosis.h"
+#include "commands/i18n.h"
 #include "commands/log.h"
 #include "commands/memory.h"
 #include "commands/new_game.h"
@@ -29,6 +30,7 @@ void register_commands(Router& router, Logger& logger) {
   register_app_paths_commands(router);
   register_card_commands(router);
   register_backup_commands(router);
+  register_i18n_commands(router);
   register_save_commands(router);
   register_memory_commands(router);
   register_token_commands(router);

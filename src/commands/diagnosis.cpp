@@ -19,22 +19,6 @@ namespace {
 
 constexpr std::string_view kNoContent = "AI 响应格式异常：无法提取诊断内容";
 
-struct Target {
-  std::string api_key;
-  std::string base_url;
-  std::string model_name;
-};
-
-std::expected<Target, std::string> default_target(DbState& db) {
-  auto guard = db.lock();
-  if (!guard) return std::unexpected(std::move(guard.error()));
-  auto rows = db::get_all_settings(guard->conn());
-  if (!rows) return std::unexpected(std::move(rows.error()));
-  auto model = services::select_default_model(*rows);
-  if (!model) return std::unexpected(std::move(model.error()));
-  return Target{std::move(model->api_key), std::move(model->api_base_url), std::move(model->model_name)};
-}
-
 // The member `key` of an object, or null.
 const nlohmann::json* member(const nlohmann::json& value, const char* key) {
   if (!value.is_object()) return nullptr;
@@ -55,7 +39,7 @@ std::expected<std::string, std::string> answer_of(const nlohmann::json& reply) {
 }  // namespace
 
 std::expected<std::string, std::string> diagnose_card(DbState& db, std::string_view messages_json) {
-  auto target = default_target(db);  // the lock is released before anything below
+  auto target = services::read_default_model(db);  // the lock is released before anything below
   if (!target) return std::unexpected(std::move(target.error()));
   auto messages = chat_completion_messages_from_json(messages_json);
   if (!messages) return std::unexpected(fmt::format("解析消息 JSON 失败: {}", messages.error()));
@@ -64,7 +48,7 @@ std::expected<std::string, std::string> diagnose_card(DbState& db, std::string_v
   body["messages"] = chat_completion_messages_to_value(*messages);
   body["model"] = target->model_name;
   body["stream"] = false;
-  const std::string url = services::build_chat_completions_url(target->base_url);
+  const std::string url = services::build_chat_completions_url(target->api_base_url);
   const std::string text = json::write_document(body);
   const services::TransferResult result = services::post_model_request({url, target->api_key, text});
 

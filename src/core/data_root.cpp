@@ -68,7 +68,10 @@ std::expected<std::string, std::string> assets_root_dir(const RootLookup& lookup
 }
 std::expected<std::string, std::string> assets_root_dir() { return assets_root_dir(system_root_lookup()); }
 std::expected<std::string, std::string> exports_dir() { return root_child("exports"); }
-std::expected<std::string, std::string> i18n_cache_dir() { return root_child("i18n"); }
+std::expected<std::string, std::string> i18n_cache_dir(const RootLookup& lookup) {
+  return root_child("i18n", lookup);
+}
+std::expected<std::string, std::string> i18n_cache_dir() { return i18n_cache_dir(system_root_lookup()); }
 
 std::string format_create_dir_error(const std::string& path, int errnum) {
   return fmt::format("创建目录失败 {}: {}", path, system_error_text(errnum));

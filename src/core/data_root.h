@@ -29,6 +29,7 @@ std::expected<std::string, std::string> data_root_dir();
 std::expected<std::string, std::string> assets_root_dir(const RootLookup& lookup);
 std::expected<std::string, std::string> assets_root_dir();
 std::expected<std::string, std::string> exports_dir();
+std::expected<std::string, std::string> i18n_cache_dir(const RootLookup& lookup);
 std::expected<std::string, std::string> i18n_cache_dir();
 
 // "创建目录失败 {path}: {system text}"

@@ -4,7 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/random.h>
+
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
+
+#include <fmt/format.h>
 
 namespace velmora {
 namespace {
@@ -62,15 +68,14 @@ std::string folder_of(const std::string& path) {
   return path.substr(0, slash);
 }
 
-}  // namespace
+std::expected<void, DurableError> fail(DurableStage stage, int errnum) {
+  return std::unexpected(DurableError{stage, errnum});
+}
 
-std::expected<void, DurableError> write_file_durably(const std::string& path, const std::string& temp_path,
-                                                     std::string_view bytes) {
-  auto fail = [](DurableStage stage, int errnum) { return std::unexpected(DurableError{stage, errnum}); };
-  if (holds_nul(path) || holds_nul(temp_path)) return fail(DurableStage::kTemporary, EINVAL);
-
-  Fd file(::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-  if (file.get() < 0) return fail(DurableStage::kTemporary, errno);
+// Writes, syncs and closes `file` (open on `temp_path`), renames it over `path` and syncs the
+// folder.
+std::expected<void, DurableError> write_and_rename(Fd& file, const std::string& path, const std::string& temp_path,
+                                                   std::string_view bytes) {
   if (int err = write_all(file.get(), bytes)) return fail(DurableStage::kTemporary, err);
   if (int err = fsync_retrying(file.get())) return fail(DurableStage::kTemporary, err);
   if (file.close() != 0 && errno != EINTR) return fail(DurableStage::kTemporary, errno);
@@ -80,6 +85,46 @@ std::expected<void, DurableError> write_file_durably(const std::string& path, co
   if (folder.get() < 0) return fail(DurableStage::kRename, errno);
   if (int err = fsync_retrying(folder.get())) return fail(DurableStage::kRename, err);
   return {};
+}
+
+// ".{16 hex}.tmp" from the kernel's random source.
+std::string random_temp_name() {
+  std::uint64_t bits = 0;
+  auto* p = reinterpret_cast<unsigned char*>(&bits);
+  std::size_t got = 0;
+  while (got < sizeof bits) {
+    ssize_t n = ::getrandom(p + got, sizeof bits - got, 0);
+    if (n > 0) got += static_cast<std::size_t>(n);
+    else if (n < 0 && errno != EINTR) break;  // never on Linux ≥ 3.17; fall back to the clock
+  }
+  if (got < sizeof bits) bits ^= static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  return fmt::format(".{:016x}.tmp", bits);
+}
+
+}  // namespace
+
+std::expected<void, DurableError> write_file_durably(const std::string& path, const std::string& temp_path,
+                                                     std::string_view bytes) {
+  if (holds_nul(path) || holds_nul(temp_path)) return fail(DurableStage::kTemporary, EINVAL);
+  Fd file(::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+  if (file.get() < 0) return fail(DurableStage::kTemporary, errno);
+  return write_and_rename(file, path, temp_path, bytes);
+}
+
+std::expected<void, DurableError> replace_file_durably(const std::string& path, std::string_view bytes) {
+  if (holds_nul(path)) return fail(DurableStage::kTemporary, EINVAL);
+  const std::string folder = folder_of(path);
+  std::string temp_path;
+  int fd = -1;
+  do {
+    temp_path = folder + "/" + random_temp_name();
+    fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  } while (fd < 0 && errno == EEXIST);
+  if (fd < 0) return fail(DurableStage::kTemporary, errno);
+  Fd file(fd);
+  auto done = write_and_rename(file, path, temp_path, bytes);
+  if (!done) ::unlink(temp_path.c_str());  // after a rename the name is gone and no one else uses it
+  return done;
 }
 
 std::expected<void, int> write_whole_file(const std::string& path, std::string_view bytes, bool sync) {

@@ -31,6 +31,13 @@ std::expected<void, DurableError> write_file_durably(const std::string& path, co
 // No temporary file: a failure can leave a partial file. NUL in `path` fails with EINVAL.
 std::expected<void, int> write_whole_file(const std::string& path, std::string_view bytes, bool sync);
 
+// write_file_durably with a temporary file of its own in the folder of `path`: created exclusively
+// (O_EXCL, O_NOFOLLOW) under a random name ".{16 hex digits}.tmp", a new name on EEXIST, so
+// concurrent writers of one path never share a temporary file and the last rename wins. The name
+// does not depend on `path`'s own name. Any failure removes the temporary file (best effort).
+// Creates no folder.
+std::expected<void, DurableError> replace_file_durably(const std::string& path, std::string_view bytes);
+
 // The whole content of `path`, or the errno of the failing call. A path holding NUL fails with
 // EINVAL before anything is opened.
 std::expected<std::string, int> read_whole_file(const std::string& path);

@@ -17,6 +17,17 @@ std::expected<nlohmann::json, std::string> parse_document(std::string_view text)
   return out;
 }
 
+std::expected<void, std::string> check_syntax(std::string_view text) {
+  Reader r(text);
+  r.skip_ws();
+  if (r.at_end()) {
+    r.fail_eof("a value");
+    return std::unexpected(r.error());
+  }
+  if (!r.skip_value() || !r.finish()) return std::unexpected(r.error());
+  return {};
+}
+
 namespace {
 
 std::size_t estimate(const nlohmann::json& v) {

@@ -17,6 +17,11 @@ namespace velmora::json {
 // The whole text as one document; errors end with " at line L column C".
 std::expected<nlohmann::json, std::string> parse_document(std::string_view text);
 
+// Whether the whole text is one JSON value with only JSON white space (space, TAB, LF, CR) around
+// it. Builds nothing and has no depth limit (iterative skip); numbers are not range-checked and
+// string bytes are not checked as UTF-8. Errors are the reader's, ending " at line L column C".
+std::expected<void, std::string> check_syntax(std::string_view text);
+
 // Compact text; objects in their map's (byte) order; floats as json/f64.h lays them out, and
 // "null" when not finite; strings escaped by append_json_string.
 std::string write_document(const nlohmann::json& doc);

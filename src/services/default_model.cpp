@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "core/state.h"
+
 namespace velmora::services {
 
 namespace {
@@ -25,6 +27,16 @@ std::expected<AiModelConfig, std::string> select_default_model(const db::Setting
     if (model.model_id == wanted) return std::move(model);
   }
   return std::move(models->front());
+}
+
+std::expected<ModelAccess, std::string> read_default_model(DbState& db) {
+  auto guard = db.lock();
+  if (!guard) return std::unexpected(std::move(guard.error()));
+  auto rows = db::get_all_settings(guard->conn());
+  if (!rows) return std::unexpected(std::move(rows.error()));
+  auto model = select_default_model(*rows);
+  if (!model) return std::unexpected(std::move(model.error()));
+  return ModelAccess{std::move(model->api_key), std::move(model->api_base_url), std::move(model->model_name)};
 }
 
 }  // namespace velmora::services

@@ -79,8 +79,10 @@ class FakeProvider::Impl {
   // Records a request and takes its script (nothing when unscripted).
   std::optional<ScriptedResponse> arrive(RecordedRequest request) {
     std::lock_guard lock(mu_);
-    requests_.push_back(std::move(request));
+    ++request_count_;
     cv_.notify_all();
+    if (scripts_.empty() && always_) return always_;  // counted, not recorded
+    requests_.push_back(std::move(request));
     if (scripts_.empty()) return std::nullopt;
     ScriptedResponse next = std::move(scripts_.front());
     scripts_.pop_front();
@@ -90,9 +92,17 @@ class FakeProvider::Impl {
     std::lock_guard lock(mu_);
     scripts_.push_back(std::move(response));
   }
+  void answer_always(ScriptedResponse response) {
+    std::lock_guard lock(mu_);
+    always_ = std::move(response);
+  }
+  std::size_t request_count() const {
+    std::lock_guard lock(mu_);
+    return request_count_;
+  }
   bool wait_for_requests(std::size_t count, std::chrono::milliseconds deadline) const {
     std::unique_lock lock(mu_);
-    return cv_.wait_for(lock, deadline, [&] { return requests_.size() >= count; });
+    return cv_.wait_for(lock, deadline, [&] { return request_count_ >= count; });
   }
   std::vector<RecordedRequest> requests() const {
     std::lock_guard lock(mu_);
@@ -339,6 +349,8 @@ class FakeProvider::Impl {
   bool tearing_down_ = false;
   std::deque<ScriptedResponse> scripts_;
   std::vector<RecordedRequest> requests_;
+  std::size_t request_count_ = 0;
+  std::optional<ScriptedResponse> always_;
 
   httplib::Server server_;
   std::thread thread_;
@@ -370,7 +382,9 @@ bool FakeProvider::wait_for_requests(std::size_t count, std::chrono::millisecond
   return impl_->wait_for_requests(count, deadline);
 }
 
-std::size_t FakeProvider::request_count() const { return impl_->requests().size(); }
+std::size_t FakeProvider::request_count() const { return impl_->request_count(); }
+
+void FakeProvider::answer_always(ScriptedResponse response) { impl_->answer_always(std::move(response)); }
 
 std::vector<RecordedRequest> FakeProvider::requests() const { return impl_->requests(); }
 

@@ -83,12 +83,16 @@ class FakeProvider {
   // and their bytes are the whole response. An unscripted request gets 500 (HTTP mode) or a
   // close with nothing sent (raw-socket mode).
   void script(ScriptedResponse response);
+  // Answers every request that finds no scripted response queued with a copy of `response`
+  // (HTTP mode). Such requests are counted but not recorded, so a benchmark may send thousands.
+  void answer_always(ScriptedResponse response);
   // Opens a gate for good; waits on it, now or later, return at once.
   void release(const std::string& gate);
 
   // Blocks until `count` requests have arrived; false when the deadline passed first.
   bool wait_for_requests(std::size_t count,
                          std::chrono::milliseconds deadline = kGenerousDeadline) const;
+  // Every request that arrived, recorded or not.
   std::size_t request_count() const;
   std::vector<RecordedRequest> requests() const;
 

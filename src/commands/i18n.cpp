@@ -1,0 +1,197 @@
+#include "commands/i18n.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <fmt/format.h>
+
+#include "core/durable_file.h"
+#include "core/router.h"
+#include "core/state.h"
+#include "core/system_error.h"
+#include "json/document.h"
+#include "json/writer.h"
+#include "models/settings.h"
+#include "services/ai_reply_json.h"
+#include "services/default_model.h"
+#include "services/model_endpoint.h"
+#include "services/model_transport.h"
+#include "services/translation_cache.h"
+#include "services/utf8_lossy.h"
+
+namespace velmora {
+namespace {
+
+using services::resolve_cache_file;
+using services::resolve_cache_target;
+using services::validate_lang_code;
+
+// The cause given for bytes that are not UTF-8, which have no errno.
+constexpr std::string_view kNotUtf8Cause = "stream did not contain valid UTF-8";
+
+constexpr std::string_view kNotObjectError = "texts_json 必须是 JSON 对象（key-value 格式）";
+constexpr std::string_view kAnswerShapeError = "AI 响应格式异常：无法提取翻译内容";
+
+std::unexpected<std::string> error_of(std::string text) { return std::unexpected(std::move(text)); }
+
+// The durable write shared by the save and ai_translate; `phrase` holds one "{}" for the cause.
+std::expected<void, std::string> write_pack(const std::string& path, std::string_view bytes,
+                                            fmt::format_string<std::string> phrase) {
+  if (auto done = replace_file_durably(path, bytes); !done)
+    return error_of(fmt::format(phrase, system_error_text(done.error().errnum)));
+  return {};
+}
+
+// `content` of `message` of the first element of `choices`, when every step has its type.
+std::string* answer_content(nlohmann::json& doc) {
+  if (!doc.is_object()) return nullptr;
+  auto choices = doc.find("choices");
+  if (choices == doc.end() || !choices->is_array() || choices->empty()) return nullptr;
+  auto& first = choices->front();
+  if (!first.is_object()) return nullptr;
+  auto message = first.find("message");
+  if (message == first.end() || !message->is_object()) return nullptr;
+  auto content = message->find("content");
+  if (content == message->end() || !content->is_string()) return nullptr;
+  return &content->get_ref<std::string&>();
+}
+
+// The answer's text from the response, or the command's error.
+std::expected<std::string, std::string> request_translation(const services::ModelAccess& model, std::string_view body) {
+  const std::string url = services::build_chat_completions_url(model.api_base_url);
+  auto result = services::post_model_request({url, model.api_key, body});
+  if (result.end == services::TransferEnd::kNoResponse) return error_of(fmt::format("翻译请求失败: {}", result.error));
+  if (!result.head.success()) return error_of(services::failed_status_message(result, "翻译请求失败 ({}): {}"));
+  if (result.end != services::TransferEnd::kCompleted) return error_of(fmt::format("解析 AI 响应失败: {}", result.error));
+  auto doc = json::parse_document(result.body);
+  if (!doc) return error_of(fmt::format("解析 AI 响应失败: {}", doc.error()));
+  std::string* content = answer_content(*doc);
+  if (content == nullptr) return error_of(std::string(kAnswerShapeError));
+  return std::move(*content);
+}
+
+// The object the answer holds, as it will be stored: extracted, and repaired when it does not
+// parse. The failure carries the first parse's message.
+std::expected<std::string, std::string> translated_object(std::string_view answer) {
+  auto extracted = services::extract_json_from_ai_reply(answer);
+  if (!extracted) return error_of(std::move(extracted.error()));
+  auto valid = json::check_syntax(*extracted);
+  if (valid) return std::string(*extracted);
+  if (auto repaired = services::repair_truncated_json(*extracted)) return std::move(*repaired);
+  return error_of(fmt::format("AI 返回的翻译结果不是有效 JSON: {}", valid.error()));
+}
+
+}  // namespace
+
+std::expected<std::string, std::string> get_cached_translation(std::string_view lang, const RootLookup& lookup) {
+  if (auto ok = validate_lang_code(lang); !ok) return error_of(std::move(ok.error()));
+  auto path = resolve_cache_file(lang, lookup);
+  if (!path) return path;
+  auto bytes = read_whole_file(*path);
+  if (!bytes) return error_of(fmt::format("读取翻译缓存失败: {}", system_error_text(bytes.error())));
+  if (!services::is_valid_utf8(*bytes)) return error_of(fmt::format("读取翻译缓存失败: {}", kNotUtf8Cause));
+  return std::move(*bytes);
+}
+
+std::expected<void, std::string> save_translation_cache(std::string_view lang, std::string_view translations_json,
+                                                        const RootLookup& lookup) {
+  if (auto ok = validate_lang_code(lang); !ok) return error_of(std::move(ok.error()));
+  if (auto valid = json::check_syntax(translations_json); !valid)
+    return error_of(fmt::format("翻译缓存 JSON 格式无效: {}", valid.error()));
+  auto path = resolve_cache_target(lang, lookup);
+  if (!path) return error_of(std::move(path.error()));
+  return write_pack(*path, translations_json, "写入完整翻译缓存失败: {}");
+}
+
+std::expected<void, std::string> delete_language_cache(std::string_view lang, const RootLookup& lookup) {
+  if (auto ok = validate_lang_code(lang); !ok) return error_of(std::move(ok.error()));
+  auto path = resolve_cache_file(lang, lookup);
+  if (!path) return error_of(std::move(path.error()));
+  if (::unlink(path->c_str()) != 0) return error_of(fmt::format("删除语言缓存失败: {}", system_error_text(errno)));
+  return {};
+}
+
+std::string build_translation_prompt(std::string_view target_lang, std::string_view texts_json) {
+  return fmt::format(
+      "请将以下 JSON 中的所有值翻译为{}，保持 key 不变，只翻译 value。\n返回纯 JSON 格式，不要包含任何其他文字。\n\n{}",
+      target_lang, texts_json);
+}
+
+std::string build_translation_body(std::string_view model_name, std::string_view prompt) {
+  json::Writer w(false, prompt.size() + model_name.size() + 128);
+  w.begin_object();
+  w.key("max_tokens");
+  w.unsigned_integer(4096);
+  w.key("messages");
+  w.begin_array();
+  w.element();
+  w.begin_object();
+  w.key("content");
+  w.string(prompt);
+  w.key("role");
+  w.string("user");
+  w.end_object();
+  w.end_array();
+  w.key("model");
+  w.string(model_name);
+  w.key("stream");
+  w.boolean(false);
+  w.end_object();
+  return std::move(w).take();
+}
+
+std::expected<std::string, std::string> ai_translate(DbState& db, std::string_view texts_json,
+                                                     std::string_view target_lang) {
+  auto model = services::read_default_model(db);  // the only step under the lock
+  if (!model) return error_of(std::move(model.error()));
+
+  if (auto valid = json::check_syntax(texts_json); !valid)
+    return error_of(fmt::format("输入 texts_json 格式无效: {}", valid.error()));
+  if (texts_json.substr(texts_json.find_first_not_of(" \t\n\r")).front() != '{')
+    return error_of(std::string(kNotObjectError));
+
+  const std::string prompt = build_translation_prompt(target_lang, texts_json);
+  // Before the request: an answer that could not be stored would be paid for and thrown away.
+  if (auto ok = validate_lang_code(target_lang); !ok) return error_of(std::move(ok.error()));
+
+  auto answer = request_translation(*model, build_translation_body(model->model_name, prompt));
+  if (!answer) return answer;
+  auto result = translated_object(*answer);
+  if (!result) return result;
+
+  auto path = resolve_cache_target(target_lang);
+  if (!path) return error_of(std::move(path.error()));
+  if (auto written = write_pack(*path, *result, "写入翻译缓存失败: {}"); !written)
+    return error_of(std::move(written.error()));
+  return result;
+}
+
+void register_i18n_commands(Router& router) {
+  router.add("list_cached_languages", [](Call&) -> Outcome {
+    auto codes = services::list_cached_languages();
+    if (!codes) return std::unexpected(std::move(codes.error()));
+    return Reply::list(strings_to_json(*codes));
+  });
+  router.add("get_cached_translation", [](Call& call) -> Outcome {
+    auto pack = get_cached_translation(call.text("lang"));
+    if (!pack) return std::unexpected(std::move(pack.error()));
+    return Reply::text(std::move(*pack));
+  });
+  router.add("save_translation_cache", [](Call& call) -> Outcome {
+    if (auto done = save_translation_cache(call.text("lang"), call.text("translationsJson")); !done)
+      return std::unexpected(std::move(done.error()));
+    return Reply::null();
+  });
+  router.add("delete_language_cache", [](Call& call) -> Outcome {
+    if (auto done = delete_language_cache(call.text("lang")); !done) return std::unexpected(std::move(done.error()));
+    return Reply::null();
+  });
+  router.add("ai_translate", [](Call& call) -> Outcome {
+    auto result = ai_translate(call.db(), call.text("textsJson"), call.text("targetLang"));
+    if (!result) return std::unexpected(std::move(result.error()));
+    return Reply::text(std::move(*result));
+  });
+}
+
+}  // namespace velmora
