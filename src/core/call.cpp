@@ -54,16 +54,16 @@ std::expected<ArgValue, std::string> read_arg(Json& found, ArgType type) {
 
 }  // namespace
 
-std::expected<Call, std::string> extract_call(const CommandSpec& spec, Json&& args,
+std::expected<Call, std::string> extract_call(const CommandRow& row, Json&& args,
                                               std::shared_ptr<EventSink> window, const StateRegistry& state) {
-  Call call(spec);
-  if (spec.takes(kWindow)) {
+  Call call(row);
+  if (row.takes(kWindow)) {
     if (!window) throw std::logic_error("command needs the calling window");
     call.window_ = std::move(window);
   }
-  if (spec.takes(kDb)) call.db_ = state.get<DbState>();
-  if (spec.takes(kGen)) call.gen_ = state.get<GenerationFlag>();
-  auto arg_list = spec.args();
+  if (row.takes(kDb)) call.db_ = state.get<DbState>();
+  if (row.takes(kGen)) call.gen_ = state.get<GenerationFlag>();
+  auto arg_list = row.args();
   call.values_.reserve(arg_list.size());
   for (const auto& arg : arg_list) {
     Json* found = nullptr;
@@ -73,38 +73,38 @@ std::expected<Call, std::string> extract_call(const CommandSpec& spec, Json&& ar
     }
     if (found == nullptr)
       return std::unexpected(fmt::format("invalid args `{}` for command `{}`: command {} missing required key {}",
-                                         arg.key, spec.name, spec.name, arg.key));
+                                         arg.key, row.name, row.name, arg.key));
     auto value = read_arg(*found, arg.type);
-    if (!value) return std::unexpected(fmt::format("invalid args `{}` for command `{}`: {}", arg.key, spec.name, value.error()));
+    if (!value) return std::unexpected(fmt::format("invalid args `{}` for command `{}`: {}", arg.key, row.name, value.error()));
     call.values_.push_back(std::move(*value));
   }
   return call;
 }
 
 EventSink& Call::window() const {
-  if (!window_) throw std::logic_error(fmt::format("command {} takes no window", spec_->name));
+  if (!window_) throw std::logic_error(fmt::format("command {} takes no window", row_->name));
   return *window_;
 }
 
 DbState& Call::db() const {
-  if (!db_) throw std::logic_error(fmt::format("command {} takes no db", spec_->name));
+  if (!db_) throw std::logic_error(fmt::format("command {} takes no db", row_->name));
   return *db_;
 }
 
 const GenerationFlag& Call::gen() const {
-  if (!gen_) throw std::logic_error(fmt::format("command {} takes no gen", spec_->name));
+  if (!gen_) throw std::logic_error(fmt::format("command {} takes no gen", row_->name));
   return *gen_;
 }
 
 template <class T>
 const T& Call::arg(std::string_view key) const {
-  auto arg_list = spec_->args();
+  auto arg_list = row_->args();
   for (std::size_t i = 0; i < arg_list.size(); ++i) {
     if (arg_list[i].key != key) continue;
     if (const T* v = std::get_if<T>(&values_[i])) return *v;
     break;
   }
-  throw std::logic_error(fmt::format("command {} has no argument {} of that type", spec_->name, key));
+  throw std::logic_error(fmt::format("command {} has no argument {} of that type", row_->name, key));
 }
 
 const std::string& Call::text(std::string_view key) const { return arg<std::string>(key); }

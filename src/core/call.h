@@ -27,7 +27,7 @@ using ArgValue = std::variant<std::string, std::vector<std::string>, std::int64_
 // that the command's row does not declare (or with another type) is a bug: throws logic_error.
 class Call {
  public:
-  const CommandSpec& command() const { return *spec_; }
+  const CommandRow& command() const { return *row_; }
 
   EventSink& window() const;
   DbState& db() const;
@@ -41,13 +41,13 @@ class Call {
   bool boolean(std::string_view key) const;
 
  private:
-  friend std::expected<Call, std::string> extract_call(const CommandSpec&, nlohmann::json&&,
+  friend std::expected<Call, std::string> extract_call(const CommandRow&, nlohmann::json&&,
                                                        std::shared_ptr<EventSink>, const StateRegistry&);
-  explicit Call(const CommandSpec& spec) : spec_(&spec) {}
+  explicit Call(const CommandRow& row) : row_(&row) {}
   template <class T>
   const T& arg(std::string_view key) const;
 
-  const CommandSpec* spec_;
+  const CommandRow* row_;
   std::shared_ptr<EventSink> window_;
   std::shared_ptr<DbState> db_;
   std::shared_ptr<GenerationFlag> gen_;
@@ -59,7 +59,7 @@ class Call {
 // argument exists once; `args` is consumed either way. The first failing argument gives
 // "invalid args `{key}` for command `{name}`: {cause}". State that is not registered is a bug:
 // throws logic_error.
-std::expected<Call, std::string> extract_call(const CommandSpec& spec, nlohmann::json&& args,
+std::expected<Call, std::string> extract_call(const CommandRow& row, nlohmann::json&& args,
                                               std::shared_ptr<EventSink> window, const StateRegistry& state);
 
 }  // namespace velmora

@@ -16,7 +16,7 @@ constexpr ReplyKind kText = ReplyKind::kText;
 constexpr ReplyKind kNull = ReplyKind::kNull;
 constexpr std::uint8_t kWinDbGen = kWindow | kDb | kGen;
 
-constexpr CommandSpec kCommands[] = {
+constexpr CommandRow kCommands[] = {
     // name, state, arguments, runs, reply
     {"write_log", kNoState, {{{"level", T}, {"message", T}}}, Runs::kAtOnce, kNull},
     // Card library
@@ -78,18 +78,18 @@ static_assert(std::size(kCommands) == 47);
 
 }  // namespace
 
-std::span<const ArgSpec> CommandSpec::args() const {
+std::span<const ArgSpec> CommandRow::args() const {
   std::size_t n = 0;
   while (n < kMaxArgs && !arg_slots[n].key.empty()) ++n;
   return {arg_slots.data(), n};
 }
 
-std::span<const CommandSpec> command_table() { return kCommands; }
+std::span<const CommandRow> command_table() { return kCommands; }
 
-const CommandSpec* find_command(std::string_view name) {
+const CommandRow* find_command(std::string_view name) {
   static const auto* index = [] {
-    auto* map = new std::unordered_map<std::string_view, const CommandSpec*>();
-    for (const auto& spec : kCommands) map->emplace(spec.name, &spec);
+    auto* map = new std::unordered_map<std::string_view, const CommandRow*>();
+    for (const auto& row : kCommands) map->emplace(row.name, &row);
     return map;
   }();
   auto it = index->find(name);

@@ -30,7 +30,7 @@ struct ArgSpec {
 
 inline constexpr std::size_t kMaxArgs = 5;
 
-struct CommandSpec {
+struct CommandRow {
   std::string_view name;
   std::uint8_t state;
   std::array<ArgSpec, kMaxArgs> arg_slots;  // in extraction order; unused slots have no key
@@ -42,10 +42,10 @@ struct CommandSpec {
 };
 
 // All 47 rows.
-std::span<const CommandSpec> command_table();
+std::span<const CommandRow> command_table();
 
 // The row named exactly `name` (byte for byte; no trimming, no case folding), or null.
-const CommandSpec* find_command(std::string_view name);
+const CommandRow* find_command(std::string_view name);
 
 const char* reply_kind_name(ReplyKind kind);
 

@@ -21,11 +21,11 @@ namespace {
   std::abort();
 }
 
-std::size_t row_index(const CommandSpec& spec) { return static_cast<std::size_t>(&spec - command_table().data()); }
+std::size_t row_index(const CommandRow& row) { return static_cast<std::size_t>(&row - command_table().data()); }
 
 // Everything a call needs once it has left the dispatcher.
 struct Task {
-  const CommandSpec* spec;
+  const CommandRow* row;
   Handler handler;
   nlohmann::json args;
   std::shared_ptr<EventSink> window;
@@ -34,15 +34,15 @@ struct Task {
 
 // Extracts, runs the handler and answers exactly once, whatever happens.
 void run_task(Task& task, const StateRegistry& state) noexcept {
-  const CommandSpec& spec = *task.spec;
+  const CommandRow& row = *task.row;
   try {
-    auto call = extract_call(spec, std::move(task.args), std::move(task.window), state);
+    auto call = extract_call(row, std::move(task.args), std::move(task.window), state);
     if (!call) return task.responder.reject(std::move(call.error()));
     Outcome outcome = task.handler(*call);
     if (!outcome) return task.responder.reject(std::move(outcome.error()));
-    if (outcome->kind() != spec.reply)
-      throw std::logic_error(fmt::format("command {} answered a {} where its row says {}", spec.name,
-                                         reply_kind_name(outcome->kind()), reply_kind_name(spec.reply)));
+    if (outcome->kind() != row.reply)
+      throw std::logic_error(fmt::format("command {} answered a {} where its row says {}", row.name,
+                                         reply_kind_name(outcome->kind()), reply_kind_name(row.reply)));
     task.responder.resolve(std::move(*outcome).encode());
   } catch (const std::exception& e) {
     task.responder.reject(fmt::format("命令执行失败: {}", e.what()));
@@ -56,28 +56,28 @@ void run_task(Task& task, const StateRegistry& state) noexcept {
 Router::Router() : handlers_(command_table().size()) {}
 
 void Router::add(std::string_view name, Handler handler) {
-  const CommandSpec* spec = find_command(name);
-  if (spec == nullptr) registration_bug("handler for a name that is not a command", name);
-  Handler& slot = handlers_[row_index(*spec)];
+  const CommandRow* row = find_command(name);
+  if (row == nullptr) registration_bug("handler for a name that is not a command", name);
+  Handler& slot = handlers_[row_index(*row)];
   if (slot) registration_bug("second handler for command", name);
   if (!handler) registration_bug("empty handler for command", name);
   slot = std::move(handler);
 }
 
-const Handler* Router::handler(const CommandSpec& spec) const {
-  const Handler& h = handlers_[row_index(spec)];
+const Handler* Router::handler(const CommandRow& row) const {
+  const Handler& h = handlers_[row_index(row)];
   return h ? &h : nullptr;
 }
 
 bool dispatch_command(const Router& router, const StateRegistry& state, Invocation& call) {
-  const CommandSpec* spec = find_command(call.command);
-  if (spec == nullptr) return false;
-  const Handler* handler = router.handler(*spec);
+  const CommandRow* row = find_command(call.command);
+  if (row == nullptr) return false;
+  const Handler* handler = router.handler(*row);
   if (handler == nullptr) return false;
 
-  auto task = std::make_unique<Task>(Task{spec, *handler, std::move(call.args), std::move(call.window),
+  auto task = std::make_unique<Task>(Task{row, *handler, std::move(call.args), std::move(call.window),
                                           std::move(call.responder)});
-  if (spec->runs == Runs::kAtOnce) {
+  if (row->runs == Runs::kAtOnce) {
     run_task(*task, state);
     return true;
   }

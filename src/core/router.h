@@ -29,8 +29,8 @@ class Router {
   // Installs the handler of row `name`. A name that is not in the table, or a second handler
   // for a row, is a bug: reports it and aborts.
   void add(std::string_view name, Handler handler);
-  // The handler of `spec`, or null when its feature has not landed.
-  const Handler* handler(const CommandSpec& spec) const;
+  // The handler of `row`, or null when its feature has not landed.
+  const Handler* handler(const CommandRow& row) const;
 
  private:
   std::vector<Handler> handlers_;  // by row index

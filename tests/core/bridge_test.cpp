@@ -38,16 +38,16 @@ std::string describe_args(const Call& call) {
 
 // Every row with a text reply answers with its arguments; list_cards answers "[]".
 void install_echo(Router& router, Logger&) {
-  for (const auto& spec : command_table()) {
-    if (spec.reply == ReplyKind::kText)
-      router.add(spec.name, [](Call& call) -> Outcome { return Reply::text(describe_args(call)); });
+  for (const auto& row : command_table()) {
+    if (row.reply == ReplyKind::kText)
+      router.add(row.name, [](Call& call) -> Outcome { return Reply::text(describe_args(call)); });
   }
   router.add("list_cards", [](Call&) -> Outcome { return Reply::list("[]"); });
 }
 
 TEST(CommandTable, RowsAndReplyKinds) {
   std::map<ReplyKind, int> kinds;
-  for (const auto& spec : command_table()) ++kinds[spec.reply];
+  for (const auto& row : command_table()) ++kinds[row.reply];
   EXPECT_EQ(command_table().size(), 47u);
   EXPECT_EQ(kinds[ReplyKind::kText], 28);
   EXPECT_EQ(kinds[ReplyKind::kNull], 12);

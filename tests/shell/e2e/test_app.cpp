@@ -30,8 +30,8 @@ bool test_command(Invocation& call) {
 }  // namespace
 
 bool has_command(std::string_view command) {
-  const CommandSpec* spec = find_command(command);
-  return spec && program_router().handler(*spec);
+  const CommandRow* row = find_command(command);
+  return row && program_router().handler(*row);
 }
 
 shell::gtk::ShellParts test_parts() {
