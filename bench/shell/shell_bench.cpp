@@ -84,7 +84,8 @@ std::map<std::string, std::optional<std::string>> fresh_env(const testing::TempD
   return {{"XDG_DATA_HOME", home.home()},
           {"XDG_CACHE_HOME", home.home() + "/cache"},
           {"XDG_CONFIG_HOME", home.home() + "/config"},
-          {"GSETTINGS_BACKEND", "memory"}};
+          {"GSETTINGS_BACKEND", "memory"},
+          {"MESA_SHADER_CACHE_DISABLE", "true"}};
 }
 
 void BM_StartupToPageLoaded(benchmark::State& state) {

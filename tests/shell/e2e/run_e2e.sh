@@ -1,14 +1,32 @@
 #!/usr/bin/env bash
 # run_e2e.sh EXE [ARGS...]: runs EXE under its own Xvfb with fresh XDG folders (removed after).
-# With VELMORA_E2E_STATE set, that folder holds the XDG folders and is kept (fixture pairs).
+# With VELMORA_E2E_STATE set, that folder holds the XDG folders and is kept (fixture pairs);
+# run_e2e.sh --remove-state removes it.
 set -euo pipefail
 exe="$1"; shift
-if [[ -n "${VELMORA_E2E_STATE:-}" ]]; then
+
+# The web view's helper processes outlive EXE by a moment and may still write into the cache
+# folder, so removal retries until they are gone; it never changes EXE's exit status.
+remove_state() {
+  local status=$? tries
+  for tries in {1..50}; do
+    rm -rf "$state" 2>/dev/null && break
+    sleep 0.1
+  done
+  [[ -e "$state" ]] && echo "run_e2e: could not remove $state" >&2
+  exit "$status"
+}
+
+if [[ "$exe" == --remove-state ]]; then
+  state="$VELMORA_E2E_STATE"; trap remove_state EXIT; exit 0
+elif [[ -n "${VELMORA_E2E_STATE:-}" ]]; then
   state="$VELMORA_E2E_STATE"; mkdir -p "$state"
 else
-  state="$(mktemp -d)"; trap 'rm -rf "$state"' EXIT
+  state="$(mktemp -d)"; trap remove_state EXIT
 fi
 export XDG_DATA_HOME="$state/data" XDG_CACHE_HOME="$state/cache" XDG_CONFIG_HOME="$state/config"
 export GSETTINGS_BACKEND=memory
+# Mesa's shader cache is what the helpers write last; there is nothing to gain from it here.
+export MESA_SHADER_CACHE_DISABLE=true MESA_GLSL_CACHE_DISABLE=true
 mkdir -p "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_CONFIG_HOME"
 xvfb-run -a -s "-screen 0 1920x1080x24" "$exe" "$@"
