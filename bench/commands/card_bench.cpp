@@ -20,6 +20,7 @@
 #include "../json/card_generator.h"
 #include "commands/card.h"
 #include "commands/commands.h"
+#include "core/allocator.h"
 #include "core/channel.h"
 #include "core/router.h"
 #include "core/setup.h"
@@ -226,6 +227,7 @@ void print_ratio(const MedianReporter& r, const char* what, const char* run, con
 
 int main(int argc, char** argv) {
   using namespace velmora;
+  tune_allocator();  // as the program does at start
   benchmark::Initialize(&argc, argv);
   MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -1,6 +1,7 @@
 #include "app/run.h"
 
 #include "commands/commands.h"
+#include "core/allocator.h"
 #include "core/logger.h"
 #include "core/router.h"
 #include "core/setup.h"
@@ -10,6 +11,7 @@
 namespace velmora {
 
 int run() {
+  tune_allocator();
   const Router& router = program_router();  // a registration bug aborts here, before the window
   shell::gtk::start_application({
       [&router](Invocation& call) { return dispatch_command(router, global_state(), call); },

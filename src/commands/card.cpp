@@ -87,19 +87,18 @@ Outcome delete_card(DbState& db, std::string_view card_id) {
 Outcome list_cards(DbState& db) {
   auto guard = db.lock();
   if (!guard) return std::unexpected(std::move(guard.error()));
-  auto rows = db::list_card_index(guard->conn());
-  if (!rows) return std::unexpected(std::move(rows.error()));
-  std::vector<CardListItem> items;
-  items.reserve(rows->size());
-  for (db::CardIndexRow& row : *rows) {
-    items.push_back(CardListItem{
-        .card_id = std::move(row.card_id),
-        .card_name = std::move(row.card_name),
-        .last_saved_at = std::move(row.last_saved_at),
-        .character_count = row.character_count,
-    });
-  }
-  return Reply::list(card_list_items_to_json(items));
+  // Rows go straight from the statement into the reply; one item's buffers serve every row.
+  json::ArrayWriter<CardListItem> out(64 * 1024);
+  CardListItem item;
+  auto listed = db::each_card_index(guard->conn(), [&](const db::CardIndexView& row) {
+    item.card_id.assign(row.card_id);
+    item.card_name.assign(row.card_name);
+    item.last_saved_at.assign(row.last_saved_at);
+    item.character_count = row.character_count;
+    out.add(item);
+  });
+  if (!listed) return std::unexpected(std::move(listed.error()));
+  return Reply::list(std::move(out).take());
 }
 
 void register_card_commands(Router& router) {

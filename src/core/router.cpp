@@ -5,11 +5,11 @@
 #include <exception>
 #include <stdexcept>
 #include <system_error>
-#include <thread>
 
 #include <fmt/format.h>
 
 #include "core/system_error.h"
+#include "core/task_pool.h"
 
 namespace velmora {
 
@@ -84,14 +84,14 @@ bool dispatch_command(const Router& router, const StateRegistry& state, Invocati
   // The registry outlives every task: the program's is never destroyed, and tests wait until
   // no call is in flight before they drop theirs.
   Task* raw = task.get();
-  try {
-    std::thread([raw, &state] {
-      std::unique_ptr<Task> owned(raw);
-      run_task(*owned, state);
-    }).detach();
-    task.release();  // the thread owns it now
-  } catch (const std::system_error& e) {
-    task->responder.reject(fmt::format("命令执行失败: {}", system_error_text(e.code().value())));
+  auto posted = TaskPool::shared().post([raw, &state] {
+    std::unique_ptr<Task> owned(raw);
+    run_task(*owned, state);
+  });
+  if (posted) {
+    task.release();  // the job owns it now
+  } else {
+    task->responder.reject(fmt::format("命令执行失败: {}", system_error_text(posted.error())));
   }
   return true;
 }

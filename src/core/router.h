@@ -18,8 +18,8 @@ namespace velmora {
 
 class StateRegistry;
 
-// A command's handler. Runs once per call, on the call's own thread (or, for an at-once
-// command, on the dispatching thread). Exceptions are bugs; they are answered, not propagated.
+// A command's handler. Runs once per call, as a job of the task pool that no other call shares
+// (or, for an at-once command, on the dispatching thread). Exceptions are bugs; they are answered, not propagated.
 using Handler = std::function<Outcome(Call&)>;
 
 // The handlers of the table's rows. Filled once at start-up, then only read (thread-safe).
@@ -45,8 +45,8 @@ struct Invocation {
 };
 
 // Runs `call` when its name is a row with a handler and returns true: an at-once command has
-// answered before this returns; any other command runs on a detached thread of its own (if no
-// thread can be started, the call is answered at once with "命令执行失败: {reason}"). Returns
+// answered before this returns; any other command runs as one job of TaskPool::shared() (if no
+// worker can be started, the call is answered at once with "命令执行失败: {reason}"). Returns
 // false for any other name and leaves the call, responder included, untouched.
 bool dispatch_command(const Router& router, const StateRegistry& state, Invocation& call);
 

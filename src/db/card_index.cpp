@@ -4,12 +4,23 @@
 
 namespace velmora::db {
 
-std::expected<std::vector<CardIndexRow>, std::string> list_card_index(sqlite3* conn) {
-  return query_list<CardIndexRow>(
+std::expected<void, std::string> each_card_index(sqlite3* conn, const std::function<void(const CardIndexView&)>& visit) {
+  return query_each(
       conn,
       "SELECT card_id, card_name, created_at, last_saved_at, character_count FROM cards ORDER BY last_saved_at DESC",
       "查询卡片列表失败", {},
-      [](RowReader& r) { return CardIndexRow{r.text(0), r.text(1), r.text(2), r.text(3), r.uint32(4)}; });
+      [](RowReader& r) { return CardIndexView{r.text_view(0), r.text_view(1), r.text_view(2), r.text_view(3), r.uint32(4)}; },
+      [&](const CardIndexView& row) { visit(row); });
+}
+
+std::expected<std::vector<CardIndexRow>, std::string> list_card_index(sqlite3* conn) {
+  std::vector<CardIndexRow> rows;
+  auto done = each_card_index(conn, [&](const CardIndexView& v) {
+    rows.push_back(CardIndexRow{std::string(v.card_id), std::string(v.card_name), std::string(v.created_at),
+                                std::string(v.last_saved_at), v.character_count});
+  });
+  if (!done) return std::unexpected(std::move(done.error()));
+  return rows;
 }
 
 std::expected<void, std::string> upsert_card_index(sqlite3* conn, std::string_view card_id, std::string_view card_name,

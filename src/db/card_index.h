@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,19 @@ struct CardIndexRow {
   std::uint32_t character_count = 0;
   bool operator==(const CardIndexRow&) const = default;
 };
+
+// One row of the index as the statement holds it; the views last until the visit returns.
+struct CardIndexView {
+  std::string_view card_id;
+  std::string_view card_name;
+  std::string_view created_at;
+  std::string_view last_saved_at;
+  std::uint32_t character_count = 0;
+};
+
+// Calls visit(const CardIndexView&) for every indexed card in list_card_index's order, with its
+// rules and errors, without copying a row. Rows visited before a failure stay visited.
+std::expected<void, std::string> each_card_index(sqlite3* conn, const std::function<void(const CardIndexView&)>& visit);
 
 // Every indexed card, newest last_saved_at first (compared as text). A character_count that is
 // not an INTEGER in u32 range fails the whole list. Errors: "准备查询失败: {}",

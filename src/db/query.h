@@ -45,6 +45,8 @@ class RowReader {
   explicit RowReader(const Statement& stmt) : stmt_(stmt) {}
 
   std::string text(int column) { return take(stmt_.column_text(column)); }
+  // text without the copy: valid until the statement steps again.
+  std::string_view text_view(int column) { return take(stmt_.column_text_view(column)); }
   std::optional<std::string> optional_text(int column) { return take(stmt_.column_optional_text(column)); }
   std::int64_t int64(int column) { return take(stmt_.column_int64(column)); }
   std::optional<std::int64_t> optional_int64(int column) { return take(stmt_.column_optional_int64(column)); }
@@ -75,23 +77,34 @@ std::expected<Row, std::string> read_row(const Statement& stmt, Read& read) {
   return row;
 }
 
-// List query. Prepare fails with "准备查询失败: {}", binding with "{phrase}: {}", a failing step
-// (the first included) or column with "读取行失败: {}"; on failure no row is returned.
-template <class Row, class Read>
-std::expected<std::vector<Row>, std::string> query_list(sqlite3* conn, std::string_view sql, std::string_view phrase,
-                                                        Params params, Read read) {
+// Visits every row in order: `visit(row)` where row = read(RowReader&), after the row read
+// cleanly. Prepare fails with "准备查询失败: {}", binding with "{phrase}: {}", a failing step (the
+// first included) or column with "读取行失败: {}"; rows visited before a failure stay visited.
+template <class Read, class Visit>
+std::expected<void, std::string> query_each(sqlite3* conn, std::string_view sql, std::string_view phrase,
+                                            Params params, Read read, Visit visit) {
   auto stmt = Statement::prepare(conn, sql);
   if (!stmt) return std::unexpected(failure(kPrepareFailed, stmt.error()));
   if (auto bound = bind_all(*stmt, params); !bound) return std::unexpected(failure(phrase, bound.error()));
-  std::vector<Row> rows;
   for (;;) {
     auto more = stmt->step();
     if (!more) return std::unexpected(failure(kReadRowFailed, more.error()));
-    if (!*more) return rows;
-    auto row = read_row<Row>(*stmt, read);
-    if (!row) return std::unexpected(failure(kReadRowFailed, row.error()));
-    rows.push_back(std::move(*row));
+    if (!*more) return {};
+    RowReader r(*stmt);
+    auto row = read(r);
+    if (r.error()) return std::unexpected(failure(kReadRowFailed, *r.error()));
+    visit(std::move(row));
   }
+}
+
+// List query, with the errors of query_each; on failure no row is returned.
+template <class Row, class Read>
+std::expected<std::vector<Row>, std::string> query_list(sqlite3* conn, std::string_view sql, std::string_view phrase,
+                                                        Params params, Read read) {
+  std::vector<Row> rows;
+  auto done = query_each(conn, sql, phrase, params, read, [&](Row&& row) { rows.push_back(std::move(row)); });
+  if (!done) return std::unexpected(std::move(done.error()));
+  return rows;
 }
 
 // One-row query that may find nothing. Every failure gives "{phrase}: {}".

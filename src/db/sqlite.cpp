@@ -96,14 +96,20 @@ std::string Statement::column_error(int column, std::string_view expected, std::
 
 bool Statement::column_is_null(int column) const { return ::sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
 
-std::expected<std::string, std::string> Statement::column_text(int column) const {
+std::expected<std::string_view, std::string> Statement::column_text_view(int column) const {
   int type = ::sqlite3_column_type(stmt_, column);
   if (type != SQLITE_TEXT) return std::unexpected(column_error(column, "TEXT", type_name(type)));
   const unsigned char* text = ::sqlite3_column_text(stmt_, column);
   if (text == nullptr) return std::unexpected(error_text(conn_));
   std::string_view value(reinterpret_cast<const char*>(text), static_cast<std::size_t>(::sqlite3_column_bytes(stmt_, column)));
   if (!is_valid_utf8(value)) return std::unexpected(column_error(column, "TEXT", "ill-formed UTF-8"));
-  return std::string(value);
+  return value;
+}
+
+std::expected<std::string, std::string> Statement::column_text(int column) const {
+  auto value = column_text_view(column);
+  if (!value) return std::unexpected(std::move(value.error()));
+  return std::string(*value);
 }
 
 std::expected<std::optional<std::string>, std::string> Statement::column_optional_text(int column) const {

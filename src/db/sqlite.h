@@ -57,6 +57,8 @@ class Statement {
   // "column 4 (character_count): expected INTEGER, found NULL".
   bool column_is_null(int column) const;
   std::expected<std::string, std::string> column_text(int column) const;
+  // column_text without the copy: valid until the next step, reset or finalize.
+  std::expected<std::string_view, std::string> column_text_view(int column) const;
   std::expected<std::optional<std::string>, std::string> column_optional_text(int column) const;
   std::expected<std::int64_t, std::string> column_int64(int column) const;
   std::expected<std::optional<std::int64_t>, std::string> column_optional_int64(int column) const;

@@ -537,6 +537,25 @@ std::string write_pretty(const T& v) {
   return write(v, true);
 }
 
+// Writes a top-level array one element at a time, giving the text write(std::vector<T>) gives,
+// so a long list never has to be held as records.
+template <class T>
+class ArrayWriter {
+ public:
+  explicit ArrayWriter(std::size_t reserve, bool pretty = false) : w_(pretty, reserve) { w_.begin_array(); }
+  void add(const T& v) {
+    w_.element();
+    Codec<T>::write(w_, v);
+  }
+  std::string take() && {
+    w_.end_array();
+    return std::move(w_).take();
+  }
+
+ private:
+  Writer w_;
+};
+
 // A document with every key of every record (objects keep their keys in byte order).
 template <class T>
 nlohmann::json to_value(const T& v) {

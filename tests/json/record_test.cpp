@@ -109,6 +109,17 @@ TEST(Record, WritesEveryKeyInDeclaredOrder) {
             "}");
 }
 
+TEST(Record, ArrayWriterWritesWhatTheVectorWrites) {
+  const std::vector<std::vector<Probe>> lists = {{}, {kProbe}, {kProbe, Probe{}, kProbe}};
+  for (const auto& list : lists) {
+    for (bool pretty : {false, true}) {
+      ArrayWriter<Probe> out(0, pretty);
+      for (const Probe& p : list) out.add(p);
+      EXPECT_EQ(std::move(out).take(), write(list, pretty)) << list.size() << " pretty " << pretty;
+    }
+  }
+}
+
 // ---- the seam: a value type and a record that only this test knows -----------------------
 
 // A signed amount: its own type, so this codec cannot clash with the library's i64 codec.
