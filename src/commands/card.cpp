@@ -46,13 +46,17 @@ Outcome save_card(DbState& db, std::string_view card_json) {
   auto card = card_records_from_json<RpCard>(card_json);
   if (!card) return std::unexpected(fmt::format("解析卡片 JSON 失败: {}", card.error()));
   card->last_saved_at = current_rfc3339();
-  auto text = write_card_file(*card);
-  if (!text) return std::unexpected(std::move(text.error()));
+  const std::string text = card_to_pretty_json(*card);
+  // The backup's bytes travel to the disk while the card file is written and synced; the backup
+  // is put in place only after the index update, as before.
+  auto backup = stage_card_backup(*card, text);
+  if (auto written = write_card_text(*card, text); !written) return std::unexpected(std::move(written.error()));
 
   auto guard = db.lock();
   if (!guard) return std::unexpected(std::move(guard.error()));
   if (auto indexed = write_card_index(*guard, *card); !indexed) return std::unexpected(std::move(indexed.error()));
-  if (auto backed_up = create_card_backup(*card, *text); !backed_up)
+  if (!backup) return std::unexpected(std::move(backup.error()));
+  if (auto backed_up = commit_card_backup(std::move(*backup)); !backed_up)
     return std::unexpected(std::move(backed_up.error()));
   auto path = card_file_path(card->card_id);
   if (!path) return std::unexpected(std::move(path.error()));

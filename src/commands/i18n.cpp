@@ -113,13 +113,17 @@ std::expected<void, std::string> delete_language_cache(std::string_view lang, co
 }
 
 std::string build_translation_prompt(std::string_view target_lang, std::string_view texts_json) {
-  return fmt::format(
-      "请将以下 JSON 中的所有值翻译为{}，保持 key 不变，只翻译 value。\n返回纯 JSON 格式，不要包含任何其他文字。\n\n{}",
-      target_lang, texts_json);
+  constexpr std::string_view kHead = "请将以下 JSON 中的所有值翻译为";
+  constexpr std::string_view kRules = "，保持 key 不变，只翻译 value。\n返回纯 JSON 格式，不要包含任何其他文字。\n\n";
+  std::string prompt;
+  prompt.reserve(kHead.size() + target_lang.size() + kRules.size() + texts_json.size());
+  prompt.append(kHead).append(target_lang).append(kRules).append(texts_json);
+  return prompt;
 }
 
 std::string build_translation_body(std::string_view model_name, std::string_view prompt) {
-  json::Writer w(false, prompt.size() + model_name.size() + 128);
+  // Escaping a JSON text as a string adds a backslash per quote: room for one in four bytes.
+  json::Writer w(false, prompt.size() + prompt.size() / 4 + model_name.size() + 128);
   w.begin_object();
   w.key("max_tokens");
   w.unsigned_integer(4096);

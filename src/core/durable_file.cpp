@@ -9,8 +9,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <utility>
 
 #include <fmt/format.h>
+
+#include "core/deferred_close.h"
 
 namespace velmora {
 namespace {
@@ -54,6 +57,10 @@ int write_all(int fd, std::string_view bytes) {
   return 0;
 }
 
+// Asks the kernel to start writing the file's dirty pages now, so that the fsync that follows
+// waits less; only a hint, so its failure (e.g. on a file system without write-back) is ignored.
+void start_writeback(int fd) { (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); }
+
 int fsync_retrying(int fd) {
   while (::fsync(fd) != 0) {
     if (errno != EINTR) return errno;
@@ -72,21 +79,6 @@ std::expected<void, DurableError> fail(DurableStage stage, int errnum) {
   return std::unexpected(DurableError{stage, errnum});
 }
 
-// Writes, syncs and closes `file` (open on `temp_path`), renames it over `path` and syncs the
-// folder.
-std::expected<void, DurableError> write_and_rename(Fd& file, const std::string& path, const std::string& temp_path,
-                                                   std::string_view bytes) {
-  if (int err = write_all(file.get(), bytes)) return fail(DurableStage::kTemporary, err);
-  if (int err = fsync_retrying(file.get())) return fail(DurableStage::kTemporary, err);
-  if (file.close() != 0 && errno != EINTR) return fail(DurableStage::kTemporary, errno);
-
-  if (::rename(temp_path.c_str(), path.c_str()) != 0) return fail(DurableStage::kRename, errno);
-  Fd folder(::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.get() < 0) return fail(DurableStage::kRename, errno);
-  if (int err = fsync_retrying(folder.get())) return fail(DurableStage::kRename, err);
-  return {};
-}
-
 // ".{16 hex}.tmp" from the kernel's random source.
 std::string random_temp_name() {
   std::uint64_t bits = 0;
@@ -103,28 +95,80 @@ std::string random_temp_name() {
 
 }  // namespace
 
-std::expected<void, DurableError> write_file_durably(const std::string& path, const std::string& temp_path,
-                                                     std::string_view bytes) {
-  if (holds_nul(path) || holds_nul(temp_path)) return fail(DurableStage::kTemporary, EINVAL);
-  Fd file(::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-  if (file.get() < 0) return fail(DurableStage::kTemporary, errno);
-  return write_and_rename(file, path, temp_path, bytes);
+std::expected<StagedFile, DurableError> StagedFile::create(std::string path, std::string temp_path,
+                                                          std::string_view bytes) {
+  if (holds_nul(path) || holds_nul(temp_path)) return std::unexpected(DurableError{DurableStage::kTemporary, EINVAL});
+  int fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return std::unexpected(DurableError{DurableStage::kTemporary, errno});
+  StagedFile file(std::move(path), std::move(temp_path), fd, false);
+  if (int err = write_all(fd, bytes)) return std::unexpected(DurableError{DurableStage::kTemporary, err});
+  start_writeback(fd);
+  return file;
 }
 
-std::expected<void, DurableError> replace_file_durably(const std::string& path, std::string_view bytes) {
-  if (holds_nul(path)) return fail(DurableStage::kTemporary, EINVAL);
-  const std::string folder = folder_of(path);
+std::expected<StagedFile, DurableError> StagedFile::create_exclusive(std::string path, std::string_view temp_prefix,
+                                                                     std::string_view bytes) {
+  if (holds_nul(path) || temp_prefix.find('\0') != std::string_view::npos)
+    return std::unexpected(DurableError{DurableStage::kTemporary, EINVAL});
   std::string temp_path;
   int fd = -1;
   do {
-    temp_path = folder + "/" + random_temp_name();
+    temp_path = fmt::format("{}{}", temp_prefix, random_temp_name());
     fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   } while (fd < 0 && errno == EEXIST);
-  if (fd < 0) return fail(DurableStage::kTemporary, errno);
-  Fd file(fd);
-  auto done = write_and_rename(file, path, temp_path, bytes);
-  if (!done) ::unlink(temp_path.c_str());  // after a rename the name is gone and no one else uses it
+  if (fd < 0) return std::unexpected(DurableError{DurableStage::kTemporary, errno});
+  StagedFile file(std::move(path), std::move(temp_path), fd, true);
+  if (int err = write_all(fd, bytes)) return std::unexpected(DurableError{DurableStage::kTemporary, err});
+  start_writeback(fd);
+  return file;
+}
+
+StagedFile::StagedFile(StagedFile&& other) noexcept
+    : path_(std::move(other.path_)),
+      temp_path_(std::move(other.temp_path_)),
+      fd_(std::exchange(other.fd_, -1)),
+      owns_temp_(std::exchange(other.owns_temp_, false)) {}
+
+StagedFile::~StagedFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (owns_temp_) ::unlink(temp_path_.c_str());  // best effort; after a rename the name is gone
+}
+
+std::expected<void, DurableError> StagedFile::commit() {
+  auto done = sync_and_rename();
+  if (done) owns_temp_ = false;
   return done;
+}
+
+std::expected<void, DurableError> StagedFile::sync_and_rename() {
+  if (int err = fsync_retrying(fd_)) return fail(DurableStage::kTemporary, err);
+  const int closed = ::close(std::exchange(fd_, -1));
+  if (closed != 0 && errno != EINTR) return fail(DurableStage::kTemporary, errno);
+
+  // The replaced file's blocks are freed when `replaced` closes, off this path.
+  const int replaced = hold_inode(path_.c_str());
+  const int renamed = ::rename(temp_path_.c_str(), path_.c_str());
+  const int rename_errno = errno;
+  close_in_background(replaced);
+  if (renamed != 0) return fail(DurableStage::kRename, rename_errno);
+  owns_temp_ = false;  // the name is the target's now
+  Fd folder(::open(folder_of(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.get() < 0) return fail(DurableStage::kRename, errno);
+  if (int err = fsync_retrying(folder.get())) return fail(DurableStage::kRename, err);
+  return {};
+}
+
+std::expected<void, DurableError> write_file_durably(const std::string& path, const std::string& temp_path,
+                                                     std::string_view bytes) {
+  auto staged = StagedFile::create(path, temp_path, bytes);
+  if (!staged) return std::unexpected(staged.error());
+  return staged->commit();
+}
+
+std::expected<void, DurableError> replace_file_durably(const std::string& path, std::string_view bytes) {
+  auto staged = StagedFile::create_exclusive(path, folder_of(path) + "/", bytes);
+  if (!staged) return std::unexpected(staged.error());
+  return staged->commit();
 }
 
 std::expected<void, int> write_whole_file(const std::string& path, std::string_view bytes, bool sync) {

@@ -26,6 +26,39 @@ struct DurableError {
 std::expected<void, DurableError> write_file_durably(const std::string& path, const std::string& temp_path,
                                                      std::string_view bytes);
 
+// A durable write in two halves, so that other work can run while its bytes travel to the disk:
+// the factories write the bytes to the temporary file and ask the kernel to start writing them
+// out; commit() fsyncs and closes it, renames it over the target and fsyncs the folder. The
+// halves of write_file_durably and replace_file_durably, with their rules and errors. Move-only;
+// dropped before a successful commit, a file made by create_exclusive removes its temporary file.
+class StagedFile {
+ public:
+  // write_file_durably's first half.
+  static std::expected<StagedFile, DurableError> create(std::string path, std::string temp_path,
+                                                        std::string_view bytes);
+  // replace_file_durably's first half, the temporary file named "{temp_prefix}.{16 hex digits}.tmp"
+  // (temp_prefix: a path in the folder of `path`, or that folder with a final "/").
+  static std::expected<StagedFile, DurableError> create_exclusive(std::string path, std::string_view temp_prefix,
+                                                                  std::string_view bytes);
+
+  StagedFile(StagedFile&& other) noexcept;
+  StagedFile& operator=(StagedFile&&) = delete;
+  ~StagedFile();
+
+  // Call once.
+  std::expected<void, DurableError> commit();
+
+ private:
+  StagedFile(std::string path, std::string temp_path, int fd, bool owns_temp)
+      : path_(std::move(path)), temp_path_(std::move(temp_path)), fd_(fd), owns_temp_(owns_temp) {}
+  std::expected<void, DurableError> sync_and_rename();
+
+  std::string path_;
+  std::string temp_path_;
+  int fd_;
+  bool owns_temp_;  // remove the temporary file unless a commit renamed it
+};
+
 // Creates or truncates `path` (mode 0600 before the umask), writes every byte (looping on short
 // writes and EINTR), fsyncs it when `sync` and closes it; returns the errno of the failing call.
 // No temporary file: a failure can leave a partial file. NUL in `path` fails with EINVAL.

@@ -147,4 +147,16 @@ void append_json_string(std::string& out, std::string_view s) {
   out.push_back('"');
 }
 
+std::size_t closing_quote(std::string_view text, std::size_t open) {
+  const char* p = text.data();
+  const std::size_t n = text.size();
+  for (std::size_t i = open + 1; i < n;) {
+    i = detail::scan_string<false>(p, i, n);
+    if (i >= n) break;
+    if (p[i] == '"') return i;
+    i += p[i] == '\\' ? 2 : 1;  // an escape, or a control byte that only the reader refuses
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace velmora::json

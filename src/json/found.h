@@ -4,6 +4,7 @@
 // produce the {found} part. All functions are pure and thread-safe.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -31,5 +32,9 @@ std::string describe_found(const nlohmann::json& value);
 // (\b \t \n \f \r, the rest as \u00xx in lower case); everything else is copied raw. Ill-formed
 // UTF-8 sequences are written as U+FFFD, so the result is always valid JSON text.
 void append_json_string(std::string& out, std::string_view s);
+
+// The index of the quote that closes the string whose opening quote is text[open], skipping
+// backslash escapes without checking them; npos when the text ends inside the string.
+std::size_t closing_quote(std::string_view text, std::size_t open);
 
 }  // namespace velmora::json

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "json/document.h"
+#include "json/found.h"
 #include "services/unicode_space.h"
 
 namespace velmora::services {
@@ -35,26 +36,23 @@ struct Scan {
 
 Scan scan(std::string_view t) {
   Scan s;
-  bool escaped = false;
   long depth = 0;
   for (std::size_t i = 0; i < t.size(); ++i) {
     const char c = t[i];
-    if (escaped) {
-      escaped = false;
-    } else if (s.in_string && c == '\\') {
-      escaped = true;
-    } else if (c == '"') {
-      s.in_string = !s.in_string;
-    } else if (!s.in_string) {
-      if (c == '{') {
-        ++s.opens;
-        ++depth;
-      } else if (c == '}') {
-        ++s.closes;
-        --depth;
-      } else if (c == ',' && depth == 1) {
-        s.last_top_comma = i;
+    if (c == '"') {
+      i = json::closing_quote(t, i);
+      if (i == std::string_view::npos) {
+        s.in_string = true;
+        break;
       }
+    } else if (c == '{') {
+      ++s.opens;
+      ++depth;
+    } else if (c == '}') {
+      ++s.closes;
+      --depth;
+    } else if (c == ',' && depth == 1) {
+      s.last_top_comma = i;
     }
   }
   return s;

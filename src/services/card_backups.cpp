@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "core/data_root.h"
+#include "core/deferred_close.h"
 #include "core/durable_file.h"
 #include "core/fs.h"
 #include "core/system_error.h"
@@ -74,7 +75,12 @@ std::expected<void, std::string> rotate(std::string_view card_id) {
   if (!entries) return std::unexpected(fmt::format("读取备份目录失败: {}", system_error_text(entries.error())));
   auto mine = backups_of(std::move(*entries), prefix_of(card_id));
   std::stable_sort(mine.begin(), mine.end(), [](const Entry& a, const Entry& b) { return a.name > b.name; });
-  for (std::size_t i = kBackupsKept; i < mine.size(); ++i) ::unlink(join_path(*folder, mine[i].raw).c_str());
+  for (std::size_t i = kBackupsKept; i < mine.size(); ++i) {
+    const std::string path = join_path(*folder, mine[i].raw);
+    const int held = hold_inode(path.c_str());  // the backup's blocks are freed off this path
+    ::unlink(path.c_str());
+    close_in_background(held);
+  }
   return {};
 }
 
@@ -87,19 +93,30 @@ std::string backup_stamp(std::int64_t unix_seconds) {
   return fmt::format("{:%Y%m%d_%H%M%S}", tm);
 }
 
-std::expected<void, std::string> create_card_backup(const RpCard& card, std::string_view pretty_text) {
+std::expected<StagedBackup, std::string> stage_card_backup(const RpCard& card, std::string_view pretty_text) {
   auto folder = backup_folder();
   if (!folder) return std::unexpected(folder.error());
   if (auto ok = check_card_id(card.card_id); !ok) return std::unexpected(ok.error());
   std::string path =
       join_path(*folder, fmt::format("{}_{}{}", card.card_id, backup_stamp(current_instant().seconds), kSuffix));
-  // The ".tmp" name does not end with the backup suffix, so no listing or rotation counts it.
-  std::string temp_path = path + ".tmp";
-  if (auto written = write_file_durably(path, temp_path, pretty_text); !written) {
-    ::unlink(temp_path.c_str());  // best effort; already gone after a failed folder sync
-    return std::unexpected(fmt::format("写入备份文件失败: {}", system_error_text(written.error().errnum)));
-  }
-  return rotate(card.card_id);
+  // "{name}.{hex}.tmp" starts with the card's prefix, so deleting the card's backups takes a
+  // leftover along, and does not end with the suffix, so no listing or rotation counts it.
+  const std::string temp_prefix = path;
+  auto staged = StagedFile::create_exclusive(std::move(path), temp_prefix, pretty_text);
+  if (!staged) return std::unexpected(fmt::format("写入备份文件失败: {}", system_error_text(staged.error().errnum)));
+  return StagedBackup(std::move(*staged), card.card_id);
+}
+
+std::expected<void, std::string> commit_card_backup(StagedBackup backup) {
+  if (auto done = backup.file_.commit(); !done)
+    return std::unexpected(fmt::format("写入备份文件失败: {}", system_error_text(done.error().errnum)));
+  return rotate(backup.card_id_);
+}
+
+std::expected<void, std::string> create_card_backup(const RpCard& card, std::string_view pretty_text) {
+  auto staged = stage_card_backup(card, pretty_text);
+  if (!staged) return std::unexpected(std::move(staged.error()));
+  return commit_card_backup(std::move(*staged));
 }
 
 std::expected<std::vector<BackupInfo>, std::string> list_card_backups(std::string_view card_id) {

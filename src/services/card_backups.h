@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/durable_file.h"
 #include "models/card.h"
 #include "models/lists.h"
 
@@ -24,10 +25,27 @@ inline constexpr std::size_t kBackupsKept = 3;
 std::string backup_stamp(std::int64_t unix_seconds);
 
 // Writes `pretty_text` (the text of the card file written by the same save) as a new backup of
-// `card`, durably through "{name}.tmp", then removes all but the kBackupsKept greatest names.
+// `card`, durably through a temporary file, then removes all but the kBackupsKept greatest names.
 // Errors: the data root's, "无效的卡片 ID: {}", "写入备份文件失败: {}" (the temporary file is
 // removed) and "读取备份目录失败: {}" (the new backup stays).
 std::expected<void, std::string> create_card_backup(const RpCard& card, std::string_view pretty_text);
+
+// create_card_backup in two halves, so that a save can write its card file while the backup's
+// bytes travel to the disk. stage_card_backup writes the bytes under a temporary name of their
+// own, "{name}.{16 hex digits}.tmp" (concurrent saves never share one), which no listing or
+// rotation counts; commit_card_backup puts the backup in place and rotates, with the errors of
+// create_card_backup. The stamp is read at staging. Dropped uncommitted, the temporary file goes.
+class StagedBackup {
+ public:
+  StagedBackup(StagedFile file, std::string card_id) : file_(std::move(file)), card_id_(std::move(card_id)) {}
+
+ private:
+  friend std::expected<void, std::string> commit_card_backup(StagedBackup backup);
+  StagedFile file_;
+  std::string card_id_;
+};
+std::expected<StagedBackup, std::string> stage_card_backup(const RpCard& card, std::string_view pretty_text);
+std::expected<void, std::string> commit_card_backup(StagedBackup backup);
 
 // The card's backup entries, greatest timestamp first. A folder that cannot be opened lists as
 // empty; only the data root fails.

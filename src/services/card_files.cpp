@@ -37,12 +37,11 @@ std::expected<std::string, std::string> card_file_path(std::string_view card_id)
   return join_path(join_path(*root, "cards"), fmt::format("{}{}", card_id, kSuffix));
 }
 
-std::expected<std::string, std::string> write_card_file(const RpCard& card) {
+std::expected<void, std::string> write_card_text(const RpCard& card, std::string_view text) {
   auto path = card_file_path(card.card_id);
   if (!path) return std::unexpected(path.error());
   // "….rp-card.json" -> "….rp-card.tmp"
   std::string temp_path = path->substr(0, path->size() - 4) + "tmp";
-  std::string text = card_to_pretty_json(card);
 
   std::lock_guard<std::mutex> lock(card_file_locks().of(card.card_id));
   auto written = write_file_durably(*path, temp_path, text);
@@ -50,6 +49,12 @@ std::expected<std::string, std::string> write_card_file(const RpCard& card) {
     const char* what = written.error().stage == DurableStage::kTemporary ? "写入临时文件失败" : "重命名文件失败";
     return std::unexpected(fmt::format("{}: {}", what, system_error_text(written.error().errnum)));
   }
+  return {};
+}
+
+std::expected<std::string, std::string> write_card_file(const RpCard& card) {
+  std::string text = card_to_pretty_json(card);
+  if (auto written = write_card_text(card, text); !written) return std::unexpected(std::move(written.error()));
   return text;
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -76,6 +77,34 @@ TEST(DurableFile, Failures) {
   EXPECT_EQ(write_file_durably(dir / "missing/card.json", dir / "missing/card.tmp", "x").error().errnum, ENOENT);
   EXPECT_EQ(write_file_durably(dir / std::string("a\0b", 3), dir / "a.tmp", "x").error().errnum, EINVAL);
   EXPECT_FALSE(exists(dir / "a"));
+}
+
+// The exclusive half owns its temporary file: gone when dropped uncommitted, renamed on commit.
+TEST(DurableFile, StagedFileOwnsItsExclusiveTemporaryFile) {
+  TempDir dir;
+  const std::string target = dir / "pack.json";
+  write_file(target, "old");
+  auto temporaries = [&] {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) n += e.path().filename() != "pack.json";
+    return n;
+  };
+  {
+    auto staged = StagedFile::create_exclusive(target, target, "dropped");
+    ASSERT_TRUE(staged);
+    EXPECT_EQ(temporaries(), 1);
+  }
+  EXPECT_EQ(temporaries(), 0);
+  EXPECT_EQ(read_file(target), "old");
+
+  auto first = StagedFile::create_exclusive(target, target, "first");
+  auto second = StagedFile::create_exclusive(target, target, "second");
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(temporaries(), 2);  // two writers of one path never share a temporary file
+  ASSERT_TRUE(second->commit());
+  ASSERT_TRUE(first->commit());
+  EXPECT_EQ(read_file(target), "first");  // the last commit wins
+  EXPECT_EQ(temporaries(), 0);
 }
 
 TEST(DurableFile, ReadWholeFile) {
