@@ -5,7 +5,6 @@
 // This binary replaces the global operator new/delete to count live heap bytes across threads.
 #include <fcntl.h>
 #include <malloc.h>
-#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,8 +21,9 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
-#include "commands/commands.h"
+#include "bench/support/bench_app.h"
 #include "core/base64.h"
+#include "core/allocator.h"
 #include "core/channel.h"
 #include "core/durable_file.h"
 #include "core/router.h"
@@ -94,51 +94,29 @@ class FixedClock final : public TimeSource {
 };
 
 // One data root with set-up done, shared by every benchmark of the binary.
-struct Bench {
-  Bench() {
-    std::string base = std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "/tmp";
-    std::string pattern = base + "/velmora-assets-bench-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    home = pattern;
-    ::setenv("XDG_DATA_HOME", home.c_str(), 1);
-    set_time_source(&clock);
-    register_commands(router, logger);
-    if (!run_setup(state, logger)) std::abort();
-    root = home + "/Velmora";
-  }
+struct Bench : bench::BenchApp {
+  Bench() : BenchApp("velmora-assets-bench", &clock) {}
 
-  // One call from its arguments text to the reply drained from the channel; `peak` gets the
-  // call's live-heap high-water mark above what was live when it started.
+  // One call from its arguments text to the reply; `peak` gets the call's live-heap high-water
+  // mark above what was live when it started.
   std::string invoke(const char* command, const std::string& args_text, std::int64_t* peak = nullptr) {
     const std::int64_t start = g_live.load();
     g_peak.store(start);
     auto args = json::parse_document(args_text);
     if (!args) std::abort();
-    invoke_command(router, state, Invocation{command, std::move(*args), sink, Responder(fifo, "bench")});
-    std::string reply;
-    bool ok = true;
-    fifo->drain_until_idle([&](Delivery& d) {
-      ok = d.kind == Delivery::Kind::kOk;
-      reply = std::move(d.body);
-    });
+    Delivery answer = BenchApp::invoke(command, std::move(*args));
     if (peak != nullptr) *peak = g_peak.load() - start;
-    if (!ok) {
-      std::fprintf(stderr, "%s failed: %s\n", command, reply.c_str());
+    if (answer.kind != Delivery::Kind::kOk) {
+      std::fprintf(stderr, "%s failed: %s\n", command, answer.body.c_str());
       std::abort();
     }
-    return reply;
+    return std::move(answer.body);
   }
 
-  std::string home, root;
-  FixedClock clock;
-  Logger logger{[](std::string_view) {}};
-  StateRegistry state;
-  Router router;
-  std::shared_ptr<Fifo> fifo = std::make_shared<Fifo>();
-  std::shared_ptr<EventSink> sink = std::make_shared<FifoEventSink>(fifo);
+  static inline FixedClock clock;
 };
 
-Bench& bench() {
+Bench& shared_bench() {
   static Bench* b = new Bench;  // removed in main
   return *b;
 }
@@ -197,7 +175,7 @@ void Base64Encode(benchmark::State& state) {
 BENCHMARK(Base64Encode)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void UploadAsset(benchmark::State& state) {
-  Bench& b = bench();
+  Bench& b = shared_bench();
   const std::string args = upload_args("bench-upload", video(), "video/mp4");
   std::int64_t peak = 0;
   for (auto _ : state) {
@@ -211,7 +189,7 @@ void UploadAsset(benchmark::State& state) {
 BENCHMARK(UploadAsset)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void GetAsset(benchmark::State& state) {
-  Bench& b = bench();
+  Bench& b = shared_bench();
   std::string reply = b.invoke("upload_asset", upload_args("bench-get", video(), "video/mp4"));
   auto asset = json::parse_document(*json::parse_document(reply)->get_ptr<std::string*>());
   const std::string args = fmt::format(R"({{"cardId":"bench-get","assetId":"{}"}})",
@@ -229,7 +207,7 @@ BENCHMARK(GetAsset)->UseManualTime()->Unit(benchmark::kMillisecond);
 // A card holding 20 MiB of assets: a 12 MiB video, a 4 MiB audio file and two 2 MiB images.
 struct TransferCard {
   TransferCard() {
-    Bench& b = bench();
+    Bench& b = shared_bench();
     RpCard card = new_rp_card("Bench card");
     id = card.card_id;
     if (!write_card_file(card)) std::abort();
@@ -263,7 +241,7 @@ TransferCard& transfer_card() {
 }
 
 void ExportCard(benchmark::State& state) {
-  Bench& b = bench();
+  Bench& b = shared_bench();
   TransferCard& card = transfer_card();
   const std::string args = fmt::format(R"({{"cardId":"{}","includeHistory":false}})", card.id);
   for (auto _ : state) timed(state, "ExportCard", [&] { benchmark::DoNotOptimize(b.invoke("export_card", args)); });
@@ -272,7 +250,7 @@ BENCHMARK(ExportCard)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void ExportFloor(benchmark::State& state) {
   TransferCard& card = transfer_card();
-  const std::string target = bench().root + "/exports/floor.json";
+  const std::string target = shared_bench().root + "/exports/floor.json";
   for (auto _ : state) {
     timed(state, "ExportFloor", [&] {
       for (const auto& path : card.asset_paths) benchmark::DoNotOptimize(read_whole_file(path));
@@ -285,7 +263,7 @@ void ExportFloor(benchmark::State& state) {
 BENCHMARK(ExportFloor)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void ImportCard(benchmark::State& state) {
-  Bench& b = bench();
+  Bench& b = shared_bench();
   TransferCard& card = transfer_card();
   const std::string args = fmt::format(R"({{"filePath":"{}"}})", card.export_path);
   std::int64_t peak = 0;
@@ -303,7 +281,7 @@ void ImportCard(benchmark::State& state) {
 BENCHMARK(ImportCard)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void ImportFloor(benchmark::State& state) {
-  Bench& b = bench();
+  Bench& b = shared_bench();
   TransferCard& card = transfer_card();
   auto parsed = card_records_from_json<RpCard>(*read_whole_file(b.root + "/cards/" + card.id + ".rp-card.json"));
   const std::string card_text = card_to_pretty_json(*parsed);
@@ -325,17 +303,6 @@ void ImportFloor(benchmark::State& state) {
 }
 BENCHMARK(ImportFloor)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-const char* fs_name(long type) {
-  switch (type) {
-    case 0x01021994: return "tmpfs";
-    case 0xEF53: return "ext4";
-    case 0x58465342: return "xfs";
-    case 0x9123683E: return "btrfs";
-    case 0x794C7630: return "overlayfs";
-    default: return "other";
-  }
-}
-
 void print_targets() {
   auto verdict = [](bool met) { return met ? "met" : "missed"; };
   for (const auto& [name, rate] : g_rate) {
@@ -352,8 +319,7 @@ void print_targets() {
   double import_ratio = median(g_samples["ImportCard"]) / median(g_samples["ImportFloor"]);
   if (!g_samples["ExportCard"].empty() && !g_samples["ExportFloor"].empty())
     std::printf("target ExportCard %.2fx floor <= 4x: %s\n", export_ratio, verdict(export_ratio <= 4));
-  struct statfs fs {};
-  bool tmpfs = ::statfs(bench().root.c_str(), &fs) == 0 && fs.f_type == 0x01021994;
+  const bool tmpfs = bench::file_system_name(shared_bench().root) == "tmpfs";
   if (!g_samples["ImportCard"].empty() && !g_samples["ImportFloor"].empty()) {
     if (tmpfs) {
       std::printf("target ImportCard %.2fx floor <= 3x: unjudged (tmpfs: fsync does nothing)\n", import_ratio);
@@ -371,15 +337,14 @@ void print_targets() {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  struct statfs fs {};
-  const std::string& home = velmora::bench().home;
-  if (::statfs(home.c_str(), &fs) == 0)
-    std::printf("benchmark folder %s on %s%s\n", home.c_str(), velmora::fs_name(static_cast<long>(fs.f_type)),
-                fs.f_type == 0x01021994 ? " (fsync does nothing here)" : "");
+  velmora::tune_allocator();  // as the program does at start
+  const std::string home = velmora::shared_bench().home;
+  const std::string fs_name = velmora::bench::file_system_name(home);
+  std::printf("benchmark folder %s on %s%s\n", home.c_str(), fs_name.c_str(),
+              fs_name == "tmpfs" ? " (fsync does nothing here)" : "");
   benchmark::RunSpecifiedBenchmarks();
   velmora::print_targets();
   benchmark::Shutdown();
-  velmora::set_time_source(nullptr);
-  std::filesystem::remove_all(home);
+  delete &velmora::shared_bench();  // clears the clock and removes the folder
   return 0;
 }

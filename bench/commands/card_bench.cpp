@@ -3,7 +3,6 @@
 //   list_cards over 10,000 cards vs  stepping the bare list statement.
 // Prints the ratio of the medians and the file system of the data folder.
 #include <fcntl.h>
-#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,13 +17,9 @@
 #include <nlohmann/json.hpp>
 
 #include "../json/card_generator.h"
+#include "bench/support/bench_app.h"
 #include "commands/card.h"
-#include "commands/commands.h"
 #include "core/allocator.h"
-#include "core/channel.h"
-#include "core/router.h"
-#include "core/setup.h"
-#include "core/state_registry.h"
 #include "core/time_source.h"
 #include "db/card_index.h"
 #include "db/sqlite.h"
@@ -44,41 +39,19 @@ class BenchClock final : public TimeSource {
 };
 
 // One data root with set-up done, shared by every benchmark of the binary.
-struct Library {
-  Library() {
-    std::string base = std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "/tmp";
-    std::string pattern = base + "/velmora-bench-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    home = pattern;
-    ::setenv("XDG_DATA_HOME", home.c_str(), 1);
-    set_time_source(&clock);
-    register_commands(router, logger);
-    if (!run_setup(state, logger)) std::abort();
-    db = state.get<DbState>();
-    root = home + "/Velmora";
-  }
-  ~Library() {
-    set_time_source(nullptr);
-    std::filesystem::remove_all(home);
-  }
+struct Library : bench::BenchApp {
+  Library() : BenchApp("velmora-bench", &clock_ref()) {}
 
   // Runs one call through the bridge, from its arguments text, and returns the reply JSON.
   std::string invoke(const char* command, const std::string& args_text) {
-    invoke_command(router, state,
-                   Invocation{command, nlohmann::json::parse(args_text), sink, Responder(fifo, "bench")});
-    std::string reply;
-    fifo->drain_until_idle([&](Delivery& d) { reply = std::move(d.body); });
-    return reply;
+    return BenchApp::invoke(command, nlohmann::json::parse(args_text)).body;
   }
 
-  std::string home, root;
-  BenchClock clock;
-  Logger logger{[](std::string_view) {}};
-  StateRegistry state;
-  Router router;
-  std::shared_ptr<DbState> db;
-  std::shared_ptr<Fifo> fifo = std::make_shared<Fifo>();
-  std::shared_ptr<EventSink> sink = std::make_shared<FifoEventSink>(fifo);
+  static BenchClock& clock_ref() {
+    static BenchClock clock;
+    return clock;
+  }
+  BenchClock& clock = clock_ref();
 };
 
 Library& library() {
@@ -203,19 +176,6 @@ class MedianReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> medians;
 };
 
-std::string file_system_of(const std::string& path) {
-  struct statfs fs {};
-  if (::statfs(path.c_str(), &fs) != 0) return "unknown";
-  switch (static_cast<unsigned long>(fs.f_type)) {
-    case 0xEF53: return "ext4";
-    case 0x01021994: return "tmpfs";
-    case 0x58465342: return "xfs";
-    case 0x9123683E: return "btrfs";
-    case 0x794C7630: return "overlayfs";
-    default: return fmt::format("0x{:x}", static_cast<unsigned long>(fs.f_type));
-  }
-}
-
 void print_ratio(const MedianReporter& r, const char* what, const char* run, const char* floor, double target) {
   auto a = r.medians.find(run), b = r.medians.find(floor);
   if (a == r.medians.end() || b == r.medians.end() || b->second <= 0) return;
@@ -231,7 +191,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::string fs = file_system_of(library().root);
+  std::string fs = bench::file_system_name(library().root);
   std::printf("data folder: %s (%s)\n", library().root.c_str(), fs.c_str());
   if (fs == "tmpfs") std::printf("tmpfs: fsync does nothing here, so the save ratio is not judged\n");
   print_ratio(reporter, "save", "save_card_handler", "save_floor", 1.5);

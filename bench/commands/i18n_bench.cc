@@ -3,7 +3,6 @@
 // syntax check of the answer's object as the baseline. Prints the local cost per key of the call
 // (AiTranslateCall − TransportOnly) and the linearity and baseline ratios with their targets.
 #include <benchmark/benchmark.h>
-#include <sys/statfs.h>
 
 #include <cmath>
 #include <cstdio>
@@ -14,9 +13,10 @@
 #include <vector>
 
 #include <fmt/format.h>
-#include <linux/magic.h>
 
+#include "bench/support/bench_root.h"
 #include "commands/i18n.h"
+#include "core/allocator.h"
 #include "core/durable_file.h"
 #include "json/document.h"
 #include "json/found.h"
@@ -242,11 +242,9 @@ void summary(const Collector& c) {
 
 void print_file_system() {
   testing::TempDir dir;
-  struct statfs fs {};
-  if (::statfs(dir.path().c_str(), &fs) != 0) return;
-  const bool tmpfs = fs.f_type == TMPFS_MAGIC;
-  std::printf("CacheWrite folder %s: file system type 0x%lx%s\n", dir.path().c_str(),
-              static_cast<unsigned long>(fs.f_type), tmpfs ? " (tmpfs: fsync does nothing)" : "");
+  const std::string fs = bench::file_system_name(dir.path());
+  std::printf("CacheWrite folder %s: file system %s%s\n", dir.path().c_str(), fs.c_str(),
+              fs == "tmpfs" ? " (fsync does nothing)" : "");
 }
 
 }  // namespace
@@ -254,6 +252,7 @@ void print_file_system() {
 
 int main(int argc, char** argv) {
   using namespace velmora;
+  tune_allocator();  // as the program does at start
   for (const char* shape : kShapes) {
     for (int n : kSizes) {
       benchmark::RegisterBenchmark(fmt::format("AiTranslateCall/{}/{}", shape, n).c_str(), AiTranslateCall, shape, n)

@@ -44,7 +44,6 @@ T must(std::expected<T, std::string> r) {
 struct Database : bench::BenchDataRoot {
   int stamp = 0;  // next created_at second
 
-  ~Database() { std::filesystem::remove_all(home); }
 
   std::string next_time() { return fmt::format("2026-01-01T00:00:00.{:09}+00:00", ++stamp); }
 
