@@ -197,15 +197,15 @@ void SyntaxCheck(benchmark::State& state, int n) {
   per_key(state, n, pack.texts_json.size());
 }
 
-// Keeps each run's real time per iteration, in ns, by name, for the summary.
+// Keeps each benchmark's real time per iteration, in ns, by its registered name, for the summary:
+// the median of a repeated benchmark, the single run of any other.
 class Collector : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.error_occurred) continue;
-      std::string name = run.benchmark_name();
-      if (name.ends_with("/real_time")) name.resize(name.size() - std::strlen("/real_time"));
-      ns[name] = run.GetAdjustedRealTime() * 1e3;  // runs are in µs
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+      ns[run.run_name.function_name] = run.GetAdjustedRealTime() * 1e3;  // runs are in µs
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -260,12 +260,14 @@ int main(int argc, char** argv) {
       benchmark::RegisterBenchmark(fmt::format("TransportOnly/{}/{}", shape, n).c_str(), TransportOnly, shape, n)
           ->Unit(benchmark::kMicrosecond)->UseRealTime();
       benchmark::RegisterBenchmark(fmt::format("LocalStages/{}/{}", shape, n).c_str(), LocalStages, shape, n)
-          ->Unit(benchmark::kMicrosecond)->UseRealTime();
+          ->Unit(benchmark::kMicrosecond)->UseRealTime()->MinWarmUpTime(0.1)->Repetitions(5)
+          ->ReportAggregatesOnly(true);
     }
   }
   for (int n : kSizes) {
     benchmark::RegisterBenchmark(fmt::format("CacheWrite/{}", n).c_str(), CacheWrite, n)->Unit(benchmark::kMicrosecond)->UseRealTime();
-    benchmark::RegisterBenchmark(fmt::format("SyntaxCheck/{}", n).c_str(), SyntaxCheck, n)->Unit(benchmark::kMicrosecond)->UseRealTime();
+    benchmark::RegisterBenchmark(fmt::format("SyntaxCheck/{}", n).c_str(), SyntaxCheck, n)
+        ->Unit(benchmark::kMicrosecond)->UseRealTime()->MinWarmUpTime(0.1)->Repetitions(5)->ReportAggregatesOnly(true);
   }
   benchmark::Initialize(&argc, argv);
   print_file_system();
