@@ -1,5 +1,7 @@
 #include "commands/card.h"
 
+#include <atomic>
+
 #include <fmt/format.h>
 
 #include "core/clock.h"
@@ -91,8 +93,10 @@ Outcome delete_card(DbState& db, std::string_view card_id) {
 Outcome list_cards(DbState& db) {
   auto guard = db.lock();
   if (!guard) return std::unexpected(std::move(guard.error()));
-  // Rows go straight from the statement into the reply; one item's buffers serve every row.
-  json::ArrayWriter<CardListItem> out(64 * 1024);
+  // Rows go straight from the statement into the reply; one item's buffers serve every row. The
+  // reply is sized like the last one, so a long list is not copied again as it grows.
+  static std::atomic<std::size_t> last_reply_size{64 * 1024};
+  json::ArrayWriter<CardListItem> out(last_reply_size.load(std::memory_order_relaxed) * 9 / 8);
   CardListItem item;
   auto listed = db::each_card_index(guard->conn(), [&](const db::CardIndexView& row) {
     item.card_id.assign(row.card_id);
@@ -102,7 +106,9 @@ Outcome list_cards(DbState& db) {
     out.add(item);
   });
   if (!listed) return std::unexpected(std::move(listed.error()));
-  return Reply::list(std::move(out).take());
+  std::string reply = std::move(out).take();
+  last_reply_size.store(reply.size(), std::memory_order_relaxed);
+  return Reply::list(std::move(reply));
 }
 
 void register_card_commands(Router& router) {

@@ -454,7 +454,7 @@ struct RecordCodec {
     w.begin_object();
     std::apply(
         [&](const auto&... f) {
-          ((w.key(f.key), Codec<typename std::remove_cvref_t<decltype(f)>::Member>::write(w, obj.*(f.member))), ...);
+          ((w.plain_key(f.key), Codec<typename std::remove_cvref_t<decltype(f)>::Member>::write(w, obj.*(f.member))), ...);
         },
         kTable.fields);
     w.end_object();

@@ -6,6 +6,7 @@
 // append_json_string. Used by one thread at a time.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -31,6 +32,15 @@ class Writer {
       out_.append(": ", 2);
     else
       out_.push_back(':');
+  }
+  // key() for a key that needs no escaping (printable ASCII without `"` and `\`), as every key
+  // of a record table is: the key goes out as it is.
+  void plain_key(std::string_view k) {
+    assert(needs_no_escape(k));
+    separate();
+    out_.push_back('"');
+    out_.append(k);
+    out_.append(pretty_ ? "\": " : "\":", pretty_ ? 3 : 2);
   }
   // Before each element of an array.
   void element() { separate(); }
@@ -65,6 +75,12 @@ class Writer {
   void newline() {
     out_.push_back('\n');
     out_.append(static_cast<std::size_t>(depth_) * 2, ' ');
+  }
+
+  static bool needs_no_escape(std::string_view k) {
+    for (char c : k)
+      if (c < 0x20 || c == '"' || c == '\\' || static_cast<unsigned char>(c) >= 0x7F) return false;
+    return true;
   }
 
   std::string out_;
