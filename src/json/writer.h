@@ -9,6 +9,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -38,9 +39,12 @@ class Writer {
   void plain_key(std::string_view k) {
     assert(needs_no_escape(k));
     separate();
-    out_.push_back('"');
-    out_.append(k);
-    out_.append(pretty_ ? "\": " : "\":", pretty_ ? 3 : 2);
+    const std::size_t at = out_.size(), tail = pretty_ ? 3 : 2;
+    out_.resize(at + 1 + k.size() + tail);
+    char* p = out_.data() + at;
+    *p++ = '"';
+    std::memcpy(p, k.data(), k.size());
+    std::memcpy(p + k.size(), "\": ", tail);
   }
   // Before each element of an array.
   void element() { separate(); }
