@@ -40,11 +40,13 @@ class Writer {
     assert(needs_no_escape(k));
     separate();
     const std::size_t at = out_.size(), tail = pretty_ ? 3 : 2;
-    out_.resize(at + 1 + k.size() + tail);
-    char* p = out_.data() + at;
-    *p++ = '"';
-    std::memcpy(p, k.data(), k.size());
-    std::memcpy(p + k.size(), "\": ", tail);
+    // The operation's second argument is not used: libstdc++ 12 passes the grown capacity there.
+    out_.resize_and_overwrite(at + 1 + k.size() + tail, [&](char* p, std::size_t) {
+      p[at] = '"';
+      std::memcpy(p + at + 1, k.data(), k.size());
+      std::memcpy(p + at + 1 + k.size(), "\": ", tail);
+      return at + 1 + k.size() + tail;
+    });
   }
   // Before each element of an array.
   void element() { separate(); }
