@@ -22,8 +22,8 @@
 #include <fmt/format.h>
 
 #include "bench/support/bench_app.h"
-#include "core/base64.h"
 #include "core/allocator.h"
+#include "core/base64.h"
 #include "core/channel.h"
 #include "core/durable_file.h"
 #include "core/router.h"
@@ -33,6 +33,7 @@
 #include "json/document.h"
 #include "models/card_records.h"
 #include "services/card_files.h"
+#include "tests/support/payload.h"
 
 // ---- live heap accounting -------------------------------------------------------------------
 
@@ -77,17 +78,6 @@ namespace {
 
 constexpr std::size_t kMiB = 1 << 20;
 
-// Random bytes from a fixed seed.
-std::string random_bytes(std::size_t n, std::uint64_t seed) {
-  std::string out(n, '\0');
-  std::uint64_t x = seed * 0x9E3779B97F4A7C15ull + 7;
-  for (auto& c : out) {
-    x ^= x << 13, x ^= x >> 7, x ^= x << 17;
-    c = static_cast<char>(x);
-  }
-  return out;
-}
-
 class FixedClock final : public TimeSource {
  public:
   Instant now() const override { return {1'735'787'045, 0}; }
@@ -122,7 +112,7 @@ Bench& shared_bench() {
 }
 
 const std::string& video() {
-  static const std::string bytes = random_bytes(15'728'640, 1);
+  static const std::string bytes = testing::payload(15'728'640, 1);
   return bytes;
 }
 
@@ -215,7 +205,7 @@ struct TransferCard {
         {12 * kMiB, "video/mp4"}, {4 * kMiB, "audio/ogg"}, {2 * kMiB, "image/png"}, {2 * kMiB, "image/jpeg"}};
     std::uint64_t seed = 10;
     for (const auto& [size, mime] : files) {
-      std::string bytes = random_bytes(size, seed++);
+      std::string bytes = testing::payload(size, seed++);
       b.invoke("upload_asset", upload_args(id, bytes, mime));
       asset_bytes.push_back(std::move(bytes));
       total += size;

@@ -10,21 +10,11 @@
 #include <gtest/gtest.h>
 
 #include "core/base64.h"
+#include "support/payload.h"
 #include "support/pinned_clock.h"
 #include "support/temp_dir.h"
 
 namespace velmora::testing {
-
-// `n` pseudo-random bytes from a fixed seed.
-inline std::string payload(std::size_t n, std::uint64_t seed = 1) {
-  std::string out(n, '\0');
-  std::uint64_t x = seed * 0x9E3779B97F4A7C15ull + 1;
-  for (auto& c : out) {
-    x ^= x << 13, x ^= x >> 7, x ^= x << 17;
-    c = static_cast<char>(x);
-  }
-  return out;
-}
 
 inline std::string b64(std::string_view bytes) { return base64::encode(bytes); }
 
