@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "commands/outcome.h"
 #include "core/base64.h"
 #include "core/router.h"
 #include "models/assets.h"
@@ -21,9 +22,7 @@ Outcome upload_asset(Call& call) {
 }
 
 Outcome delete_asset(Call& call) {
-  if (auto deleted = delete_card_asset(call.text("cardId"), call.text("assetId")); !deleted)
-    return std::unexpected(std::move(deleted.error()));
-  return Reply::null();
+  return null_outcome(delete_card_asset(call.text("cardId"), call.text("assetId")));
 }
 
 Outcome list_assets(Call& call) {

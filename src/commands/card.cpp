@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "commands/outcome.h"
 #include "core/clock.h"
 #include "core/router.h"
 #include "core/time_source.h"
@@ -85,9 +86,7 @@ Outcome delete_card(DbState& db, std::string_view card_id) {
   if (!guard) return std::unexpected(std::move(guard.error()));
   // The row's chat messages, memories, saves and token rows go with it (ON DELETE CASCADE; the
   // connection enables foreign keys).
-  auto deleted = db::execute(guard->conn(), "DELETE FROM cards WHERE card_id = ?1", "删除卡片元数据失败", {card_id});
-  if (!deleted) return std::unexpected(std::move(deleted.error()));
-  return Reply::null();
+  return null_outcome(db::execute(guard->conn(), "DELETE FROM cards WHERE card_id = ?1", "删除卡片元数据失败", {card_id}));
 }
 
 Outcome list_cards(DbState& db) {

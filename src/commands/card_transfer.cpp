@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "commands/card.h"
 #include "core/clock.h"
 #include "core/data_root.h"
 #include "core/durable_file.h"
@@ -13,7 +14,6 @@
 #include "core/state.h"
 #include "core/system_error.h"
 #include "core/time_source.h"
-#include "db/card_index.h"
 #include "db/utf8.h"
 #include "json/document.h"
 #include "models/assets.h"
@@ -118,12 +118,9 @@ Outcome import_card(Call& call) {
   // Held through every upload and the reply text. Lock order: DbState, then an asset lock.
   auto guard = call.db().lock();
   if (!guard) return std::unexpected(std::move(guard.error()));
-  if (auto indexed = db::upsert_card_index(guard->conn(), card->card_id, card->card_name, card->created_at,
-                                           card->last_saved_at, static_cast<std::uint32_t>(card->characters.size()));
-      !indexed)
-    return std::unexpected(std::move(indexed.error()));
+  if (auto indexed = write_card_index(*guard, *card); !indexed) return std::unexpected(std::move(indexed.error()));
   import_assets(card->card_id, std::move(assets));
-  return Reply::text(card_records_to_json(*card));
+  return card_reply(*card);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "commands/outcome.h"
 #include "core/router.h"
 #include "core/state.h"
 #include "db/message_queries.h"
@@ -56,8 +57,7 @@ Outcome edit_message(Call& call) {
   if (!db) return std::unexpected(std::move(db.error()));
   auto updated = db::execute(db->conn(), "UPDATE chat_messages SET content = ?1, is_edited = 1 WHERE message_id = ?2",
                              "更新消息内容失败", {call.text("newContent"), call.text("messageId")});
-  if (!updated) return std::unexpected(std::move(updated.error()));
-  return Reply::null();
+  return null_outcome(std::move(updated));
 }
 
 // The list is read before the lock is taken and stored as the writer normalises it.

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "commands/outcome.h"
 #include "core/durable_file.h"
 #include "core/router.h"
 #include "core/state.h"
@@ -177,24 +178,14 @@ void register_i18n_commands(Router& router) {
     if (!codes) return std::unexpected(std::move(codes.error()));
     return Reply::list(strings_to_json(*codes));
   });
-  router.add("get_cached_translation", [](Call& call) -> Outcome {
-    auto pack = get_cached_translation(call.text("lang"));
-    if (!pack) return std::unexpected(std::move(pack.error()));
-    return Reply::text(std::move(*pack));
+  router.add("get_cached_translation",
+             [](Call& call) { return text_outcome(get_cached_translation(call.text("lang"))); });
+  router.add("save_translation_cache", [](Call& call) {
+    return null_outcome(save_translation_cache(call.text("lang"), call.text("translationsJson")));
   });
-  router.add("save_translation_cache", [](Call& call) -> Outcome {
-    if (auto done = save_translation_cache(call.text("lang"), call.text("translationsJson")); !done)
-      return std::unexpected(std::move(done.error()));
-    return Reply::null();
-  });
-  router.add("delete_language_cache", [](Call& call) -> Outcome {
-    if (auto done = delete_language_cache(call.text("lang")); !done) return std::unexpected(std::move(done.error()));
-    return Reply::null();
-  });
-  router.add("ai_translate", [](Call& call) -> Outcome {
-    auto result = ai_translate(call.db(), call.text("textsJson"), call.text("targetLang"));
-    if (!result) return std::unexpected(std::move(result.error()));
-    return Reply::text(std::move(*result));
+  router.add("delete_language_cache", [](Call& call) { return null_outcome(delete_language_cache(call.text("lang"))); });
+  router.add("ai_translate", [](Call& call) {
+    return text_outcome(ai_translate(call.db(), call.text("textsJson"), call.text("targetLang")));
   });
 }
 

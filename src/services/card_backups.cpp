@@ -113,12 +113,6 @@ std::expected<void, std::string> commit_card_backup(StagedBackup backup) {
   return rotate(backup.card_id_);
 }
 
-std::expected<void, std::string> create_card_backup(const RpCard& card, std::string_view pretty_text) {
-  auto staged = stage_card_backup(card, pretty_text);
-  if (!staged) return std::unexpected(std::move(staged.error()));
-  return commit_card_backup(std::move(*staged));
-}
-
 std::expected<std::vector<BackupInfo>, std::string> list_card_backups(std::string_view card_id) {
   auto folder = backup_folder();
   if (!folder) return std::unexpected(folder.error());

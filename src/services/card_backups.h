@@ -4,7 +4,7 @@
 // invalid sequences replaced) starts with "{cardId}_" and ends with ".rp-card.json". Matching is
 // by prefix alone, so a card "a" also claims the backups of a card "a_b"; the program's ids are
 // UUIDs and never clash that way. Nothing here creates the folder. Thread-safe, but nothing
-// guards the folder: callers run create_card_backup under the DbState lock.
+// guards the folder: callers commit backups under the DbState lock.
 #pragma once
 
 #include <cstdint>
@@ -24,17 +24,15 @@ inline constexpr std::size_t kBackupsKept = 3;
 // "%Y%m%d_%H%M%S" of UTC time, never local time.
 std::string backup_stamp(std::int64_t unix_seconds);
 
-// Writes `pretty_text` (the text of the card file written by the same save) as a new backup of
-// `card`, durably through a temporary file, then removes all but the kBackupsKept greatest names.
-// Errors: the data root's, "无效的卡片 ID: {}", "写入备份文件失败: {}" (the temporary file is
-// removed) and "读取备份目录失败: {}" (the new backup stays).
-std::expected<void, std::string> create_card_backup(const RpCard& card, std::string_view pretty_text);
-
-// create_card_backup in two halves, so that a save can write its card file while the backup's
-// bytes travel to the disk. stage_card_backup writes the bytes under a temporary name of their
-// own, "{name}.{16 hex digits}.tmp" (concurrent saves never share one), which no listing or
-// rotation counts; commit_card_backup puts the backup in place and rotates, with the errors of
-// create_card_backup. The stamp is read at staging. Dropped uncommitted, the temporary file goes.
+// A new backup of `card` holding `pretty_text` (the text of the card file written by the same
+// save), made in two halves so that a save can write its card file while the backup's bytes
+// travel to the disk. stage_card_backup writes the bytes under a temporary name of their own,
+// "{name}.{16 hex digits}.tmp" (concurrent saves never share one), which no listing or rotation
+// counts; the stamp is read here. Errors: the data root's, "无效的卡片 ID: {}" and
+// "写入备份文件失败: {}". commit_card_backup syncs the bytes, puts the backup in place and removes
+// all but the kBackupsKept greatest names. Errors: "写入备份文件失败: {}" (the temporary file is
+// removed) and "读取备份目录失败: {}" (the new backup stays). Dropped uncommitted, a staged backup
+// removes its temporary file.
 class StagedBackup {
  public:
   StagedBackup(StagedFile file, std::string card_id) : file_(std::move(file)), card_id_(std::move(card_id)) {}
