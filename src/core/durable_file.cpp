@@ -14,11 +14,12 @@
 #include <fmt/format.h>
 
 #include "core/deferred_close.h"
+#include "core/fs.h"
 
 namespace velmora {
 namespace {
 
-bool holds_nul(const std::string& path) { return path.find('\0') != std::string::npos; }
+bool holds_nul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
 
 // Closes a descriptor on scope exit unless released.
 class Fd {
@@ -41,22 +42,6 @@ class Fd {
   int fd_;
 };
 
-// Writes every byte, looping on short writes and EINTR; returns 0 or the errno.
-int write_all(int fd, std::string_view bytes) {
-  const char* p = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  return 0;
-}
-
 // Asks the kernel to start writing the file's dirty pages now, so that the fsync that follows
 // waits less; only a hint, so its failure (e.g. on a file system without write-back) is ignored.
 void start_writeback(int fd) { (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); }
@@ -75,9 +60,7 @@ std::string folder_of(const std::string& path) {
   return path.substr(0, slash);
 }
 
-std::expected<void, DurableError> fail(DurableStage stage, int errnum) {
-  return std::unexpected(DurableError{stage, errnum});
-}
+std::unexpected<DurableError> fail(DurableStage stage, int errnum) { return std::unexpected(DurableError{stage, errnum}); }
 
 // ".{16 hex}.tmp" from the kernel's random source.
 std::string random_temp_name() {
@@ -97,29 +80,28 @@ std::string random_temp_name() {
 
 std::expected<StagedFile, DurableError> StagedFile::create(std::string path, std::string temp_path,
                                                           std::string_view bytes) {
-  if (holds_nul(path) || holds_nul(temp_path)) return std::unexpected(DurableError{DurableStage::kTemporary, EINVAL});
+  if (holds_nul(path) || holds_nul(temp_path)) return fail(DurableStage::kTemporary, EINVAL);
   int fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return std::unexpected(DurableError{DurableStage::kTemporary, errno});
-  StagedFile file(std::move(path), std::move(temp_path), fd, false);
-  if (int err = write_all(fd, bytes)) return std::unexpected(DurableError{DurableStage::kTemporary, err});
-  start_writeback(fd);
-  return file;
+  if (fd < 0) return fail(DurableStage::kTemporary, errno);
+  return fill(StagedFile(std::move(path), std::move(temp_path), fd, false), bytes);
 }
 
 std::expected<StagedFile, DurableError> StagedFile::create_exclusive(std::string path, std::string_view temp_prefix,
                                                                      std::string_view bytes) {
-  if (holds_nul(path) || temp_prefix.find('\0') != std::string_view::npos)
-    return std::unexpected(DurableError{DurableStage::kTemporary, EINVAL});
+  if (holds_nul(path) || holds_nul(temp_prefix)) return fail(DurableStage::kTemporary, EINVAL);
   std::string temp_path;
   int fd = -1;
   do {
     temp_path = fmt::format("{}{}", temp_prefix, random_temp_name());
     fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   } while (fd < 0 && errno == EEXIST);
-  if (fd < 0) return std::unexpected(DurableError{DurableStage::kTemporary, errno});
-  StagedFile file(std::move(path), std::move(temp_path), fd, true);
-  if (int err = write_all(fd, bytes)) return std::unexpected(DurableError{DurableStage::kTemporary, err});
-  start_writeback(fd);
+  if (fd < 0) return fail(DurableStage::kTemporary, errno);
+  return fill(StagedFile(std::move(path), std::move(temp_path), fd, true), bytes);
+}
+
+std::expected<StagedFile, DurableError> StagedFile::fill(StagedFile file, std::string_view bytes) {
+  if (int err = write_all(file.fd_, bytes)) return fail(DurableStage::kTemporary, err);
+  start_writeback(file.fd_);
   return file;
 }
 
@@ -135,12 +117,6 @@ StagedFile::~StagedFile() {
 }
 
 std::expected<void, DurableError> StagedFile::commit() {
-  auto done = sync_and_rename();
-  if (done) owns_temp_ = false;
-  return done;
-}
-
-std::expected<void, DurableError> StagedFile::sync_and_rename() {
   if (int err = fsync_retrying(fd_)) return fail(DurableStage::kTemporary, err);
   const int closed = ::close(std::exchange(fd_, -1));
   if (closed != 0 && errno != EINTR) return fail(DurableStage::kTemporary, errno);

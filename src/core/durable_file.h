@@ -51,7 +51,8 @@ class StagedFile {
  private:
   StagedFile(std::string path, std::string temp_path, int fd, bool owns_temp)
       : path_(std::move(path)), temp_path_(std::move(temp_path)), fd_(fd), owns_temp_(owns_temp) {}
-  std::expected<void, DurableError> sync_and_rename();
+  // Writes `bytes` into the new file and starts their write-back.
+  static std::expected<StagedFile, DurableError> fill(StagedFile file, std::string_view bytes);
 
   std::string path_;
   std::string temp_path_;

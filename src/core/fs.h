@@ -16,6 +16,10 @@ std::expected<void, int> make_dirs(const std::string& path);
 // without "/", "\", ":" or NUL (a NUL would silently cut a POSIX path short).
 bool is_plain_name(std::string_view name);
 
+// Writes all of `data` to `fd`, retrying after EINTR and short writes. Returns 0 or the errno
+// (EIO when write makes no progress).
+int write_all(int fd, std::string_view data);
+
 // `base` + "/" + `name`.
 std::string join_path(const std::string& base, std::string_view name);
 

@@ -41,20 +41,6 @@ std::string upper_level(std::string_view level) {
   return out;
 }
 
-// Writes all of `data`, retrying after EINTR and partial writes. Returns 0 or an errno value.
-int write_all(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (n == 0) return EIO;
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return 0;
-}
-
 }  // namespace
 
 Logger::Logger() : Logger(write_stderr) {}

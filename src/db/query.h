@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -90,10 +91,9 @@ std::expected<void, std::string> query_each(sqlite3* conn, std::string_view sql,
     auto more = stmt->step();
     if (!more) return std::unexpected(failure(kReadRowFailed, more.error()));
     if (!*more) return {};
-    RowReader r(*stmt);
-    auto row = read(r);
-    if (r.error()) return std::unexpected(failure(kReadRowFailed, *r.error()));
-    visit(std::move(row));
+    auto row = read_row<std::invoke_result_t<Read&, RowReader&>>(*stmt, read);
+    if (!row) return std::unexpected(failure(kReadRowFailed, row.error()));
+    visit(std::move(*row));
   }
 }
 
