@@ -7,13 +7,12 @@
 #include "commands/card.h"
 #include "core/durable_file.h"
 #include "core/router.h"
-#include "core/system_error.h"
 #include "core/time_source.h"
-#include "db/utf8.h"
 #include "models/card_records.h"
 #include "models/lists.h"
 #include "services/card_backups.h"
 #include "services/card_files.h"
+#include "services/utf8_file.h"
 
 namespace velmora {
 
@@ -25,9 +24,8 @@ Outcome list_backups(std::string_view card_id) {
 
 Outcome restore_backup(DbState& db, std::string_view card_id, const std::string& backup_path) {
   // The path is the user's chosen file and is read as given; a NUL would silently cut it short.
-  auto bytes = read_whole_file(backup_path);
-  if (!bytes) return std::unexpected(fmt::format("读取备份文件失败: {}", system_error_text(bytes.error())));
-  if (!is_valid_utf8(*bytes)) return std::unexpected(fmt::format("读取备份文件失败: {}", kNotUtf8Cause));
+  auto bytes = read_utf8_file(backup_path, "读取备份文件失败");
+  if (!bytes) return std::unexpected(std::move(bytes.error()));
   auto card = card_records_from_json<RpCard>(*bytes);
   if (!card) return std::unexpected(fmt::format("解析备份 JSON 失败: {}", card.error()));
   card->card_id = std::string(card_id);

@@ -20,6 +20,7 @@
 #include "models/card_records.h"
 #include "services/asset_service.h"
 #include "services/card_files.h"
+#include "services/utf8_file.h"
 
 namespace velmora {
 
@@ -95,9 +96,8 @@ Outcome import_card(Call& call) {
   Json doc;
   {
     // A NUL in the path fails here with "Invalid argument", before anything is opened.
-    auto text = read_whole_file(call.text("filePath"));
-    if (!text) return std::unexpected(fmt::format("读取导入文件失败: {}", system_error_text(text.error())));
-    if (!is_valid_utf8(*text)) return std::unexpected(fmt::format("读取导入文件失败: {}", kNotUtf8Cause));
+    auto text = read_utf8_file(call.text("filePath"), "读取导入文件失败");
+    if (!text) return std::unexpected(std::move(text.error()));
     auto parsed = json::parse_document(*text);
     if (!parsed) return std::unexpected(fmt::format("解析导入 JSON 失败: {}", parsed.error()));
     doc = std::move(*parsed);

@@ -19,7 +19,7 @@
 #include "services/model_endpoint.h"
 #include "services/model_transport.h"
 #include "services/translation_cache.h"
-#include "services/utf8_lossy.h"
+#include "services/utf8_file.h"
 
 namespace velmora {
 namespace {
@@ -27,9 +27,6 @@ namespace {
 using services::resolve_cache_file;
 using services::resolve_cache_target;
 using services::validate_lang_code;
-
-// The cause given for bytes that are not UTF-8, which have no errno.
-constexpr std::string_view kNotUtf8Cause = "stream did not contain valid UTF-8";
 
 constexpr std::string_view kNotObjectError = "texts_json 必须是 JSON 对象（key-value 格式）";
 constexpr std::string_view kAnswerShapeError = "AI 响应格式异常：无法提取翻译内容";
@@ -89,10 +86,7 @@ std::expected<std::string, std::string> get_cached_translation(std::string_view 
   if (auto ok = validate_lang_code(lang); !ok) return error_of(std::move(ok.error()));
   auto path = resolve_cache_file(lang, lookup);
   if (!path) return path;
-  auto bytes = read_whole_file(*path);
-  if (!bytes) return error_of(fmt::format("读取翻译缓存失败: {}", system_error_text(bytes.error())));
-  if (!services::is_valid_utf8(*bytes)) return error_of(fmt::format("读取翻译缓存失败: {}", kNotUtf8Cause));
-  return std::move(*bytes);
+  return read_utf8_file(*path, "读取翻译缓存失败");
 }
 
 std::expected<void, std::string> save_translation_cache(std::string_view lang, std::string_view translations_json,

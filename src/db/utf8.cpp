@@ -1,82 +1,93 @@
 #include "db/utf8.h"
 
-#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 namespace velmora {
-
 namespace {
 
-struct Sequence {
-  std::size_t length;  // bytes consumed: the whole sequence, or its maximal ill-formed subpart
-  bool valid;
-};
-
-// The sequence that starts at s[i].
-Sequence next_sequence(std::string_view s, std::size_t i) {
-  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char lead = byte(i);
-  if (lead < 0x80) return {1, true};
-  std::size_t need;
-  unsigned char lo = 0x80, hi = 0xBF;  // range of the second byte
+// Scans the sequence starting at p[0] (n ≥ 1 bytes available). Returns its length when it is
+// well-formed; otherwise sets `ok` false and returns the length of its maximal subpart (≥ 1).
+inline std::size_t scan_sequence(const unsigned char* p, std::size_t n, bool& ok) {
+  const unsigned char lead = p[0];
+  std::size_t trail;
+  unsigned char lo = 0x80, hi = 0xBF;  // range of the first trailing byte
   if (lead >= 0xC2 && lead <= 0xDF) {
-    need = 1;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    need = 2;
-    if (lead == 0xE0) lo = 0xA0;  // overlong
-    if (lead == 0xED) hi = 0x9F;  // surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    need = 3;
-    if (lead == 0xF0) lo = 0x90;  // overlong
-    if (lead == 0xF4) hi = 0x8F;  // above U+10FFFF
+    trail = 1;
+  } else if (lead == 0xE0) {
+    trail = 2, lo = 0xA0;
+  } else if ((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF) {
+    trail = 2;
+  } else if (lead == 0xED) {
+    trail = 2, hi = 0x9F;
+  } else if (lead == 0xF0) {
+    trail = 3, lo = 0x90;
+  } else if (lead >= 0xF1 && lead <= 0xF3) {
+    trail = 3;
+  } else if (lead == 0xF4) {
+    trail = 3, hi = 0x8F;
   } else {
-    return {1, false};
+    ok = false;
+    return 1;
   }
-  std::size_t k = 1;
-  for (; k <= need; ++k) {
-    if (i + k >= s.size()) return {k, false};
-    unsigned char c = byte(i + k);
-    if (c < lo || c > hi) return {k, false};
-    lo = 0x80;
-    hi = 0xBF;
+  for (std::size_t i = 1; i <= trail; ++i) {
+    if (i >= n || p[i] < lo || p[i] > hi) {
+      ok = false;
+      return i;
+    }
+    lo = 0x80, hi = 0xBF;
   }
-  return {k, true};
+  ok = true;
+  return trail + 1;
 }
 
 }  // namespace
 
-bool is_valid_utf8(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    // Card files hold megabytes of Base64: skip ASCII eight bytes at a time.
-    std::uint64_t word;
-    if (i + 8 <= s.size() && (std::memcpy(&word, s.data() + i, 8), (word & 0x8080808080808080ULL) == 0)) {
+std::size_t utf8_valid_prefix(std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  std::size_t i = 0;
+  while (i < n) {
+    // Eight ASCII bytes at a time.
+    while (i + 8 <= n) {
+      std::uint64_t word;
+      std::memcpy(&word, p + i, 8);
+      if (word & 0x8080808080808080ULL) break;
       i += 8;
-      continue;
     }
-    if (static_cast<unsigned char>(s[i]) < 0x80) {
-      ++i;
-      continue;
+    while (i < n && p[i] < 0x80) ++i;
+    if (i >= n) break;
+    // A run of non-ASCII characters (CJK text stays in this loop).
+    while (i < n && p[i] >= 0x80) {
+      bool ok;
+      const std::size_t len = scan_sequence(p + i, n - i, ok);
+      if (!ok) return i;
+      i += len;
     }
-    Sequence seq = next_sequence(s, i);
-    if (!seq.valid) return false;
-    i += seq.length;
   }
-  return true;
+  return n;
 }
 
-std::string to_valid_utf8(std::string_view s) {
-  if (is_valid_utf8(s)) return std::string(s);
-  std::string out;
-  out.reserve(s.size() + 8);
-  for (std::size_t i = 0; i < s.size();) {
-    Sequence seq = next_sequence(s, i);
-    if (seq.valid)
-      out.append(s.substr(i, seq.length));
-    else
-      out += "\xEF\xBF\xBD";
-    i += seq.length;
+void append_utf8_lossy(std::string& out, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const std::size_t valid = utf8_valid_prefix(bytes);
+    out.append(bytes.substr(0, valid));
+    bytes.remove_prefix(valid);
+    if (bytes.empty()) break;
+    bool ok;
+    const std::size_t bad =
+        scan_sequence(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), ok);
+    out.append(kReplacementCharacter);
+    bytes.remove_prefix(bad);
   }
+}
+
+bool is_valid_utf8(std::string_view s) { return utf8_valid_prefix(s) == s.size(); }
+
+std::string to_valid_utf8(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  append_utf8_lossy(out, s);
   return out;
 }
 

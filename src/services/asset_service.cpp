@@ -17,9 +17,9 @@
 #include "core/fs.h"
 #include "core/system_error.h"
 #include "core/time_source.h"
-#include "db/utf8.h"
 #include "services/asset_kinds.h"
 #include "services/card_files.h"
+#include "services/utf8_file.h"
 
 namespace velmora {
 
@@ -85,9 +85,8 @@ std::expected<AssetMetadata, std::string> load_asset_metadata(std::string_view c
   std::string path = join_path(*dir, "metadata.json");
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return AssetMetadata{};
-  auto text = read_whole_file(path);
-  if (!text) return std::unexpected(fmt::format("读取素材元数据失败: {}", system_error_text(text.error())));
-  if (!is_valid_utf8(*text)) return std::unexpected(fmt::format("读取素材元数据失败: {}", kNotUtf8Cause));
+  auto text = read_utf8_file(path, "读取素材元数据失败");
+  if (!text) return std::unexpected(std::move(text.error()));
   auto metadata = asset_metadata_from_json(*text);
   if (!metadata) return std::unexpected(fmt::format("解析素材元数据失败: {}", metadata.error()));
   return metadata;

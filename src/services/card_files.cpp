@@ -15,8 +15,8 @@
 #include "core/key_lock.h"
 #include "core/system_error.h"
 #include "core/time_source.h"
-#include "db/utf8.h"
 #include "models/card_records.h"
+#include "services/utf8_file.h"
 
 namespace velmora {
 namespace {
@@ -61,9 +61,8 @@ std::expected<std::string, std::string> write_card_file(const RpCard& card) {
 std::expected<RpCard, std::string> read_card_file(std::string_view card_id) {
   auto path = card_file_path(card_id);
   if (!path) return std::unexpected(path.error());
-  auto bytes = read_whole_file(*path);
-  if (!bytes) return std::unexpected(fmt::format("读取卡片文件失败: {}", system_error_text(bytes.error())));
-  if (!is_valid_utf8(*bytes)) return std::unexpected(fmt::format("读取卡片文件失败: {}", kNotUtf8Cause));
+  auto bytes = read_utf8_file(*path, "读取卡片文件失败");
+  if (!bytes) return std::unexpected(std::move(bytes.error()));
   auto card = card_records_from_json<RpCard>(*bytes);
   if (!card) return std::unexpected(fmt::format("解析卡片 JSON 失败: {}", card.error()));
   return card;

@@ -41,7 +41,5 @@ std::expected<void, std::string> delete_card_file(std::string_view card_id);
 // createdAt and lastSavedAt come from one reading of the clock.
 RpCard new_rp_card(std::string name);
 
-// The cause text used when file bytes are not UTF-8 (they carry no errno).
-inline constexpr const char kNotUtf8Cause[] = "stream did not contain valid UTF-8";
 
 }  // namespace velmora

@@ -12,18 +12,12 @@
 
 #include "core/fs.h"
 #include "core/system_error.h"
-#include "services/utf8_lossy.h"
+#include "db/utf8.h"
 
 namespace velmora::services {
 namespace {
 
 std::string file_name_of(std::string_view code) { return fmt::format("{}.json", code); }
-
-std::string shown_path(std::string_view path) {
-  std::string out;
-  append_utf8_lossy(out, path);
-  return out;
-}
 
 std::expected<std::string, std::string> cache_folder(const RootLookup& lookup) { return i18n_cache_dir(lookup); }
 
@@ -46,7 +40,7 @@ std::expected<void, std::string> validate_lang_code(std::string_view code) {
 
 std::expected<std::string, std::string> canonicalize_path(const std::string& path) {
   std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
-  if (!resolved) return std::unexpected(fmt::format("解析路径失败 {}: {}", shown_path(path), system_error_text(errno)));
+  if (!resolved) return std::unexpected(fmt::format("解析路径失败 {}: {}", to_valid_utf8(path), system_error_text(errno)));
   return std::string(resolved.get());
 }
 
