@@ -26,6 +26,7 @@
 #include "core/channel.h"
 #include "core/router.h"
 #include "core/state_registry.h"
+#include "shell/grants.h"
 
 namespace velmora::tools {
 
@@ -35,7 +36,7 @@ inline constexpr int kExitUsage = 2;
 
 // Who the calls come from, as the page's call check sees them.
 struct PageSide {
-  std::string origin = "velmora://localhost/index.html";
+  std::string origin = shell::kPageUrl;
   std::string window = "main";
 };
 

@@ -90,10 +90,8 @@ struct AppContext {
   AppConfig config;
   PackageInfo package;
   Icon default_window_icon;
-  std::optional<Icon> app_icon;
   PageGrantTable grants;
   EmbeddedFiles files;
-  std::vector<std::string> plugin_scripts;
 };
 
 // The texts the assembly parses, taken as input so that every failure path can be reached.

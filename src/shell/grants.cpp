@@ -112,8 +112,6 @@ PageOrigin page_origin_of(std::string_view url) {
   return {local, std::string(url)};
 }
 
-std::span<const std::string_view> granted_operation_keys() { return kGrantedKeys; }
-
 std::expected<PageGrantTable, std::string> build_page_grant_table(
     std::span<const std::string_view> window_patterns) {
   std::vector<Glob> windows;

@@ -36,6 +36,9 @@ struct PageOrigin {
 // The page is local when its URL has scheme "velmora" and host "localhost".
 PageOrigin page_origin_of(std::string_view url);
 
+// The page the window loads.
+inline constexpr char kPageUrl[] = "velmora://localhost/index.html";
+
 struct OperationGrant {
   CallOrigin origin;
   std::vector<Glob> windowPatterns;
@@ -57,9 +60,6 @@ struct PageGrantTable {
   std::map<std::string, GrantScope, std::less<>> serviceScopes;
   bool checksAppCommands = false;
 };
-
-// The granted operation keys, one grant each ("plugin:{service}|{operation}"), in byte order.
-std::span<const std::string_view> granted_operation_keys();
 
 // The application's table. Each grant is local, for the window patterns given (the application
 // passes {"main"}), with no web-view pattern and no scope; "opener" gets its URL list. Fails with

@@ -11,8 +11,6 @@
 
 namespace velmora::shell {
 
-inline constexpr std::string_view kPageUrl = "velmora://localhost/index.html";
-
 class HeadlessBridge {
  public:
   explicit HeadlessBridge(CommandHandler commands);

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "shell/gtk/glib_text.h"
+
 namespace velmora::shell::gtk {
 namespace {
 
@@ -23,12 +25,6 @@ void add_filters(GtkFileChooser* chooser, const std::vector<FileFilter>& filters
     for (const auto& ext : f.extensions) gtk_file_filter_add_pattern(filter, ("*." + ext).c_str());
     gtk_file_chooser_add_filter(chooser, filter);  // takes the floating reference
   }
-}
-
-std::string take_string(char* s) {
-  std::string out = s ? s : "";
-  g_free(s);
-  return out;
 }
 
 GtkFileChooserNative* make(GtkWindow* parent, GtkFileChooserAction action,

@@ -2,14 +2,10 @@
 
 #include <gio/gio.h>
 
+#include "shell/gtk/glib_text.h"
+
 namespace velmora::shell::gtk {
 namespace {
-
-std::string take_string(char* s) {
-  std::string out = s ? s : "";
-  g_free(s);
-  return out;
-}
 
 // Asks the file manager over D-Bus to show the item; when that fails, opens its folder.
 struct RevealCall {

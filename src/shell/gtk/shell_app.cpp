@@ -9,8 +9,10 @@
 
 #include <fmt/format.h>
 
-#include "shell/call_check.h"
 #include "core/fatal.h"
+#include "shell/call_check.h"
+#include "shell/grants.h"
+#include "shell/gtk/glib_text.h"
 #include "shell/gtk/launcher.h"
 #include "shell/gtk/scheme.h"
 #include "shell/gtk/window_queries.h"
@@ -21,7 +23,6 @@ namespace velmora::shell::gtk {
 namespace {
 
 constexpr const char kHandlerName[] = "velmora";
-constexpr const char kPageUri[] = "velmora://localhost/index.html";
 
 // One page call's reply object. Main thread only.
 class PendingReply {
@@ -49,12 +50,6 @@ class PendingReply {
   WebKitScriptMessageReply* reply_;
   JSCContext* js_;
 };
-
-std::string take_string(char* s) {
-  std::string out = s ? s : "";
-  g_free(s);
-  return out;
-}
 
 }  // namespace
 
@@ -268,7 +263,7 @@ struct Shell::Impl final : Desktop {
     // The shell keeps file drops to itself: the page never receives dropped files.
     if (cfg.file_drop_handling) gtk_drag_dest_unset(GTK_WIDGET(view));
 
-    webkit_web_view_load_uri(view, kPageUri);
+    webkit_web_view_load_uri(view, kPageUrl);
     gtk_widget_show_all(GTK_WIDGET(window));
     gtk_widget_grab_focus(GTK_WIDGET(view));
   }
