@@ -127,7 +127,7 @@ std::expected<AppContext, std::string> build_generated_context(EmbeddedFiles fil
   ctx.config.build.dev_url = std::move(*dev_url);
   ctx.config.bundle.icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
                              "icons/icon.icns", "icons/icon.ico"};
-  ctx.package = {"velmora", std::move(*version), "you", "An application", "velmora"};
+  ctx.package = {std::string(kAppName), std::move(*version), "you", "An application", std::string(kAppName)};
   ctx.default_window_icon = default_window_icon();
   ctx.grants = std::move(*grants);
   ctx.files = std::move(files);

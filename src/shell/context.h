@@ -51,6 +51,10 @@ struct SemVer {
 };
 std::expected<SemVer, std::string> parse_semver(std::string_view text);
 
+// The application's name and version, as the page and automation sessions see them.
+inline constexpr std::string_view kAppName = "velmora";
+inline constexpr std::string_view kAppVersion = "0.3.0";
+
 struct BuildConfig {
   Url dev_url;  // data only: the page always comes from the embedded files
   std::string frontend_dist = "../dist";
@@ -62,7 +66,7 @@ struct BundleConfig {
 };
 
 struct AppConfig {
-  std::string product_name = "velmora";
+  std::string product_name = std::string(kAppName);
   std::string version;
   std::string identifier = "com.orvantis.velmora";
   std::vector<WindowConfig> windows;
@@ -97,7 +101,7 @@ struct AppContext {
 // The texts the assembly parses, taken as input so that every failure path can be reached.
 struct ContextConstants {
   std::string_view dev_url = "http://localhost:1420/";
-  std::string_view version = "0.3.0";
+  std::string_view version = kAppVersion;
   std::vector<std::string_view> window_patterns = {"main"};
 };
 

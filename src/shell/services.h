@@ -15,12 +15,11 @@
 #include <nlohmann/json.hpp>
 
 #include "shell/call_check.h"
+#include "shell/context.h"
 #include "shell/listeners.h"
 
 namespace velmora::shell {
 
-inline constexpr std::string_view kAppName = "velmora";
-inline constexpr std::string_view kAppVersion = "0.3.0";
 
 // Success: the compact JSON text of the value. Failure: the error text.
 using Answer = std::expected<std::string, std::string>;

@@ -205,8 +205,10 @@ struct Shell::Impl final : Desktop {
 
   static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
     WebKitApplicationInfo* info = webkit_application_info_new();
-    webkit_application_info_set_name(info, "velmora");
-    webkit_application_info_set_version(info, 0, 3, 0);
+    const SemVer& version = static_cast<Impl*>(data)->shell.context_.package.version;
+    webkit_application_info_set_name(info, std::string(kAppName).c_str());
+    webkit_application_info_set_version(info, static_cast<guint64>(version.major), static_cast<guint64>(version.minor),
+                                        static_cast<guint64>(version.patch));
     webkit_automation_session_set_application_info(session, info);
     webkit_application_info_unref(info);
     g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), data);
