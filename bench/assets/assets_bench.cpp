@@ -34,6 +34,7 @@
 #include "models/card_records.h"
 #include "services/card_files.h"
 #include "tests/support/payload.h"
+#include "tests/support/pinned_clock.h"
 
 // ---- live heap accounting -------------------------------------------------------------------
 
@@ -78,11 +79,6 @@ namespace {
 
 constexpr std::size_t kMiB = 1 << 20;
 
-class FixedClock final : public TimeSource {
- public:
-  Instant now() const override { return {1'735'787'045, 0}; }
-};
-
 // One data root with set-up done, shared by every benchmark of the binary.
 struct Bench : bench::BenchApp {
   Bench() : BenchApp("velmora-assets-bench", &clock) {}
@@ -103,7 +99,7 @@ struct Bench : bench::BenchApp {
     return std::move(answer.body);
   }
 
-  static inline FixedClock clock;
+  static inline testing::PinnedClock clock{1'735'787'045};
 };
 
 Bench& shared_bench() {

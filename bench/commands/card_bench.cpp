@@ -24,19 +24,10 @@
 #include "db/card_index.h"
 #include "db/sqlite.h"
 #include "models/card_records.h"
+#include "tests/support/pinned_clock.h"
 
 namespace velmora {
 namespace {
-
-// A clock that the benchmarks move by hand.
-class BenchClock final : public TimeSource {
- public:
-  Instant now() const override { return {seconds_.load(), 0}; }
-  void advance() { ++seconds_; }
-
- private:
-  std::atomic<std::int64_t> seconds_{1'735'787'045};
-};
 
 // One data root with set-up done, shared by every benchmark of the binary.
 struct Library : bench::BenchApp {
@@ -47,11 +38,12 @@ struct Library : bench::BenchApp {
     return BenchApp::invoke(command, nlohmann::json::parse(args_text)).body;
   }
 
-  static BenchClock& clock_ref() {
-    static BenchClock clock;
+  // Moved one second per save, so every save writes a new backup.
+  static testing::PinnedClock& clock_ref() {
+    static testing::PinnedClock clock{1'735'787'045};
     return clock;
   }
-  BenchClock& clock = clock_ref();
+  testing::PinnedClock& clock = clock_ref();
 };
 
 Library& library() {
@@ -72,7 +64,7 @@ void save_card_handler(benchmark::State& state) {
   Library& lib = library();
   const std::string text = card_records_to_json(big_card());
   for (auto _ : state) {
-    lib.clock.advance();
+    lib.clock.advance(1);
     auto reply = save_card(*lib.db, text);
     if (!reply) state.SkipWithError(reply.error().c_str());
   }
@@ -83,7 +75,7 @@ void save_card_bridge(benchmark::State& state) {
   Library& lib = library();
   const std::string args = nlohmann::json{{"cardJson", card_records_to_json(big_card())}}.dump();
   for (auto _ : state) {
-    lib.clock.advance();
+    lib.clock.advance(1);
     benchmark::DoNotOptimize(lib.invoke("save_card", args));
   }
 }
