@@ -36,7 +36,7 @@ Outcome get_asset(Call& call) {
   const std::string& asset_id = call.text("assetId");
   auto asset = find_card_asset(card_id, asset_id);  // an unknown id reads no file
   if (!asset) return std::unexpected(std::move(asset.error()));
-  auto data = read_asset_base64(card_id, asset_id);
+  auto data = read_asset_base64(card_id, *asset);
   if (!data) return std::unexpected(std::move(data.error()));
   std::string text;
   {

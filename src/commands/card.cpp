@@ -53,7 +53,8 @@ Outcome save_card(DbState& db, std::string_view card_json) {
   // The backup's bytes travel to the disk while the card file is written and synced; the backup
   // is put in place only after the index update, as before.
   auto backup = stage_card_backup(*card, text);
-  if (auto written = write_card_text(*card, text); !written) return std::unexpected(std::move(written.error()));
+  auto path = write_card_text(*card, text);
+  if (!path) return std::unexpected(std::move(path.error()));
 
   auto guard = db.lock();
   if (!guard) return std::unexpected(std::move(guard.error()));
@@ -61,8 +62,6 @@ Outcome save_card(DbState& db, std::string_view card_json) {
   if (!backup) return std::unexpected(std::move(backup.error()));
   if (auto backed_up = commit_card_backup(std::move(*backup)); !backed_up)
     return std::unexpected(std::move(backed_up.error()));
-  auto path = card_file_path(card->card_id);
-  if (!path) return std::unexpected(std::move(path.error()));
   return Reply::text(std::move(*path));
 }
 

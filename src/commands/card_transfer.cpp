@@ -42,7 +42,7 @@ std::expected<Json, std::string> export_document(const RpCard& card) {
   if (!metadata) return std::unexpected(std::move(metadata.error()));
   Json items = Json::array();
   for (auto& asset : metadata->assets) {
-    auto data = read_asset_base64(card.card_id, asset.asset_id);
+    auto data = read_asset_base64(card.card_id, asset);  // the index is read once, above
     if (!data) return std::unexpected(std::move(data.error()));
     AssetExportItem item{std::move(asset.asset_id), std::move(asset.file_name), std::move(asset.mime_type),
                          asset.asset_type, std::move(asset.tags), {}};

@@ -175,20 +175,30 @@ std::expected<Asset, std::string> find_card_asset(std::string_view card_id, std:
   return std::move(metadata->assets[*index]);
 }
 
+std::expected<std::string, std::string> asset_file_path(std::string_view card_id, const Asset& asset) {
+  auto extension = mime_to_extension(asset.mime_type);
+  if (!extension) return std::unexpected(std::move(extension.error()));
+  return media_path(card_id, asset.asset_id, *extension);
+}
+
 std::expected<std::string, std::string> asset_file_path(std::string_view card_id, std::string_view asset_id) {
   auto asset = find_card_asset(card_id, asset_id);
   if (!asset) return std::unexpected(std::move(asset.error()));
-  auto extension = mime_to_extension(asset->mime_type);
-  if (!extension) return std::unexpected(std::move(extension.error()));
-  return media_path(card_id, asset->asset_id, *extension);
+  return asset_file_path(card_id, *asset);
 }
 
-std::expected<std::string, std::string> read_asset_base64(std::string_view card_id, std::string_view asset_id) {
-  auto path = asset_file_path(card_id, asset_id);
+std::expected<std::string, std::string> read_asset_base64(std::string_view card_id, const Asset& asset) {
+  auto path = asset_file_path(card_id, asset);
   if (!path) return path;
   auto bytes = read_whole_file(*path);
   if (!bytes) return std::unexpected(fmt::format("读取素材文件失败: {}", system_error_text(bytes.error())));
   return base64::encode(*bytes);
+}
+
+std::expected<std::string, std::string> read_asset_base64(std::string_view card_id, std::string_view asset_id) {
+  auto asset = find_card_asset(card_id, asset_id);
+  if (!asset) return std::unexpected(std::move(asset.error()));
+  return read_asset_base64(card_id, *asset);
 }
 
 std::expected<Asset, std::string> update_asset_tags_in_metadata(std::string_view card_id, std::string_view asset_id,

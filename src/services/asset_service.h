@@ -56,12 +56,14 @@ std::expected<void, std::string> delete_card_asset(std::string_view card_id, std
 // A copy of the first record with `asset_id`, else "素材不存在: {assetId}".
 std::expected<Asset, std::string> find_card_asset(std::string_view card_id, std::string_view asset_id);
 
-// The path of the first record's file; its MIME type must be in the table. Does not test that
-// the file exists.
+// The path of the file of `asset`, a record of the card's index; its MIME type must be in the
+// table. Does not test that the file exists. The id form looks up the first record first.
+std::expected<std::string, std::string> asset_file_path(std::string_view card_id, const Asset& asset);
 std::expected<std::string, std::string> asset_file_path(std::string_view card_id, std::string_view asset_id);
 
 // The asset file's whole content as one line of padded Base64 ("" for an empty file). Error of
-// the read: "读取素材文件失败: {}".
+// the read: "读取素材文件失败: {}". The id form looks up the first record first.
+std::expected<std::string, std::string> read_asset_base64(std::string_view card_id, const Asset& asset);
 std::expected<std::string, std::string> read_asset_base64(std::string_view card_id, std::string_view asset_id);
 
 // Replaces the first record's tags whole and returns a copy of the record.

@@ -37,7 +37,7 @@ std::expected<std::string, std::string> card_file_path(std::string_view card_id)
   return join_path(join_path(*root, "cards"), fmt::format("{}{}", card_id, kSuffix));
 }
 
-std::expected<void, std::string> write_card_text(const RpCard& card, std::string_view text) {
+std::expected<std::string, std::string> write_card_text(const RpCard& card, std::string_view text) {
   auto path = card_file_path(card.card_id);
   if (!path) return std::unexpected(path.error());
   // "….rp-card.json" -> "….rp-card.tmp"
@@ -49,7 +49,7 @@ std::expected<void, std::string> write_card_text(const RpCard& card, std::string
     const char* what = written.error().stage == DurableStage::kTemporary ? "写入临时文件失败" : "重命名文件失败";
     return std::unexpected(fmt::format("{}: {}", what, system_error_text(written.error().errnum)));
   }
-  return {};
+  return std::move(*path);
 }
 
 std::expected<std::string, std::string> write_card_file(const RpCard& card) {

@@ -27,7 +27,8 @@ std::expected<std::string, std::string> card_file_path(std::string_view card_id)
 // (the target is untouched) and "重命名文件失败: {}".
 std::expected<std::string, std::string> write_card_file(const RpCard& card);
 // write_card_file with the card's pretty text already made: `text` must be card_to_pretty_json(card).
-std::expected<void, std::string> write_card_text(const RpCard& card, std::string_view text);
+// Returns the card file's path.
+std::expected<std::string, std::string> write_card_text(const RpCard& card, std::string_view text);
 
 // Errors: card_file_path's, "读取卡片文件失败: {}" (also for bytes that are not UTF-8) and
 // "解析卡片 JSON 失败: {}". A byte-order mark is not skipped.
