@@ -16,8 +16,7 @@
 #include "models/settings.h"
 #include "services/ai_reply_json.h"
 #include "services/default_model.h"
-#include "services/model_endpoint.h"
-#include "services/model_transport.h"
+#include "services/model_answer.h"
 #include "services/translation_cache.h"
 #include "services/utf8_file.h"
 
@@ -39,34 +38,6 @@ std::expected<void, std::string> write_pack(const std::string& path, std::string
   if (auto done = replace_file_durably(path, bytes); !done)
     return error_of(fmt::format(phrase, system_error_text(done.error().errnum)));
   return {};
-}
-
-// `content` of `message` of the first element of `choices`, when every step has its type.
-std::string* answer_content(nlohmann::json& doc) {
-  if (!doc.is_object()) return nullptr;
-  auto choices = doc.find("choices");
-  if (choices == doc.end() || !choices->is_array() || choices->empty()) return nullptr;
-  auto& first = choices->front();
-  if (!first.is_object()) return nullptr;
-  auto message = first.find("message");
-  if (message == first.end() || !message->is_object()) return nullptr;
-  auto content = message->find("content");
-  if (content == message->end() || !content->is_string()) return nullptr;
-  return &content->get_ref<std::string&>();
-}
-
-// The answer's text from the response, or the command's error.
-std::expected<std::string, std::string> request_translation(const services::ModelAccess& model, std::string_view body) {
-  const std::string url = services::build_chat_completions_url(model.api_base_url);
-  auto result = services::post_model_request({url, model.api_key, body});
-  if (result.end == services::TransferEnd::kNoResponse) return error_of(fmt::format("翻译请求失败: {}", result.error));
-  if (!result.head.success()) return error_of(services::failed_status_message(result, "翻译请求失败 ({}): {}"));
-  if (result.end != services::TransferEnd::kCompleted) return error_of(fmt::format("解析 AI 响应失败: {}", result.error));
-  auto doc = json::parse_document(result.body);
-  if (!doc) return error_of(fmt::format("解析 AI 响应失败: {}", doc.error()));
-  std::string* content = answer_content(*doc);
-  if (content == nullptr) return error_of(std::string(kAnswerShapeError));
-  return std::move(*content);
 }
 
 // The object the answer holds, as it will be stored: extracted, and repaired when it does not
@@ -154,7 +125,8 @@ std::expected<std::string, std::string> ai_translate(DbState& db, std::string_vi
   // Before the request: an answer that could not be stored would be paid for and thrown away.
   if (auto ok = validate_lang_code(target_lang); !ok) return error_of(std::move(ok.error()));
 
-  auto answer = request_translation(*model, build_translation_body(model->model_name, prompt));
+  auto answer = services::request_answer(*model, build_translation_body(model->model_name, prompt),
+                                         {"翻译请求失败", "翻译请求失败 ({}): {}", kAnswerShapeError});
   if (!answer) return answer;
   auto result = translated_object(*answer);
   if (!result) return result;
