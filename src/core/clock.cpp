@@ -41,14 +41,16 @@ std::string now_rfc3339() {
 
 std::string local_log_time() { return format_log_time(std::time(nullptr)); }
 
-std::string format_log_time(std::int64_t unix_seconds) {
+std::string format_local_time(std::int64_t unix_seconds, const char* pattern) {
   std::time_t t = static_cast<std::time_t>(unix_seconds);
   std::tm tm{};
   ::localtime_r(&t, &tm);
   char buf[64];
-  std::size_t n = std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
+  std::size_t n = std::strftime(buf, sizeof buf, pattern, &tm);
   return std::string(buf, n);
 }
+
+std::string format_log_time(std::int64_t unix_seconds) { return format_local_time(unix_seconds, "%Y-%m-%d %H:%M:%S"); }
 
 std::string new_uuid() {
   uuid_t id;

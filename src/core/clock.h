@@ -12,8 +12,11 @@ std::string format_rfc3339(std::int64_t unix_seconds, std::uint32_t nanos);
 // The current UTC time in that form.
 std::string now_rfc3339();
 
-// Local time as "%Y-%m-%d %H:%M:%S" (no fraction, no zone), as the log writes it. The zone is
-// the one glibc read at its first use of TZ; call tzset() after changing TZ.
+// The local time of `unix_seconds` laid out by strftime's `pattern` (at most 63 bytes of output).
+// The zone is the one glibc read at its first use of TZ; call tzset() after changing TZ.
+std::string format_local_time(std::int64_t unix_seconds, const char* pattern);
+
+// Local time as "%Y-%m-%d %H:%M:%S" (no fraction, no zone), as the log writes it.
 std::string format_log_time(std::int64_t unix_seconds);
 std::string local_log_time();
 

@@ -1,9 +1,9 @@
 #include "core/export_name.h"
 
-#include <ctime>
-
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
+
+#include "core/clock.h"
 
 namespace velmora {
 
@@ -46,13 +46,6 @@ std::string sanitize_export_name(std::string_view card_name) {
   return out;
 }
 
-std::string format_export_timestamp(std::int64_t unix_seconds) {
-  std::time_t t = static_cast<std::time_t>(unix_seconds);
-  std::tm local{};
-  localtime_r(&t, &local);
-  char buf[32];
-  std::size_t n = std::strftime(buf, sizeof buf, "%Y%m%d_%H%M%S", &local);
-  return std::string(buf, n);
-}
+std::string format_export_timestamp(std::int64_t unix_seconds) { return format_local_time(unix_seconds, "%Y%m%d_%H%M%S"); }
 
 }  // namespace velmora
