@@ -8,23 +8,13 @@ namespace velmora::json {
 std::expected<nlohmann::json, std::string> parse_document(std::string_view text) {
   Reader r(text);
   nlohmann::json out;
-  r.skip_ws();
-  if (r.at_end()) {
-    r.fail_eof("a value");
-    return std::unexpected(r.error());
-  }
-  if (!r.build_value(out) || !r.finish()) return std::unexpected(r.error());
+  if (!r.begin_document() || !r.build_value(out) || !r.finish()) return std::unexpected(r.error());
   return out;
 }
 
 std::expected<void, std::string> check_syntax(std::string_view text) {
   Reader r(text);
-  r.skip_ws();
-  if (r.at_end()) {
-    r.fail_eof("a value");
-    return std::unexpected(r.error());
-  }
-  if (!r.skip_value() || !r.finish()) return std::unexpected(r.error());
+  if (!r.begin_document() || !r.skip_value() || !r.finish()) return std::unexpected(r.error());
   return {};
 }
 

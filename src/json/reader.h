@@ -98,6 +98,12 @@ class Reader {
 
   // After the top-level value: only white space may follow ("trailing characters").
   bool finish();
+  // Before a whole-text value: skips white space; an empty text fails with "EOF while parsing a
+  // value".
+  bool begin_document() {
+    skip_ws();
+    return !at_end() || fail_eof("a value");
+  }
 
   // Stepping through the members of an object (close '}') or the elements of an array (close
   // ']'). Each returns `more` with the cursor on the next key or value (white space skipped),

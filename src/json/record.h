@@ -488,12 +488,7 @@ template <class T>
 std::expected<T, std::string> read(std::string_view text) {
   Reader r(text);
   T out{};
-  r.skip_ws();
-  if (r.at_end()) {
-    r.fail_eof("a value");
-    return std::unexpected(r.error());
-  }
-  if (!Codec<T>::read(r, out) || !r.finish()) return std::unexpected(r.error());
+  if (!r.begin_document() || !Codec<T>::read(r, out) || !r.finish()) return std::unexpected(r.error());
   return out;
 }
 
