@@ -96,9 +96,11 @@ bool dispatch_command(const Router& router, const StateRegistry& state, Invocati
   return true;
 }
 
+std::string command_not_found(std::string_view name) { return fmt::format("Command {} not found", name); }
+
 void invoke_command(const Router& router, const StateRegistry& state, Invocation call) {
   if (!dispatch_command(router, state, call))
-    call.responder.reject(fmt::format("Command {} not found", call.command));
+    call.responder.reject(command_not_found(call.command));
 }
 
 }  // namespace velmora

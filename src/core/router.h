@@ -50,6 +50,9 @@ struct Invocation {
 // false for any other name and leaves the call, responder included, untouched.
 bool dispatch_command(const Router& router, const StateRegistry& state, Invocation& call);
 
+// The answer to a call whose name is no command: "Command {name} not found".
+std::string command_not_found(std::string_view name);
+
 // dispatch_command, answering "Command {name} not found" when it returns false. The entry
 // point of every transport.
 void invoke_command(const Router& router, const StateRegistry& state, Invocation call);

@@ -22,7 +22,7 @@ void CallRouter::route(BridgeCall call, const PageOrigin& origin, std::string_vi
     return services_.handle(*service, call.name, call.args, reply_through(std::move(responder)));
   Invocation command{call.name, std::move(call.args), std::move(window), std::move(responder)};
   if (!commands_ || !commands_(command))
-    command.responder.reject(fmt::format("Command {} not found", command.command));
+    command.responder.reject(command_not_found(command.command));
 }
 
 }  // namespace velmora::shell

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "core/router.h"
 #include "shell/args.h"
 #include "shell/path_join.h"
 
@@ -23,7 +24,10 @@ constexpr auto kWindowQueries = std::to_array<std::string_view>({
 constexpr auto kWebviewQueries =
     std::to_array<std::string_view>({"get_all_webviews", "webview_position", "webview_size"});
 
-std::string not_found(std::string_view name) { return fmt::format("Command {} not found", name); }
+// What every desktop service answers without a window.
+std::unexpected<std::string> needs_shell(std::string_view key) {
+  return std::unexpected(fmt::format("{} needs the desktop shell", key));
+}
 
 std::expected<std::vector<FileFilter>, std::string> read_filters(const json& options,
                                                                  std::string_view name) {
@@ -59,22 +63,22 @@ bool is_window_query(std::string_view op) { return std::ranges::find(kWindowQuer
 bool is_webview_query(std::string_view op) { return std::ranges::find(kWebviewQueries, op) != kWebviewQueries.end(); }
 
 void HeadlessDesktop::open_dialog(std::string_view key, const OpenDialogOptions&, AnswerFn reply) {
-  reply(std::unexpected(fmt::format("{} needs the desktop shell", key)));
+  reply(needs_shell(key));
 }
 void HeadlessDesktop::save_dialog(std::string_view key, const SaveDialogOptions&, AnswerFn reply) {
-  reply(std::unexpected(fmt::format("{} needs the desktop shell", key)));
+  reply(needs_shell(key));
 }
 Answer HeadlessDesktop::window_query(std::string_view key, std::string_view) {
-  return std::unexpected(fmt::format("{} needs the desktop shell", key));
+  return needs_shell(key);
 }
 Answer HeadlessDesktop::webview_query(std::string_view key, std::string_view) {
-  return std::unexpected(fmt::format("{} needs the desktop shell", key));
+  return needs_shell(key);
 }
 Answer HeadlessDesktop::open_url(std::string_view key, const std::string&) {
-  return std::unexpected(fmt::format("{} needs the desktop shell", key));
+  return needs_shell(key);
 }
 void HeadlessDesktop::reveal_item(std::string_view key, const std::string&, AnswerFn reply) {
-  reply(std::unexpected(fmt::format("{} needs the desktop shell", key)));
+  reply(needs_shell(key));
 }
 
 void ServiceRouter::handle(const ServiceCall& call, std::string_view name, const json& args,
@@ -166,7 +170,7 @@ std::optional<Answer> ServiceRouter::dispatch(const ServiceCall& call, std::stri
   } else if (s == "webview" && is_webview_query(op)) {
     return desktop_.webview_query(name, op);
   }
-  return std::unexpected(not_found(name));
+  return std::unexpected(command_not_found(name));
 }
 
 void ServiceRouter::emit(std::string_view event, std::string_view payload_json) {
