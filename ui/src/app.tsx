@@ -1,0 +1,72 @@
+// The page's root: the navigation bar, the current route's view, and the dialogs.
+import { useEffect, useState } from "preact/hooks";
+import { DialogHost } from "./components/dialogs";
+import { ErrorBoundary } from "./components/ErrorBoundary";
+import { language, t } from "./i18n";
+import { parseRoute, routeHref, type Route } from "./routes";
+import { useStore } from "./stores/store";
+import { CardList } from "./views/CardList";
+import { Coming, NotFound } from "./views/Coming";
+import { onboardingDone, Welcome } from "./views/Welcome";
+
+function useRoute(): Route {
+  const [route, setRoute] = useState(() => parseRoute(location.hash));
+  useEffect(() => {
+    const update = () => setRoute(parseRoute(location.hash));
+    window.addEventListener("hashchange", update);
+    return () => window.removeEventListener("hashchange", update);
+  }, []);
+  return route;
+}
+
+function View({ route }: { route: Route }) {
+  switch (route.name) {
+    case "cards":
+      return <CardList />;
+    case "notFound":
+      return <NotFound hash={route.hash} />;
+    default:
+      return <Coming />;
+  }
+}
+
+function NavBar({ route }: { route: Route }) {
+  const link = (name: "cards" | "settings") => (
+    <a
+      class="nav-link"
+      href={routeHref({ name })}
+      aria-current={route.name === name ? "page" : undefined}
+      data-testid={`nav-${name}`}
+    >
+      {t(`common.nav.${name}`)}
+    </a>
+  );
+  return (
+    <header class="app-bar">
+      <span class="brand">{t("common.appName")}</span>
+      <nav aria-label={t("common.nav.label")} class="nav">
+        {link("cards")}
+        {link("settings")}
+      </nav>
+    </header>
+  );
+}
+
+export function App() {
+  useStore(language);
+  const route = useRoute();
+  const [welcomed, setWelcomed] = useState(() => onboardingDone(localStorage));
+  return (
+    <ErrorBoundary>
+      {welcomed ? (
+        <div class="app">
+          <NavBar route={route} />
+          <View route={route} />
+        </div>
+      ) : (
+        <Welcome onDone={() => setWelcomed(true)} />
+      )}
+      <DialogHost />
+    </ErrorBoundary>
+  );
+}

@@ -1,0 +1,119 @@
+// The typed contract of the 47 commands: argument types come from the generated table, reply
+// types and the commands whose text reply holds JSON are the page's knowledge of each reply.
+import type { Asset, AssetWithData } from "../records/assets";
+import type { BackupInfo, CardListItem, RpCard } from "../records/card";
+import type { ChatMessage, MemoryLists, SaveListItem, TokenTotals } from "../records/chat";
+import type { AppPaths, GlobalSettings } from "../records/settings";
+import { COMMAND_TABLE } from "./commands.gen";
+
+type Table = typeof COMMAND_TABLE;
+export type CommandName = keyof Table;
+export type ArgType = Table[CommandName]["args"][number][1];
+export type ReplyKind = Table[CommandName]["reply"];
+
+interface ArgValues {
+  text: string;
+  textList: readonly string[];
+  integer: number;
+  boolean: boolean;
+}
+
+type TableArgs<C extends CommandName> = {
+  [E in Table[C]["args"][number] as E[0]]: ArgValues[E[1]];
+};
+
+/** Keys the page sends beyond the table's; the back end ignores them. */
+interface ExtraArgs {
+  load_game: { cardId: string };
+}
+
+export type ArgsOf<C extends CommandName> = TableArgs<C> &
+  (C extends keyof ExtraArgs ? ExtraArgs[C] : unknown);
+
+type TextCommand = { [C in CommandName]: Table[C]["reply"] extends "text" ? C : never }[CommandName];
+
+/**
+ * Commands whose reply is a text holding JSON, which the client parses again. Every other text
+ * reply (the "json" chat export and the save snapshot included) reaches the caller unparsed.
+ */
+export const JSON_TEXT_REPLIES: ReadonlySet<CommandName> = new Set([
+  "create_card",
+  "load_card",
+  "clone_card",
+  "import_card",
+  "restore_backup",
+  "list_backups",
+  "get_chat_history",
+  "list_saves",
+  "get_memories",
+  "get_session_token_usage",
+  "upload_asset",
+  "get_asset",
+  "update_asset_tags",
+  "ai_translate",
+  "get_cached_translation",
+] satisfies TextCommand[]);
+
+/** The decoded reply of each command. */
+export interface Replies {
+  write_log: null;
+  create_card: RpCard;
+  load_card: RpCard;
+  save_card: string;
+  delete_card: null;
+  clone_card: RpCard;
+  list_cards: CardListItem[];
+  import_card: RpCard;
+  export_card: string;
+  list_backups: BackupInfo[];
+  restore_backup: RpCard;
+  send_message: string;
+  regenerate_last: string;
+  stop_generation: null;
+  edit_message: null;
+  get_chat_history: ChatMessage[];
+  export_chat: string;
+  new_game: null;
+  update_message_generated_images: null;
+  get_memories: MemoryLists;
+  consolidate_stm: string;
+  promote_to_cm: string;
+  demote_from_cm: null;
+  test_world_book_trigger: boolean;
+  save_game: string;
+  load_game: string;
+  list_saves: SaveListItem[];
+  delete_save: null;
+  get_session_token_usage: TokenTotals;
+  export_token_csv: string;
+  diagnose_card: string;
+  test_api_connection: string;
+  upload_asset: Asset;
+  delete_asset: null;
+  list_assets: Asset[];
+  get_asset: AssetWithData;
+  update_asset_tags: Asset;
+  get_assets_total_size: number;
+  save_player_image: string;
+  get_settings: GlobalSettings;
+  update_settings: null;
+  get_app_paths: AppPaths;
+  ai_translate: Record<string, unknown>;
+  get_cached_translation: unknown;
+  save_translation_cache: null;
+  list_cached_languages: string[];
+  delete_language_cache: null;
+}
+
+// Compile-time: `Replies` names exactly the table's commands, and each reply type fits its kind.
+type Same<A, B> = [A] extends [B] ? ([B] extends [A] ? true : false) : false;
+const repliesCoverTheTable: Same<keyof Replies, CommandName> = true;
+type KindValue = { text: unknown; list: unknown[]; record: object; number: number; boolean: boolean; null: null };
+type Misfit = { [C in CommandName]: Replies[C] extends KindValue[Table[C]["reply"]] ? never : C }[CommandName];
+const everyReplyFitsItsKind: Same<Misfit, never> = true;
+void repliesCoverTheTable;
+void everyReplyFitsItsKind;
+
+export function commandRow(cmd: CommandName): Table[CommandName] {
+  return COMMAND_TABLE[cmd];
+}

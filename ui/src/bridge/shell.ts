@@ -1,0 +1,51 @@
+// The five shell operations the page may call; every other "plugin:" call is refused by the
+// shell with "Command {} not allowed by ACL".
+import { post } from "./primitive";
+
+export interface DialogFilter {
+  name: string;
+  extensions: string[];
+}
+
+export interface OpenDialogOptions {
+  multiple: boolean;
+  filters: DialogFilter[];
+}
+
+export interface SaveDialogOptions {
+  defaultPath: string;
+  filters: DialogFilter[];
+}
+
+/** The event envelope the shell hands a listener. */
+export interface ShellEvent {
+  event: string;
+  id: number;
+  payload: unknown;
+}
+
+/** The chosen path (the first, when a list comes back), or null when cancelled. */
+export async function openDialog(options: OpenDialogOptions): Promise<string | null> {
+  const v = await post("plugin:dialog|open", { options });
+  if (Array.isArray(v)) return typeof v[0] === "string" ? v[0] : null;
+  return typeof v === "string" ? v : null;
+}
+
+/** The chosen path, or null when cancelled. */
+export async function saveDialog(options: SaveDialogOptions): Promise<string | null> {
+  const v = await post("plugin:dialog|save", { options });
+  return typeof v === "string" ? v : null;
+}
+
+export async function joinPath(paths: string[]): Promise<string> {
+  return (await post("plugin:path|join", { paths })) as string;
+}
+
+/** Registers `handler` for `event`; resolves with the listener's id. */
+export async function listen(event: string, handler: number): Promise<number> {
+  return (await post("plugin:event|listen", { event, target: { kind: "Any" }, handler })) as number;
+}
+
+export async function unlisten(event: string, eventId: number): Promise<void> {
+  await post("plugin:event|unlisten", { event, eventId });
+}

@@ -1,0 +1,33 @@
+import type { Pack } from "../pack";
+
+export const common: Pack["common"] = {
+  appName: "Velmora",
+  cancel: "Cancel",
+  confirm: "OK",
+  close: "Close",
+  delete: "Delete",
+  retry: "Retry",
+  loading: "Loading…",
+  save: "Save",
+  back: "Back",
+  nav: {
+    label: "Main",
+    cards: "Cards",
+    settings: "Settings",
+  },
+  coming: {
+    title: "Coming soon",
+    body: "This page is still being built.",
+    toCards: "Back to the cards",
+  },
+  notFound: {
+    title: "Page not found",
+    body: "The address “{hash}” leads to no page.",
+  },
+  boundary: {
+    title: "Something went wrong",
+    body: "The error was written to the log. Reload the interface to go on; saved data is not affected.",
+    reload: "Reload",
+  },
+  errorTitle: "That did not work",
+};

@@ -1,0 +1,7 @@
+// The English pack. Its type is the Chinese pack's shape, so every key exists here too.
+import type { Pack } from "../pack";
+import { cards } from "./cards";
+import { common } from "./common";
+import { onboarding } from "./onboarding";
+
+export const enUS: Pack = { common, cards, onboarding };

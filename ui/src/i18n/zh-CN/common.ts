@@ -1,0 +1,31 @@
+export const common = {
+  appName: "Velmora",
+  cancel: "取消",
+  confirm: "确定",
+  close: "关闭",
+  delete: "删除",
+  retry: "重试",
+  loading: "加载中…",
+  save: "保存",
+  back: "返回",
+  nav: {
+    label: "主导航",
+    cards: "卡片",
+    settings: "设置",
+  },
+  coming: {
+    title: "即将推出",
+    body: "这一页面还在制作中。",
+    toCards: "回到卡片列表",
+  },
+  notFound: {
+    title: "找不到页面",
+    body: "地址“{hash}”不对应任何页面。",
+  },
+  boundary: {
+    title: "界面出现错误",
+    body: "错误已记录到日志。重新加载界面即可继续使用，已保存的数据不受影响。",
+    reload: "重新加载",
+  },
+  errorTitle: "操作失败",
+};

@@ -1,0 +1,40 @@
+import { afterEach, describe, expect, it } from "vitest";
+import { applyLanguage, BUILT_IN_PACKS, t, type Pack } from "../../src/i18n";
+import { zhCN } from "../../src/i18n/zh-CN";
+
+function keys(node: unknown, prefix = ""): string[] {
+  return Object.entries(node as Record<string, unknown>).flatMap(([k, v]) =>
+    typeof v === "string" ? [prefix + k] : keys(v, `${prefix}${k}.`),
+  );
+}
+
+afterEach(() => applyLanguage("zh-CN", zhCN));
+
+describe("t", () => {
+  it("looks up the current pack and fills parameters", () => {
+    applyLanguage("en-US", BUILT_IN_PACKS["en-US"]!);
+    expect(t("cards.characters", { count: 3 })).toBe("3 characters");
+    expect(t("cards.noMatch", { query: "林" })).toBe("No card name contains “林”.");
+  });
+
+  it("falls back to zh-CN for a key the pack lacks", () => {
+    const partial = { ...BUILT_IN_PACKS["en-US"]!, cards: { title: "Cards only" } } as unknown as Pack;
+    applyLanguage("xx", partial);
+    expect(t("cards.title")).toBe("Cards only");
+    expect(t("cards.new")).toBe("新建卡片");
+  });
+
+  it("leaves unknown placeholders as written", () => {
+    expect(t("cards.characters", {})).toBe("{count} 个角色");
+  });
+});
+
+describe("shipped packs", () => {
+  it("have the same keys, none holding '.'", () => {
+    const zh = keys(BUILT_IN_PACKS["zh-CN"]);
+    expect(keys(BUILT_IN_PACKS["en-US"])).toEqual(zh);
+    const names = (node: unknown): string[] =>
+      Object.entries(node as Record<string, unknown>).flatMap(([k, v]) => (typeof v === "string" ? [k] : [k, ...names(v)]));
+    expect(names(BUILT_IN_PACKS["zh-CN"]).filter((k) => k.includes("."))).toEqual([]);
+  });
+});

@@ -1,0 +1,85 @@
+import { beforeEach, describe, expect, it } from "vitest";
+import type { GlobalSettings } from "../../src/records/settings";
+import { loadSettings, settings, settingsJson, updateSettings } from "../../src/stores/settings";
+import { deferred, FakeBridge } from "../support/fakeBridge";
+
+export const storedSettings: GlobalSettings = {
+  models: [],
+  defaultModelId: "",
+  defaultStmMaxLength: 200,
+  defaultLtmMaxLength: 500,
+  defaultStmMaxCount: 5,
+  defaultConsolidationCycle: 5,
+  language: "zh-CN",
+  theme: "dark",
+  accentColorDark: "#00D4FF",
+  accentColorLight: "#0099CC",
+  autoSaveEnabled: true,
+  autoSaveIntervalSeconds: 30,
+  performanceMode: false,
+  defaultContextHistoryRounds: 10,
+  customPresetModules: [],
+  hiddenPresetModuleIds: [],
+  imageGenModels: [],
+  defaultImageGenModel: "",
+};
+
+let bridge: FakeBridge;
+beforeEach(async () => {
+  bridge = new FakeBridge((c) => (c.cmd === "get_settings" ? storedSettings : null)).install();
+  await loadSettings();
+  bridge.calls = [];
+});
+
+const sent = () => bridge.calls.map((c) => JSON.parse(c.args.settingsJson as string) as GlobalSettings);
+
+describe("settings writes", () => {
+  it("two quick changes go out as two writes in sequence, the second holding both", async () => {
+    const first = deferred<null>();
+    bridge.answer = () => (bridge.calls.length === 1 ? first.promise : null);
+    const a = updateSettings((s) => ({ ...s, theme: "light" }));
+    const b = updateSettings((s) => ({ ...s, language: "en-US" }));
+    await new Promise((r) => setTimeout(r, 0));
+    const inFlight = bridge.calls.length; // the second waits for the first answer
+    first.resolve(null);
+    await Promise.all([a, b]);
+    expect(inFlight).toBe(1);
+    expect(sent().map((s) => [s.theme, s.language])).toEqual([
+      ["light", "zh-CN"],
+      ["light", "en-US"],
+    ]);
+  });
+
+  it("a failed write rejects with the back end's text; the next change sends the whole record again", async () => {
+    bridge.answer = () => Promise.reject("保存设置失败: disk I/O error");
+    await expect(updateSettings((s) => ({ ...s, theme: "light" }))).rejects.toBe("保存设置失败: disk I/O error");
+    expect(settings.get()?.theme).toBe("light");
+    bridge.answer = () => null;
+    await updateSettings((s) => ({ ...s, performanceMode: true }));
+    expect(sent()[1]).toMatchObject({ theme: "light", performanceMode: true });
+  });
+
+  it("sends all 18 keys in the back end's order, image models untouched", async () => {
+    const planted = { ...storedSettings, imageGenModels: [{ ...imageModel }], defaultImageGenModel: "img-1" };
+    bridge.answer = (c) => (c.cmd === "get_settings" ? planted : null);
+    await loadSettings();
+    await updateSettings((s) => ({ ...s, defaultModelId: "m-1" }));
+    const text = bridge.calls.at(-1)!.args.settingsJson as string;
+    expect(Object.keys(JSON.parse(text))).toEqual(Object.keys(storedSettings));
+    expect(text).toBe(settingsJson({ ...planted, defaultModelId: "m-1" }));
+    expect(JSON.parse(text).imageGenModels).toEqual(planted.imageGenModels);
+  });
+});
+
+const imageModel = {
+  modelId: "img-1",
+  alias: "draw",
+  apiKey: "k",
+  apiBaseUrl: "https://example.test",
+  modelName: "img",
+  inputPricePerMillion: 0,
+  outputPricePerMillion: 0,
+  contextWindowSize: 0,
+  enableAdvancedTokenStats: false,
+  provider: "openai",
+};
