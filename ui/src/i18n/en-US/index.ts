@@ -3,5 +3,6 @@ import type { Pack } from "../pack";
 import { cards } from "./cards";
 import { common } from "./common";
 import { onboarding } from "./onboarding";
+import { play } from "./play";
 
-export const enUS: Pack = { common, cards, onboarding };
+export const enUS: Pack = { common, cards, onboarding, play };

@@ -2,5 +2,6 @@
 import { cards } from "./cards";
 import { common } from "./common";
 import { onboarding } from "./onboarding";
+import { play } from "./play";
 
-export const zhCN = { common, cards, onboarding };
+export const zhCN = { common, cards, onboarding, play };
