@@ -5,18 +5,13 @@ import { invoke } from "../bridge/client";
 import { openDialog } from "../bridge/shell";
 import { visibleCards, type CardSort } from "../cards/list";
 import { confirmDialog, errorDialog, textDialog } from "../components/dialogs";
+import { formatTime } from "../format";
 import { language, t } from "../i18n";
 import type { CardListItem } from "../records/card";
 import { routeHref } from "../routes";
 import { useStore } from "../stores/store";
 
 type Load = { state: "loading" } | { state: "error"; message: string } | { state: "ready"; items: CardListItem[] };
-
-function formatTime(rfc3339: string, lang: string): string {
-  const d = new Date(rfc3339);
-  if (Number.isNaN(d.getTime())) return rfc3339;
-  return new Intl.DateTimeFormat(lang, { dateStyle: "medium", timeStyle: "short" }).format(d);
-}
 
 export function CardList() {
   const lang = useStore(language).code;

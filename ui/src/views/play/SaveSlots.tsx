@@ -4,6 +4,7 @@ import { useEffect, useState } from "preact/hooks";
 import { errorText } from "../../bridge/primitive";
 import { confirmDialog, errorDialog, textDialog } from "../../components/dialogs";
 import { Modal } from "../../components/Modal";
+import { formatTime } from "../../format";
 import { language, t } from "../../i18n";
 import { logWarn } from "../../log";
 import { snapshotMessages } from "../../play/files";
@@ -13,11 +14,6 @@ import { Lines } from "./Reply";
 import type { PlaySession } from "./session";
 
 type Viewed = { slot: SaveListItem; messages: ChatMessage[] | null; text: string };
-
-function formatTime(rfc3339: string, lang: string): string {
-  const d = new Date(rfc3339);
-  return Number.isNaN(d.getTime()) ? rfc3339 : new Intl.DateTimeFormat(lang, { dateStyle: "medium", timeStyle: "medium" }).format(d);
-}
 
 function SnapshotView({ viewed, onClose }: { viewed: Viewed; onClose: () => void }) {
   return (
@@ -123,7 +119,7 @@ export function SaveSlots({ session, canSave, onClose }: { session: PlaySession;
                 <div class="save-info">
                   <strong class="save-name">{s.slotName}</strong>
                   <span class="muted small">
-                    <time dateTime={s.savedAt}>{formatTime(s.savedAt, lang)}</time> · {t("play.messageCount", { count: s.messageCount })}
+                    <time dateTime={s.savedAt}>{formatTime(s.savedAt, lang, "medium")}</time> · {t("play.messageCount", { count: s.messageCount })}
                   </span>
                 </div>
                 <div class="save-actions">
