@@ -60,7 +60,7 @@ export function PlayView({ cardId }: { cardId: string }) {
         <h1 class="play-title" data-testid="play-title">
           {card.cardName}
         </h1>
-        <div class="toolbar" role="toolbar" aria-label={t("play.toolbar")}>
+        <div class="toolbar" role="group" aria-label={t("play.toolbar")}>
           <button type="button" class="button button-primary" disabled={!canStart} data-testid="new-game" onClick={() => void askNewGame(session)}>
             {t("play.newGame")}
           </button>

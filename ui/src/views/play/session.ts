@@ -73,6 +73,11 @@ export class PlaySession {
   /** The composer's text when the session puts one back (a failed turn). */
   readonly draft = new Store<{ text: string } | null>(null);
   #disposed = false;
+  /**
+   * The stop of the running turn. The stream clears the stop flag when it starts, so a stop
+   * asked for before its first delta may be lost: it is sent again when that delta arrives.
+   */
+  #stop = { asked: false, streaming: false };
 
   constructor(
     readonly cardId: string,
@@ -143,7 +148,20 @@ export class PlaySession {
 
   /** Asks the running reply to stop; the turn still ends at the command's reply. */
   async stop(): Promise<void> {
-    if (this.state.get().turn) await invoke("stop_generation").catch((e) => errorDialog(errorText(e)));
+    const turn = this.state.get().turn;
+    if (!turn) return;
+    this.#stop = { asked: true, streaming: this.#stop.streaming };
+    await this.#sendStop();
+  }
+
+  #sendStop(): Promise<unknown> {
+    return invoke("stop_generation").catch((e) => errorDialog(errorText(e)));
+  }
+
+  #delta(): void {
+    if (this.#stop.streaming) return;
+    this.#stop = { asked: this.#stop.asked, streaming: true };
+    if (this.#stop.asked) void this.#sendStop();
   }
 
   async #turn(kind: TurnKind, input: string, before: readonly ChatMessage[], hides: string | null): Promise<void> {
@@ -151,8 +169,12 @@ export class PlaySession {
     const model = chooseModel(settings.get())!;
     const live = new LiveReply(card.outputFormat.modules);
     this.#patch({ turn: { kind, userText: kind === "regenerate" ? null : input, hides, live }, notice: null });
+    this.#stop = { asked: false, streaming: false };
     const off = onChatStream((e) => {
-      if (e.type === "delta") live.push(e.content);
+      if (e.type === "delta") {
+        this.#delta();
+        live.push(e.content);
+      }
       else if (e.type === "done") updatePlay({ turn: { active: true, done: { inputTokens: e.input_tokens, outputTokens: e.output_tokens } } });
     });
     let failure: string | null = null;
