@@ -1,5 +1,5 @@
 // The page's root: the navigation bar, the current route's view, and the dialogs.
-import { useEffect, useState } from "preact/hooks";
+import { useEffect, useMemo, useState } from "preact/hooks";
 import { DialogHost } from "./components/dialogs";
 import { ErrorBoundary } from "./components/ErrorBoundary";
 import { language, t } from "./i18n";
@@ -11,13 +11,15 @@ import { PlayView } from "./views/play/PlayView";
 import { onboardingDone, Welcome } from "./views/Welcome";
 
 function useRoute(): Route {
-  const [route, setRoute] = useState(() => parseRoute(location.hash));
+  const [hash, setHash] = useState(() => location.hash);
   useEffect(() => {
-    const update = () => setRoute(parseRoute(location.hash));
+    const update = () => setHash(location.hash);
     window.addEventListener("hashchange", update);
+    // Effects run after the first paint: a change before this point reached no listener.
+    update();
     return () => window.removeEventListener("hashchange", update);
   }, []);
-  return route;
+  return useMemo(() => parseRoute(hash), [hash]);
 }
 
 function View({ route }: { route: Route }) {

@@ -1,5 +1,5 @@
 // A value that components and modules can watch. Main thread only.
-import { useEffect, useState } from "preact/hooks";
+import { useEffect, useRef, useState } from "preact/hooks";
 
 export class Store<T> {
   #value: T;
@@ -29,6 +29,15 @@ export class Store<T> {
 /** The store's value, re-rendering the component whenever it changes. */
 export function useStore<T>(store: Store<T>): T {
   const [, setTick] = useState(0);
-  useEffect(() => store.subscribe(() => setTick((n) => n + 1)), [store]);
-  return store.get();
+  const value = store.get();
+  const rendered = useRef(value);
+  rendered.current = value;
+  useEffect(() => {
+    const update = () => setTick((n) => n + 1);
+    const off = store.subscribe(update);
+    // Effects run after the render: a change in between reached no subscriber.
+    if (!Object.is(store.get(), rendered.current)) update();
+    return off;
+  }, [store]);
+  return value;
 }
