@@ -8,14 +8,19 @@ import { formatTime } from "../../format";
 import { language, t } from "../../i18n";
 import { logWarn } from "../../log";
 import { snapshotMessages } from "../../play/files";
+import { splitReply } from "../../play/splitter";
+import type { OutputModule } from "../../records/card";
 import type { ChatMessage, SaveListItem } from "../../records/chat";
 import { useStore } from "../../stores/store";
-import { Lines } from "./Reply";
+import { Lines, ReplyBody } from "./Reply";
 import type { PlaySession } from "./session";
 
 type Viewed = { slot: SaveListItem; messages: ChatMessage[] | null; text: string };
 
-function SnapshotView({ viewed, onClose }: { viewed: Viewed; onClose: () => void }) {
+const NO_SIDEBAR: ReadonlySet<string> = new Set();
+
+/** A stored reply is raw text: it is split with the open card's modules, all shown (no sidebar here). */
+function SnapshotView({ viewed, modules, onClose }: { viewed: Viewed; modules: readonly OutputModule[]; onClose: () => void }) {
   return (
     <Modal title={t("play.snapshotTitle", { name: viewed.slot.slotName })} onCancel={onClose} testId="snapshot-view" wide>
       <p class="notice small">{t("play.readOnly")}</p>
@@ -31,7 +36,7 @@ function SnapshotView({ viewed, onClose }: { viewed: Viewed; onClose: () => void
           {viewed.messages.map((m, i) => (
             <li key={i} class={`snapshot-message snapshot-${m.role}`}>
               <strong class="small">{m.role === "assistant" ? t("play.ai") : t("play.you")}</strong>
-              <Lines text={m.content} />
+              {m.role === "assistant" ? <ReplyBody parsed={splitReply(m.content, modules)} sidebar={NO_SIDEBAR} /> : <Lines text={m.content} />}
             </li>
           ))}
         </ol>
@@ -139,7 +144,7 @@ export function SaveSlots({ session, canSave, onClose }: { session: PlaySession;
           {t("common.close")}
         </button>
       </div>
-      {viewed && <SnapshotView viewed={viewed} onClose={() => setViewed(null)} />}
+      {viewed && <SnapshotView viewed={viewed} modules={session.card?.outputFormat.modules ?? []} onClose={() => setViewed(null)} />}
     </Modal>
   );
 }
