@@ -12,14 +12,14 @@ import { downloadText } from "../../download";
 import { t } from "../../i18n";
 import { logWarn } from "../../log";
 import { exportFileName, snapshotJson } from "../../play/files";
-import { regenerateBasis, reconcile } from "../../play/history";
+import { reconcile, regenerateBasis, tailOffset, withTail } from "../../play/history";
 import { consolidationArgs } from "../../play/memories";
 import { chooseModel } from "../../play/model";
 import { answersFromPlayerData, startGameData, startKind, type ResetStrategy } from "../../play/newGame";
 import { openingInput } from "../../play/prompt";
 import type { Answers } from "../../play/template";
 import type { RpCard } from "../../records/card";
-import type { ChatMessage, MemoryLists, SaveListItem } from "../../records/chat";
+import type { ChatCompletionMessage, ChatMessage, MemoryLists, SaveListItem } from "../../records/chat";
 import { play, playerAnswers, updatePlay } from "../../stores/play";
 import { settings } from "../../stores/settings";
 import { Store } from "../../stores/store";
@@ -56,6 +56,22 @@ export interface SessionState {
 }
 
 const NO_MEMORIES: MemoryLists = { stm: [], ltm: [], cm: [] };
+
+// User Timing of the last turn, for the page benchmark; only the last of each is kept.
+/** The prompt assembly; its detail is the message list. */
+export const ASSEMBLY_MEASURE = "velmora:prompt-assembly";
+/** The moment the turn's command answered, before the history is read again. */
+export const REPLIED_MARK = "velmora:turn-replied";
+
+function markAssembly(start: number, messages: readonly ChatCompletionMessage[]): void {
+  performance.clearMeasures(ASSEMBLY_MEASURE);
+  performance.measure(ASSEMBLY_MEASURE, { start, end: performance.now(), detail: messages });
+}
+
+function markReplied(): void {
+  performance.clearMarks(REPLIED_MARK);
+  performance.mark(REPLIED_MARK);
+}
 
 /** Cards whose runaway world-book pattern was logged in this page's life. */
 const warnedCards = new Set<string>();
@@ -167,6 +183,9 @@ export class PlaySession {
   async #turn(kind: TurnKind, input: string, before: readonly ChatMessage[], hides: string | null): Promise<void> {
     const card = this.card!;
     const model = chooseModel(settings.get())!;
+    // The world-book patterns go to their worker before the view is drawn again.
+    const started = performance.now();
+    const assembling = assembleRequest({ card, history: before, input, answers: this.answers(), memories: this.state.get().memories }, this.tester);
     const live = new LiveReply(card.outputFormat.modules);
     this.#patch({ turn: { kind, userText: kind === "regenerate" ? null : input, hides, live }, notice: null });
     this.#stop = { asked: false, streaming: false };
@@ -179,10 +198,8 @@ export class PlaySession {
     });
     let failure: string | null = null;
     try {
-      const { messages, regex } = await assembleRequest(
-        { card, history: before, input, answers: this.answers(), memories: this.state.get().memories },
-        this.tester,
-      );
+      const { messages, regex } = await assembling;
+      markAssembly(started, messages);
       this.#warn(regex);
       const args = {
         messagesJson: JSON.stringify(messages),
@@ -197,10 +214,11 @@ export class PlaySession {
     } finally {
       off();
       live.close();
+      markReplied();
     }
     // Failed or not, the stored history decides what shows: a failed regeneration's old reply
     // comes back, a failed turn's player message goes.
-    await this.#reloadHistory();
+    await this.#reloadHistory(true);
     this.#patch({ turn: null });
     if (failure !== null) {
       if (kind === "send" && !this.#disposed) this.draft.set({ text: input });
@@ -219,9 +237,21 @@ export class PlaySession {
     );
   }
 
-  async #reloadHistory(): Promise<void> {
+  /**
+   * Reads the stored history again and lays it over the shown one by messageId. After a turn
+   * only the tail is read (from a few messages before the end); a tail that does not fit, and
+   * every other change, reads the whole history.
+   */
+  async #reloadHistory(tailOnly = false): Promise<void> {
+    const cardId = this.cardId;
     try {
-      const fresh = await invoke("get_chat_history", { cardId: this.cardId, limit: -1, offset: 0 });
+      const loaded = play.get().history;
+      let fresh: readonly ChatMessage[] | null = null;
+      if (tailOnly) {
+        const offset = tailOffset(loaded);
+        fresh = withTail(loaded, offset, await invoke("get_chat_history", { cardId, limit: -1, offset }));
+      }
+      fresh ??= await invoke("get_chat_history", { cardId, limit: -1, offset: 0 });
       if (!this.#disposed) updatePlay({ history: reconcile(play.get().history, fresh) });
     } catch (e) {
       if (!this.#disposed) void errorDialog(errorText(e));
