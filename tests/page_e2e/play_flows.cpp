@@ -81,18 +81,18 @@ async function makeCard(name, patch) {
 }
 async function openPlay(id) {
   location.hash = "#/play/" + encodeURIComponent(id);
-  await el("play-title");
+  await waitFor("the card in play", () => $("play-view")?.dataset.cardId === id && $("play-title"));
   await waitFor("the history", () => $("chat-empty") || $$("chat-message").length > 0);
 }
+// Starts a turn (which may be over already when this resolves).
 async function send(text) {
   await fill("chat-input", text);
   await click("send");
-  await el("live-reply");
 }
 const turnOver = () => waitFor("the end of the turn", () => !$("live-reply") && !$("pending-message") && $("play-view").getAttribute("aria-busy") !== "true");
 // Each message as [role, its shown text: module titles, lines and the edited mark, one per line].
-const shown = (m) => [...m.querySelectorAll(".chat-bubble summary, .chat-bubble .chat-line, .chat-bubble [data-testid=message-edited]")].map((e) => e.textContent).join("\n");
-const messages = () => $$("chat-message").map((m) => [m.dataset.role, shown(m)]);
+const bubble = (m) => [...m.querySelectorAll(".chat-bubble summary, .chat-bubble .chat-line, .chat-bubble [data-testid=message-edited]")].map((e) => e.textContent).join("\n");
+const messages = () => $$("chat-message").map((m) => [m.dataset.role, bubble(m)]);
 const cardId = () => decodeURIComponent(location.hash.split("/")[2]);
 const module = (title, over = {}) => ({ moduleId: over.moduleId ?? title, title, contentTemplate: "", defaultCollapsed: false, maxWords: 0, isCustom: true, showInSidebar: false, ...over });
 )JS";
@@ -190,6 +190,7 @@ VELMORA_PAGE_FLOWS(play_turns) {
            return [texts("reply-module", live).map((t) => t.trim()), live.textContent.includes("【"), !!$("sidebar-module")];
          )JS",
          json{{"正文雨夜，港口", "心声别回头"}, false, false});
+    s.h.screenshot("play_turns-streaming");
     release(s, "b");
     page(s, "after the turn the stored ids are shown, the status is in the sidebar only",
          R"JS(
@@ -220,7 +221,7 @@ VELMORA_PAGE_FLOWS(play_turns) {
            await send("继续");
            await turnOver();
            const ai = $$("chat-message").at(-1);
-           return [ai.querySelectorAll("details").length, shown(ai), $$("chat-message").length, !!$("sidebar-empty")];
+           return [ai.querySelectorAll("details").length, bubble(ai), $$("chat-message").length, !!$("sidebar-empty")];
          )JS",
          json{0, "只是一段叙述，没有标记。", 4, true});
     check_request(s, "the second request carries the first round", [](const json& m) {
@@ -247,11 +248,11 @@ VELMORA_PAGE_FLOWS(play_turns) {
     silent.headers = {{"Content-Type", "text/event-stream"}};
     silent.steps = {Step::silent()};
     script(s, silent);
-    page(s, "stop while the provider is silent after its head: the turn ends within 2 s and stores an empty reply",
+    act(s, "a turn whose provider goes silent after its head", "window.__before = $$('chat-message').length; await send('等');");
+    s.h.wait_until("the request reached the provider", [&s] { return s.provider().request_count() == 4; });
+    page(s, "stop while the provider is silent: the turn ends within 2 s and stores an empty reply",
          R"JS(
-           const before = $$("chat-message").length;
-           await send("等");
-           await sleep(300);
+           const before = window.__before;
            const t = performance.now();
            await click("stop");
            await turnOver();
@@ -289,11 +290,12 @@ VELMORA_PAGE_FLOWS(play_turns) {
            const d = await el("error-dialog");
            const text = d.querySelector(".modal-message").textContent;
            await turnOver();
-           const count = document.body.innerText.split(text).length - 1;
+           const count = document.body.textContent.split(text).length - 1;
            await click("dialog-close", d);
            return [text.startsWith("AI 服务暂时不可用 ("), count, messages().slice(-1)];
          )JS",
          json::array({true, 1, json::array({msg("assistant", "另一种结局")})}));
+    s.h.screenshot("play_turns-after-500");
   });
 
   s.flow("edit", [&] {
@@ -337,11 +339,12 @@ VELMORA_PAGE_FLOWS(play_start) {
            await openPlay(id);
            await click("new-game");
            await click("strategy-full", await el("new-game-dialog"));
-           const frame = await el("intro-frame");
-           await waitFor("the frame loaded", () => frame.dataset.sent);
-           return [frame.getAttribute("sandbox"), !!$("intro-overlay").open];
+           const intro = await el("intro-frame");
+           await waitFor("the frame loaded", () => intro.dataset.sent);
+           return [intro.getAttribute("sandbox"), !!$("intro-overlay").open];
          )JS",
          json{"allow-scripts", true});
+    s.h.screenshot("play_start-intro-overlay");
     page(s, "a startGame from the main page starts nothing; nor does one after Cancel",
          R"JS(
            window.postMessage({ action: "startGame", playerData: { "姓名": "假" } }, "*");
@@ -363,10 +366,10 @@ VELMORA_PAGE_FLOWS(play_start) {
          R"JS(
            await click("new-game");
            await click("strategy-keepLongTerm", await el("new-game-dialog"));
-           const frame = await el("intro-frame");
-           await waitFor("the frame loaded", () => frame.dataset.sent);
+           const intro = await el("intro-frame");
+           await waitFor("the frame loaded", () => intro.dataset.sent);
            // The card's script listens once its document is written: ask until the game starts.
-           await waitFor("the start", () => { if ($("intro-overlay")) frame.contentWindow.postMessage({ go: true }, "*"); return !$("intro-overlay"); });
+           await waitFor("the start", () => { if ($("intro-overlay")) intro.contentWindow.postMessage({ go: true }, "*"); return !$("intro-overlay"); });
            await waitFor("the opening", () => $$("chat-message").length === 2);
            return [!!$("intro-overlay"), messages()];
          )JS",
@@ -404,6 +407,7 @@ VELMORA_PAGE_FLOWS(play_start) {
               true,
               true,
               {"姓名 *", "年龄", "背景故事"}});
+    s.h.screenshot("play_start-form-required");
     page(s, "filled in, the game starts with the answers",
          R"JS(
            const form = await el("player-form");
@@ -450,6 +454,7 @@ VELMORA_PAGE_FLOWS(play_more) {
            return [stm, texts("memory-item", $("memory-ltm", panel)).map((t) => t.replace("升为核心", "")), $("consolidate", panel).disabled];
          )JS",
          json{{"遇见了林", "得到一把钥匙", "港口起雾"}, {"最近发生的重要事件：遇见了林；得到一把钥匙；港口起雾"}, true});
+    s.h.screenshot("play_more-memory-panel");
     page(s, "promote, demote, and promote again",
          R"JS(
            const panel = await el("memory-panel");
@@ -490,7 +495,7 @@ VELMORA_PAGE_FLOWS(play_more) {
          json{1, ".chat-bubble-ai { border-color: rgb(200, 30, 30); }", false, true});
     script(s, reply("【正文开始】灯塔亮了。【正文结束】"));
     act(s, "a turn to save", "await send('看灯塔'); await turnOver();");
-    page(s, "save, list, view and delete a slot",
+    page(s, "save a slot, see it listed and view it read-only",
          R"JS(
            await click("open-saves");
            const panel = await el("save-slots");
@@ -502,16 +507,22 @@ VELMORA_PAGE_FLOWS(play_more) {
            await waitFor("the slot", () => $$("save-item", panel).length === 1);
            const listed = panel.querySelector(".save-name").textContent;
            await click("save-view", panel);
-           const view = await el("snapshot-view");
-           const shown = texts("snapshot-messages", view)[0];
-           await click("snapshot-close", view);
+           const snapshot = texts("snapshot-messages", await el("snapshot-view"))[0];
+           return [listed, snapshot.includes("看灯塔") && snapshot.includes("灯塔亮了")];
+         )JS",
+         json{"灯塔前", true});
+    s.h.screenshot("play_more-snapshot");
+    page(s, "delete the slot",
+         R"JS(
+           await click("snapshot-close", await el("snapshot-view"));
+           const panel = await el("save-slots");
            await click("save-delete", panel);
            await click("dialog-confirm", await el("delete-save-dialog"));
            await el("saves-empty", panel);
            await click("saves-close", panel);
-           return [listed, shown.includes("看灯塔") && shown.includes("灯塔亮了"), JSON.parse(await call("list_saves", { cardId: cardId() })).length];
+           return JSON.parse(await call("list_saves", { cardId: cardId() })).length;
          )JS",
-         json{"灯塔前", true, 0});
+         0);
     auto expected = std::make_shared<std::string>();
     s.page("export the chat as TXT",
            std::string(kPlay) + "const text = await call('export_chat', { cardId: cardId(), format: 'txt' }); await click('export-txt'); return text;",
@@ -536,7 +547,7 @@ VELMORA_PAGE_FLOWS(play_more) {
            await openPlay(id);
            const t = performance.now();
            await send("x".repeat(40));
-           await turnOver();
+           await waitFor("the reply", () => $$("chat-message").length === 2);
            return [messages().length, Math.round(performance.now() - t) < 1000 ? "within 1 s" : "slow"];
          )JS",
          json{2, "within 1 s"});
