@@ -7,6 +7,7 @@ import { parseRoute, routeHref, type Route } from "./routes";
 import { useStore } from "./stores/store";
 import { CardList } from "./views/CardList";
 import { Coming, NotFound } from "./views/Coming";
+import { Settings } from "./views/Settings";
 import { onboardingDone, Welcome } from "./views/Welcome";
 
 function useRoute(): Route {
@@ -23,6 +24,8 @@ function View({ route }: { route: Route }) {
   switch (route.name) {
     case "cards":
       return <CardList />;
+    case "settings":
+      return <Settings />;
     case "notFound":
       return <NotFound hash={route.hash} />;
     default:
