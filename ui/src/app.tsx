@@ -5,6 +5,7 @@ import { ErrorBoundary } from "./components/ErrorBoundary";
 import { language, t } from "./i18n";
 import { parseRoute, routeHref, type Route } from "./routes";
 import { useStore } from "./stores/store";
+import { AssetLibrary } from "./views/AssetLibrary";
 import { CardList } from "./views/CardList";
 import { Coming, NotFound } from "./views/Coming";
 import { Settings } from "./views/Settings";
@@ -26,6 +27,8 @@ function View({ route }: { route: Route }) {
       return <CardList />;
     case "settings":
       return <Settings />;
+    case "assets":
+      return <AssetLibrary key={route.cardId} cardId={route.cardId} />;
     case "notFound":
       return <NotFound hash={route.hash} />;
     default:
