@@ -1,5 +1,5 @@
 // The chat-model entries: add, edit, delete, choose the default, test the connection.
-import { useState } from "preact/hooks";
+import { useEffect, useRef, useState } from "preact/hooks";
 import { CommitInput } from "../../components/CommitField";
 import { confirmDialog } from "../../components/dialogs";
 import { t } from "../../i18n";
@@ -45,6 +45,10 @@ const SENT_FIELDS: ReadonlySet<keyof AiModelConfig> = new Set(["apiKey", "apiBas
 
 function ModelEntry({ entry, isDefault, focus }: { entry: AiModelConfig; isDefault: boolean; focus: boolean }) {
   const [showKey, setShowKey] = useState(false);
+  const ref = useRef<HTMLLIElement>(null);
+  useEffect(() => {
+    if (focus) ref.current?.querySelector("input")?.focus();
+  }, []);
   const result = resultFor(useStore(connectionResults), entry);
   const name = entry.alias.trim() || entry.modelName.trim() || t("settings.models.unnamed");
   const id = entry.modelId;
@@ -66,10 +70,10 @@ function ModelEntry({ entry, isDefault, focus }: { entry: AiModelConfig; isDefau
     clearConnectionResult(id);
     saveSettings((s) => deleteModel(s, id));
   };
-  const field = (key: "alias" | "apiBaseUrl" | "modelName", label: string, testId: string, extra: { autoFocus?: boolean; placeholder?: string } = {}) => (
+  const field = (key: "alias" | "apiBaseUrl" | "modelName", label: string, testId: string, placeholder?: string) => (
     <label class="field">
       <span class="field-label">{label}</span>
-      <CommitInput class="input" value={entry[key]} onCommit={(v) => commit(key, v)} data-testid={testId} spellcheck={false} {...extra} />
+      <CommitInput class="input" value={entry[key]} onCommit={(v) => commit(key, v)} data-testid={testId} spellcheck={false} placeholder={placeholder} />
     </label>
   );
   const number = (key: "inputPricePerMillion" | "outputPricePerMillion" | "contextWindowSize", label: string, testId: string) => (
@@ -88,7 +92,7 @@ function ModelEntry({ entry, isDefault, focus }: { entry: AiModelConfig; isDefau
   );
 
   return (
-    <li class="model-item" data-testid="model-item" data-model-id={id} aria-label={t("settings.models.entry", { name })}>
+    <li ref={ref} class="model-item" data-testid="model-item" data-model-id={id} aria-label={t("settings.models.entry", { name })}>
       <div class="model-head">
         <h3 class="model-name" data-testid="model-title">
           {name}
@@ -106,9 +110,9 @@ function ModelEntry({ entry, isDefault, focus }: { entry: AiModelConfig; isDefau
         </label>
       </div>
       <div class="model-fields">
-        {field("alias", t("settings.models.alias"), "model-alias", { autoFocus: focus })}
+        {field("alias", t("settings.models.alias"), "model-alias")}
         {field("modelName", t("settings.models.modelName"), "model-name")}
-        {field("apiBaseUrl", t("settings.models.baseUrl"), "model-base-url", { placeholder: "https://api.example.com/v1" })}
+        {field("apiBaseUrl", t("settings.models.baseUrl"), "model-base-url", "https://api.example.com/v1")}
         <label class="field">
           <span class="field-label">{t("settings.models.apiKey")}</span>
           <span class="key-row">
