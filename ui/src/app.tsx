@@ -8,6 +8,7 @@ import { useStore } from "./stores/store";
 import { AssetLibrary } from "./views/AssetLibrary";
 import { CardList } from "./views/CardList";
 import { Coming, NotFound } from "./views/Coming";
+import { PlayView } from "./views/play/PlayView";
 import { Settings } from "./views/Settings";
 import { onboardingDone, Welcome } from "./views/Welcome";
 
@@ -25,6 +26,8 @@ function View({ route }: { route: Route }) {
   switch (route.name) {
     case "cards":
       return <CardList />;
+    case "play":
+      return <PlayView key={route.cardId} cardId={route.cardId} />;
     case "settings":
       return <Settings />;
     case "assets":

@@ -1,5 +1,5 @@
-// The record `get_settings` answers on a first start: the back end's defaults.
-import type { GlobalSettings } from "../../src/records/settings";
+// The settings record as a fresh data root stores it.
+import type { AiModelConfig, GlobalSettings } from "../../src/records/settings";
 
 export const storedSettings: GlobalSettings = {
   models: [],
@@ -21,3 +21,20 @@ export const storedSettings: GlobalSettings = {
   imageGenModels: [],
   defaultImageGenModel: "",
 };
+
+/** A chat model entry pointing at nothing in particular. */
+export function chatModel(modelId: string, over: Partial<AiModelConfig> = {}): AiModelConfig {
+  return {
+    modelId,
+    alias: modelId,
+    apiKey: "k",
+    apiBaseUrl: "http://127.0.0.1:9",
+    modelName: "fake-model",
+    inputPricePerMillion: 0,
+    outputPricePerMillion: 0,
+    contextWindowSize: 0,
+    enableAdvancedTokenStats: false,
+    provider: null,
+    ...over,
+  };
+}

@@ -4,7 +4,8 @@ import { assets } from "./assets";
 import { cards } from "./cards";
 import { common } from "./common";
 import { onboarding } from "./onboarding";
+import { play } from "./play";
 import { settings } from "./settings";
 import { tokens } from "./tokens";
 
-export const enUS: Pack = { common, cards, onboarding, settings, assets, tokens };
+export const enUS: Pack = { common, cards, onboarding, play, settings, assets, tokens };
