@@ -1,10 +1,15 @@
 // The token statistics of the game on screen: input, output and total tokens and their cost at
-// the playing model's prices (four decimals, no currency: the prices carry no unit).
+// the playing model's prices (four decimals, no currency: the prices carry no unit). The play
+// view's sidebar shows them for the loaded history and the turn in progress.
+import { useRef } from "preact/hooks";
 import { language, t } from "../i18n";
-import { useStore } from "../stores/store";
-import { formatCost, tokenCost, tokenTotals, type Prices, type TokenCounts } from "../tokens/stats";
+import { chooseModel } from "../play/model";
 import type { ChatMessage } from "../records/chat";
+import { play } from "../stores/play";
+import { settings } from "../stores/settings";
+import { useStore } from "../stores/store";
 import "../styles/tokens.css";
+import { formatCost, tokenCost, tokenTotals, UncoveredTurn, type Prices, type TokenCounts } from "../tokens/stats";
 
 export interface TokenStatsProps {
   history: readonly ChatMessage[];
@@ -39,4 +44,12 @@ export function TokenStats({ history, pending, model }: TokenStatsProps) {
       </dl>
     </section>
   );
+}
+
+/** The statistics of the game in play, from the play store and the playing model. */
+export function PlayTokenStats() {
+  const { history, turn } = useStore(play);
+  const model = chooseModel(useStore(settings));
+  const uncovered = useRef(new UncoveredTurn()).current;
+  return <TokenStats history={history} pending={uncovered.counts(turn, history)} model={model} />;
 }

@@ -30,3 +30,21 @@ export function tokenCost(counts: TokenCounts, prices: Prices): number {
 export function formatCost(cost: number): string {
   return cost.toFixed(4);
 }
+
+/**
+ * Decides when a finished turn's counts are still missing from the history on screen: from the
+ * "done" event until the turn ends, as long as the history is the one that was loaded when the
+ * counts arrived (a reload brings the reply with its counts). Feed it every state it is shown.
+ */
+export class UncoveredTurn {
+  #done: TokenCounts | null = null;
+  #history: readonly ChatMessage[] | null = null;
+
+  counts(turn: { active: boolean; done: TokenCounts | null }, history: readonly ChatMessage[]): TokenCounts | null {
+    if (turn.done !== this.#done) {
+      this.#done = turn.done;
+      this.#history = history;
+    }
+    return turn.active && turn.done && history === this.#history ? turn.done : null;
+  }
+}
