@@ -82,8 +82,7 @@ function ModelEntry({ entry, isDefault, focus }: { entry: AiModelConfig; isDefau
       <CommitInput
         class="input"
         type="number"
-        min={0}
-        step={key === "contextWindowSize" ? 1 : "any"}
+        {...(key === "contextWindowSize" ? { min: 0, step: 1 } : { step: "any" })}
         value={String(entry[key])}
         onCommit={(v) => commit(key, key === "contextWindowSize" ? parseContextWindow(v) : parsePrice(v))}
         data-testid={testId}
