@@ -17,6 +17,8 @@ function useRoute(): Route {
   useEffect(() => {
     const update = () => setRoute(parseRoute(location.hash));
     window.addEventListener("hashchange", update);
+    // A change between the first render and this effect fired no listener of ours.
+    update();
     return () => window.removeEventListener("hashchange", update);
   }, []);
   return route;

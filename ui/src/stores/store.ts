@@ -26,9 +26,17 @@ export class Store<T> {
   }
 }
 
-/** The store's value, re-rendering the component whenever it changes. */
+/**
+ * The store's value, re-rendering the component whenever it changes. Effects run after paint, so
+ * a change between the first render and the subscription is caught when subscribing.
+ */
 export function useStore<T>(store: Store<T>): T {
   const [, setTick] = useState(0);
-  useEffect(() => store.subscribe(() => setTick((n) => n + 1)), [store]);
-  return store.get();
+  const rendered = store.get();
+  useEffect(() => {
+    const off = store.subscribe(() => setTick((n) => n + 1));
+    if (!Object.is(store.get(), rendered)) setTick((n) => n + 1);
+    return off;
+  }, [store]);
+  return rendered;
 }
