@@ -1,5 +1,7 @@
 // @vitest-environment jsdom
 import { render } from "preact";
+// The page loads preact/compat (the play view uses it), which rewrites `onChange` on text fields.
+import "preact/compat";
 import { act } from "preact/test-utils";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { DialogHost } from "../../src/components/dialogs";
@@ -65,6 +67,7 @@ describe("settings screen", () => {
     expect(writes()).toEqual([]);
     await type(price, "2.5", true);
     await type($("model-context-window"), "8192.7", true);
+    expect(($("model-context-window") as HTMLInputElement).value).toBe("8192");
     expect(writes().map((s) => [s.models[0]!.inputPricePerMillion, s.models[0]!.contextWindowSize])).toEqual([
       [2.5, 0],
       [2.5, 8192],
