@@ -132,7 +132,8 @@ export function AssetLibrary({ cardId }: { cardId: string }) {
           <ul>
             {failures.map((f, i) => (
               <li key={i}>
-                <span class="asset-failed-name">{f.name}</span>: <span data-testid="asset-upload-error-text">{f.error}</span>
+                <span class="asset-failed-name">{t("assets.failedFile", { name: f.name })}</span>
+                <span data-testid="asset-upload-error-text">{f.error}</span>
               </li>
             ))}
           </ul>

@@ -13,6 +13,7 @@ export const assets: Pack["assets"] = {
   uploadTagsPlaceholder: "separated by commas, for example: portrait, background",
   limits: "Images up to 2 MiB each, videos 15 MiB, audio 5 MiB; 50 MiB per card in all.",
   uploading: "Uploading {index} of {count}: {name}",
+  failedFile: "{name}: ",
   uploadFailed: "These files were not uploaded:",
   empty: "No assets yet. Upload images, videos or audio.",
   kind: {

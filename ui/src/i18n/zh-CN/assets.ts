@@ -11,6 +11,7 @@ export const assets = {
   uploadTagsPlaceholder: "用逗号分隔，例如：立绘，背景",
   limits: "图片每个最多 2 MiB，视频 15 MiB，音频 5 MiB，每张卡片合计 50 MiB。",
   uploading: "正在上传 {index} / {count}：{name}",
+  failedFile: "{name}：",
   uploadFailed: "以下文件未能上传：",
   empty: "还没有素材。上传图片、视频或音频。",
   kind: {

@@ -47,7 +47,7 @@ function ModelEntry({ entry, isDefault, focus }: { entry: AiModelConfig; isDefau
   const [showKey, setShowKey] = useState(false);
   const ref = useRef<HTMLLIElement>(null);
   useEffect(() => {
-    if (focus) ref.current?.querySelector("input")?.focus();
+    if (focus) ref.current?.querySelector<HTMLInputElement>(".model-fields input")?.focus();
   }, []);
   const result = resultFor(useStore(connectionResults), entry);
   const name = entry.alias.trim() || entry.modelName.trim() || t("settings.models.unnamed");
