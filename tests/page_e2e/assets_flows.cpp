@@ -117,6 +117,7 @@ VELMORA_PAGE_FLOWS(assets) {
                 "const list = await call('list_assets', { cardId: location.hash.split('/')[2] });"
                 "return [list[0].tags, $('asset-tags').textContent];",
                 json{{"晨", "雾", "晨"}, "晨雾晨"});
+    s.h.screenshot("assets-listed");
     expect_page(s, "delete it after confirming; the total is read again",
                 "await click('asset-delete'); await click('dialog-confirm', await el('delete-asset-dialog'));"
                 "await el('asset-empty');"
@@ -138,6 +139,7 @@ VELMORA_PAGE_FLOWS(assets) {
                 "return [texts('asset-upload-error-text'), box.getAttribute('role'),"
                 "  await call('list_assets', { cardId: location.hash.split('/')[2] }), !!$('asset-empty')];",
                 json{{"文件大小 3.00MB 超出图片类型限制 2MB"}, "alert", json::array(), true});
+    s.h.screenshot("assets-refused");
     choose(s, wav);
     expect_page(s, "a WAV is listed with its type and size, without a player",
                 "await click('asset-file-input');" + rows(1) +

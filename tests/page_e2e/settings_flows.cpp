@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <vector>
 
 #include "page_steps.h"
 #include "translation_echo.h"
@@ -39,6 +40,11 @@ constexpr const char kStoredImages[] =
     "const st = await call('get_settings'); const images = JSON.stringify([st.imageGenModels, st.defaultImageGenModel]);";
 const std::string kPlantedImages = "[" + kImageModels.dump() + ",\"img-1\"]";
 
+// Brings a part of the screen into view for the flow's screenshot.
+void show(Suite& s, const std::string& testid) {
+  s.do_page("show " + testid, "(await el('" + testid + "')).scrollIntoView({ block: 'center' }); await frame();");
+}
+
 void open_settings(Suite& s) {
   do_page(s, "open the settings", "await click('nav-settings'); await el('settings-view');");
 }
@@ -65,7 +71,7 @@ VELMORA_PAGE_FLOWS(settings_first) {
     const std::string base = s.provider().base_url();
     expect_page(s, "a new entry with the fake provider's address",
                   "await click('model-add'); const item = await el('model-item');"
-                  "const focused = document.activeElement === $('model-alias', item);"
+                  "const focused = await waitFor('the focus', () => document.activeElement === $('model-alias', item));"
                   "await fill('model-alias', '测试模型', item); await fill('model-base-url', " + lit(base) + ", item);"
                   "await fill('model-name', 'm-1', item); await fill('model-api-key', 'sk-e2e', item);"
                   "await fill('model-input-price', '2.5', item); await fill('model-context-window', '8192.7', item);"
@@ -76,6 +82,13 @@ VELMORA_PAGE_FLOWS(settings_first) {
                   "  [m.alias, m.apiBaseUrl, m.modelName, m.apiKey, m.inputPricePerMillion, m.outputPricePerMillion, m.provider],"
                   "  Object.keys(m).length];",
                   json{true, "password", "测试模型", {"测试模型", base, "m-1", "sk-e2e", 2.5, 0, nullptr}, 10});
+    expect_page(s, "typing alone stores nothing; leaving the field stores it",
+                "const f = $('model-output-price'); f.focus(); f.value = '10'; f.dispatchEvent(new Event('input', { bubbles: true }));"
+                "await sleep(300); const typed = (await call('get_settings')).models[0].outputPricePerMillion;"
+                "f.blur(); f.dispatchEvent(new Event('change', { bubbles: true }));"
+                "const left = await until('stored', async () => (await call('get_settings')).models[0].outputPricePerMillion === 10);"
+                "return [typed, !!left];",
+                json{0, true});
     s.h.add([&s](Harness::Next next) {
       s.provider().script({.status = 200, .steps = {testing::Step::write("{}")}});
       s.provider().script({.status = 401, .steps = {testing::Step::write("{\"error\":\"bad key\"}")}});
@@ -93,10 +106,10 @@ VELMORA_PAGE_FLOWS(settings_first) {
     });
     expect_page(s, "the default is chosen; the image models are as planted",
                   "await click('model-default');"
-                  "const st = await until('the default stored', async () => { const v = await call('get_settings');"
+                  "const chosen = await until('the default stored', async () => { const v = await call('get_settings');"
                   "  return v.defaultModelId !== '' && v; });" +
                       std::string(kStoredImages) +
-                      "return [st.defaultModelId === st.models[0].modelId, $('model-default').checked, images];",
+                      "return [chosen.defaultModelId === chosen.models[0].modelId, $('model-default').checked, images];",
                   json{true, true, kPlantedImages});
   });
 
@@ -115,6 +128,7 @@ VELMORA_PAGE_FLOWS(settings_first) {
                   "await el('preset-custom-empty');"
                   "const st = await call('get_settings'); return [st.customPresetModules, st.hiddenPresetModuleIds];",
                   json{json::array(), {"preset-status-bar"}});
+    show(s, "preset-builtin-list");
   });
 
   s.flow("translate", [&] {
@@ -129,29 +143,33 @@ VELMORA_PAGE_FLOWS(settings_first) {
                   json{"语言代码不能包含路径分隔符或点号", json::array()});
     expect_page(s, "the translation runs batch by batch and lists the language",
                   std::string("await fill('translate-code', ' ") + kLang +
-                      " '); await click('translate-start');"
-                      "const progress = (await el('translate-progress')).textContent.includes(' / ');"
-                      "await el('translate-done');"
+                      " ');"
+                      // The fake answers at once: the progress may come and go between two polls.
+                      "let progress = false; const seen = new MutationObserver(() => {"
+                      "  const p = $('translate-progress'); if (p && /\\d+ \\/ \\d+$/.test(p.textContent)) progress = true; });"
+                      "seen.observe(document.body, { subtree: true, childList: true, characterData: true });"
+                      "await click('translate-start'); await el('translate-done'); seen.disconnect();"
                       "await waitFor('listed', () => $$('cached-language-item').length === 1);"
                       "return [progress, $$('cached-language-item').map((i) => i.dataset.lang), document.documentElement.lang];",
                   json{true, {kLang}, "zh-CN"});
     s.h.add([&s](Harness::Next next) {
       // Every batch but the last holds 40 texts, and the saved pack holds them all, prefixed.
+      std::vector<std::size_t> sizes;
+      for (const auto& r : s.provider().requests())
+        if (const auto batch = translation_batch(r); batch.is_object()) sizes.push_back(batch.size());
       std::size_t sent = 0;
       bool forty = true;
-      const auto requests = s.provider().requests();
-      for (std::size_t i = 0; i < requests.size(); ++i) {
-        const auto batch = translation_batch(requests[i]);
-        sent += batch.size();
-        if (i + 1 < requests.size() && batch.size() != 40) forty = false;
+      for (std::size_t i = 0; i < sizes.size(); ++i) {
+        sent += sizes[i];
+        if (i + 1 < sizes.size() && sizes[i] != 40) forty = false;
       }
       const auto pack = json::parse(file_text(Suite::data_root() / "i18n" / (std::string(kLang) + ".json")), nullptr, false);
       bool prefixed = pack.is_object() && !pack.empty();
       for (const auto& [key, value] : pack.items())
         if (!value.is_string() || !value.get<std::string>().starts_with(kPrefix)) prefixed = false;
       s.h.expect("batches of 40, one after another, merged into one pack",
-                 requests.size() >= 2 && forty && pack.is_object() && pack.size() == sent && prefixed,
-                 std::to_string(requests.size()) + " requests, " + std::to_string(sent) + " texts, pack " +
+                 sizes.size() >= 2 && forty && pack.is_object() && pack.size() == sent && prefixed,
+                 std::to_string(sizes.size()) + " batches, " + std::to_string(sent) + " texts, pack " +
                      std::to_string(pack.size()));
       next();
     });
@@ -162,6 +180,7 @@ VELMORA_PAGE_FLOWS(settings_first) {
                       "await until('stored', async () => (await call('get_settings')).language === '" + kLang + "');"
                       "return [$('nav-settings').textContent, document.documentElement.lang, $('language-select').value];",
                   json{std::string(kPrefix) + "设置", kLang, kLang});
+    show(s, "cached-language-list");
   });
 }
 
@@ -209,6 +228,7 @@ VELMORA_PAGE_FLOWS(settings_second) {
                             v[4] == std::string(kPrefix) + "设置",
                         v.dump().substr(0, 300));
            });
+    show(s, "translate-error");
   });
 
   s.flow("delete-language", [&] {
@@ -219,6 +239,7 @@ VELMORA_PAGE_FLOWS(settings_second) {
                   "await el('cached-language-empty');"
                   "return [document.documentElement.lang, await call('list_cached_languages'), $('language-select').value];",
                   json{"zh-CN", json::array(), "zh-CN"});
+    show(s, "language-select");
   });
 }
 

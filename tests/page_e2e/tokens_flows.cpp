@@ -56,13 +56,13 @@ VELMORA_PAGE_FLOWS(tokens) {
     script(s, reply("雾气散开。", 1200, 340));
     expect_page(s, "the opening's counts",
                 std::string(kNewGame) +
-                    "await waitFor('the opening', () => $$('chat-message').length === 1 && !$('live-reply') && $('tokens-input').dataset.value === '1200');"
+                    "await waitFor('the opening', () => $$('chat-message').length === 2 && !$('live-reply') && $('tokens-input').dataset.value === '1200');"
                     "return " + kFigures + ";",
-                json{{"1,200", "340", "1,540", "0.0064"}});
+                json{"1,200", "340", "1,540", "0.0064"});
     script(s, reply("你沿着码头走去。", 1800, 410));
     expect_page(s, "after two turns: the sums of the history's counts and their cost",
                 "await fill('chat-input', '向前走'); await click('send');"
-                "await waitFor('the reply', () => $$('chat-message').length === 3 && !$('live-reply') && $('tokens-input').dataset.value === '3000');"
+                "await waitFor('the reply', () => $$('chat-message').length === 4 && !$('live-reply') && $('tokens-input').dataset.value === '3000');"
                 "const history = await call('get_chat_history', { cardId: location.hash.split('/')[2], limit: -1, offset: 0 });"
                 "const parsed = JSON.parse(history);"
                 "const sum = (k) => parsed.filter((m) => m.role === 'assistant').reduce((n, m) => n + m.tokenUsage[k], 0);"
@@ -73,15 +73,15 @@ VELMORA_PAGE_FLOWS(tokens) {
                 std::string(kNewGame) +
                     "await waitFor('the emptied history', () => $$('chat-message').length === 0);"
                     "return " + kFigures + ";",
-                json{{"0", "0", "0", "0.0000"}});
+                json{"0", "0", "0", "0.0000"});
     s.h.add([&s](Harness::Next next) {
       s.provider().release("opening");
       next();
     });
     expect_page(s, "the new opening counts from zero",
-                "await waitFor('the opening', () => $$('chat-message').length === 1 && !$('live-reply') && $('tokens-input').dataset.value === '600');"
+                "await waitFor('the opening', () => $$('chat-message').length === 2 && !$('live-reply') && $('tokens-input').dataset.value === '600');"
                 "return " + std::string(kFigures) + ";",
-                json{{"600", "100", "700", "0.0025"}});
+                json{"600", "100", "700", "0.0025"});
   });
 }
 
