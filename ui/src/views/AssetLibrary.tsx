@@ -1,7 +1,7 @@
 // A card's asset library: upload (a file button; the shell withholds dropped files), the list
 // with thumbnails of the images in view, retag, delete, and the card's total against its quota.
 // The list and the total are read again after every change.
-import { useEffect, useMemo, useState } from "preact/hooks";
+import { useEffect, useLayoutEffect, useMemo, useState } from "preact/hooks";
 import { invoke } from "../bridge/client";
 import { confirmDialog, errorDialog } from "../components/dialogs";
 import { t } from "../i18n";
@@ -11,7 +11,7 @@ import { parseTags, uploadFiles } from "../assets/upload";
 import type { Asset } from "../records/assets";
 import { routeHref } from "../routes";
 import "../styles/assets.css";
-import { AssetRow, useRowObserver } from "./assets/AssetRow";
+import { AssetRow, useGrowingCount, useRowObserver } from "./assets/AssetRow";
 import { TagsDialog } from "./assets/TagsDialog";
 
 type Load = { state: "loading" } | { state: "error"; message: string } | { state: "ready"; items: Asset[] };
@@ -27,19 +27,24 @@ export function AssetLibrary({ cardId }: { cardId: string }) {
   const loader = useMemo(() => new ThumbnailLoader(cardId), [cardId]);
   useEffect(() => () => loader.close(), [loader]);
   const observe = useRowObserver(loader);
+  const rendered = useGrowingCount(load.state === "ready" ? load.items.length : 0);
 
-  const refresh = async () => {
-    const [items, size] = await Promise.allSettled([invoke("list_assets", { cardId }), invoke("get_assets_total_size", { cardId })]);
-    setLoad(items.status === "fulfilled" ? { state: "ready", items: items.value } : { state: "error", message: String(items.reason) });
-    setTotal(size.status === "fulfilled" ? size.value : null);
-  };
-  useEffect(() => {
-    setLoad({ state: "loading" });
+  // The list and the total are read side by side; each shows as soon as it comes.
+  const refresh = () =>
+    Promise.all([
+      invoke("list_assets", { cardId }).then(
+        (items) => setLoad({ state: "ready", items }),
+        (e) => setLoad({ state: "error", message: String(e) }),
+      ),
+      invoke("get_assets_total_size", { cardId }).then(setTotal, () => setTotal(null)),
+    ]);
+  // Before the first paint, so that opening does not wait a frame for its reads.
+  useLayoutEffect(() => {
     void refresh();
     invoke("list_cards")
       .then((cards) => setCardName(cards.find((c) => c.cardId === cardId)?.cardName ?? null))
       .catch(() => setCardName(null));
-  }, [cardId]);
+  }, []);
 
   const upload = async (input: HTMLInputElement) => {
     const files = Array.from(input.files ?? []);
@@ -159,7 +164,7 @@ export function AssetLibrary({ cardId }: { cardId: string }) {
           <>
             <p class="muted small">{t("assets.count", { count: load.items.length })}</p>
             <ul class="asset-list" data-testid="asset-list">
-              {load.items.map((a) => (
+              {load.items.slice(0, rendered).map((a) => (
                 <AssetRow key={a.assetId} asset={a} loader={loader} observe={observe} onRetag={setRetagging} onDelete={(x) => void remove(x)} />
               ))}
             </ul>

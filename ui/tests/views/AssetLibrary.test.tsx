@@ -29,6 +29,9 @@ class FakeObserver {
   }
 }
 globalThis.IntersectionObserver = FakeObserver as unknown as typeof IntersectionObserver;
+// jsdom draws no frames: a frame is a timer here.
+globalThis.requestAnimationFrame ??= (fn: FrameRequestCallback) => setTimeout(() => fn(performance.now()), 0) as unknown as number;
+globalThis.cancelAnimationFrame ??= (id: number) => clearTimeout(id);
 
 const asset = (i: number, mimeType = "image/png"): Asset => ({
   assetId: `a${i}`,
@@ -97,6 +100,17 @@ describe("asset library", () => {
     expect(rows()[0]!.querySelector("img")?.getAttribute("src")).toBe("data:image/png;base64,AAEC");
     expect(rows()[10]!.querySelector("img, audio, video")).toBeNull();
     expect(FakeObserver.all[0]!.targets.has(rows()[10]!)).toBe(false);
+  });
+
+  it("renders a screenful of a long list at once and the rest over the next frames", async () => {
+    items = Array.from({ length: 60 }, (_, i) => asset(i));
+    render(null, root);
+    await act(() => render(<AssetLibrary cardId="c" />, root));
+    await act(() => new Promise((r) => setTimeout(r, 0)));
+    const first = rows().length;
+    await act(() => new Promise((r) => setTimeout(r, 100)));
+    expect([first, rows().length]).toEqual([24, 60]);
+    expect(rows().map((r) => r.dataset.assetId)).toEqual(items.map((a) => a.assetId));
   });
 
   it("shows the total in MiB against the quota and reads it again after a delete", async () => {

@@ -1,7 +1,7 @@
 // One row of the asset library. An image row asks for its thumbnail when it first comes into
 // view; video and audio rows show name, type and size only (the page's policy admits data: for
 // images alone, so they cannot be played).
-import { useEffect, useMemo, useRef } from "preact/hooks";
+import { useEffect, useMemo, useRef, useState } from "preact/hooks";
 import { fileSize } from "../../assets/size";
 import type { ThumbnailLoader } from "../../assets/thumbnails";
 import { t } from "../../i18n";
@@ -37,6 +37,26 @@ export function useRowObserver(loader: ThumbnailLoader): Observe {
   }, [loader]);
   useEffect(() => () => observe.stop(), [observe]);
   return observe.fn;
+}
+
+/** Rows rendered at once when the list opens: more than a tall window shows. */
+const FIRST_ROWS = 24;
+/** Rows added per frame after that, until every row is rendered. */
+const MORE_ROWS = 40;
+
+/**
+ * How many of `total` rows to render: a screenful at once, the rest a chunk per frame, so that a
+ * long list shows its top without waiting for its end (every row is rendered soon after, so the
+ * keyboard and assistive technology reach all of them).
+ */
+export function useGrowingCount(total: number): number {
+  const [count, setCount] = useState(FIRST_ROWS);
+  useEffect(() => {
+    if (count >= total) return;
+    const frame = requestAnimationFrame(() => setCount((n) => n + MORE_ROWS));
+    return () => cancelAnimationFrame(frame);
+  }, [count, total]);
+  return Math.min(count, total);
 }
 
 interface RowProps {
