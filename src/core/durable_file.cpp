@@ -83,7 +83,7 @@ std::expected<StagedFile, DurableError> StagedFile::create(std::string path, std
   if (holds_nul(path) || holds_nul(temp_path)) return fail(DurableStage::kTemporary, EINVAL);
   int fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return fail(DurableStage::kTemporary, errno);
-  return fill(StagedFile(std::move(path), std::move(temp_path), fd, false), bytes);
+  return fill(StagedFile(std::move(path), std::move(temp_path), fd), bytes);
 }
 
 std::expected<StagedFile, DurableError> StagedFile::create_exclusive(std::string path, std::string_view temp_prefix,
@@ -96,7 +96,7 @@ std::expected<StagedFile, DurableError> StagedFile::create_exclusive(std::string
     fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   } while (fd < 0 && errno == EEXIST);
   if (fd < 0) return fail(DurableStage::kTemporary, errno);
-  return fill(StagedFile(std::move(path), std::move(temp_path), fd, true), bytes);
+  return fill(StagedFile(std::move(path), std::move(temp_path), fd), bytes);
 }
 
 std::expected<StagedFile, DurableError> StagedFile::fill(StagedFile file, std::string_view bytes) {

@@ -99,10 +99,7 @@ std::expected<void, std::string> save_asset_metadata(std::string_view card_id, c
   std::string path = join_path(*dir, "metadata.json");
   std::string temp = path + ".tmp";  // one name is enough: writers hold the card's asset lock
   auto written = write_file_durably(path, temp, asset_metadata_to_pretty_json(metadata));
-  if (!written) {
-    remove_quietly(temp);
-    return std::unexpected(fmt::format("写入素材元数据失败: {}", system_error_text(written.error().errnum)));
-  }
+  if (!written) return std::unexpected(fmt::format("写入素材元数据失败: {}", system_error_text(written.error().errnum)));
   return {};
 }
 
