@@ -60,6 +60,14 @@ std::string folder_of(const std::string& path) {
   return path.substr(0, slash);
 }
 
+// Why a file of this kind is not read: a folder as read(2) would say, a device as one that
+// cannot be read as a file, anything else (a FIFO, a socket) as an invalid argument.
+int not_regular_errno(mode_t mode) {
+  if (S_ISDIR(mode)) return EISDIR;
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return ENODEV;
+  return EINVAL;
+}
+
 std::unexpected<DurableError> fail(DurableStage stage, int errnum) { return std::unexpected(DurableError{stage, errnum}); }
 
 // ".{16 hex}.tmp" from the kernel's random source.
@@ -161,10 +169,14 @@ std::expected<void, int> write_whole_file(const std::string& path, std::string_v
 
 std::expected<std::string, int> read_whole_file(const std::string& path) {
   if (holds_nul(path)) return std::unexpected(EINVAL);
-  Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Without blocking: opening a FIFO that nobody writes to would wait for a writer.
+  Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (file.get() < 0) return std::unexpected(errno);
   struct stat st {};
   if (::fstat(file.get(), &st) != 0) return std::unexpected(errno);
+  if (!S_ISREG(st.st_mode)) return std::unexpected(not_regular_errno(st.st_mode));
+  const int flags = ::fcntl(file.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return std::unexpected(errno);
   std::string out;
   // st_size is only a hint (the file may change); read until end of file.
   std::size_t capacity = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 4096;

@@ -74,8 +74,11 @@ std::expected<void, int> write_whole_file(const std::string& path, std::string_v
 // Creates no folder.
 std::expected<void, DurableError> replace_file_durably(const std::string& path, std::string_view bytes);
 
-// The whole content of `path`, or the errno of the failing call. A path holding NUL fails with
-// EINVAL before anything is opened.
+// The whole content of the regular file at `path` (links followed), or the errno of the failing
+// call. A path holding NUL fails with EINVAL before anything is opened. Anything but a regular file
+// is refused before a byte is read, so that a device or a FIFO can neither feed the read without
+// end nor hold it: EISDIR for a folder, ENODEV for a device, EINVAL for the rest (a FIFO). The
+// open never waits.
 std::expected<std::string, int> read_whole_file(const std::string& path);
 
 }  // namespace velmora

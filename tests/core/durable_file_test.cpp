@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "core/system_error.h"
+#include "support/silent_fifo.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
@@ -163,6 +164,22 @@ TEST(DurableFile, ReadWholeFile) {
   EXPECT_EQ(read_whole_file(dir / "missing").error(), ENOENT);
   EXPECT_EQ(read_whole_file(dir.path()).error(), EISDIR);
   EXPECT_EQ(read_whole_file(dir / std::string("big\0x", 5)).error(), EINVAL);
+}
+
+// Only regular files are read: a device could feed the read without end, and opening a FIFO
+// that nobody writes to would wait for a writer.
+TEST(DurableFile, ReadWholeFileRefusesWhatIsNotARegularFile) {
+  TempDir dir;
+  const testing::SilentFifo fifo(dir / "fifo");
+  const std::pair<std::string, int> rows[] = {
+      {"/dev/null", ENODEV},
+      {fifo.path(), EINVAL},
+      {dir.path(), EISDIR},
+  };
+  for (const auto& [path, errnum] : rows) EXPECT_EQ(read_whole_file(path).error(), errnum) << path;
+  write_file(dir / "card.json", "x");
+  ASSERT_EQ(::symlink((dir / "card.json").c_str(), (dir / "link").c_str()), 0);
+  EXPECT_EQ(read_whole_file(dir / "link"), "x");
 }
 
 // A child rewrites one file in a loop, alternating two large texts; killed at random moments,
