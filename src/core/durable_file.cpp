@@ -70,6 +70,9 @@ int not_regular_errno(mode_t mode) {
 
 std::unexpected<DurableError> fail(DurableStage stage, int errnum) { return std::unexpected(DurableError{stage, errnum}); }
 
+constexpr std::size_t kTempHexDigits = 16;
+constexpr std::string_view kTempExtension = ".tmp";
+
 // ".{16 hex}.tmp" from the kernel's random source.
 std::string random_temp_name() {
   std::uint64_t bits = 0;
@@ -81,7 +84,7 @@ std::string random_temp_name() {
     else if (n < 0 && errno != EINTR) break;  // never on Linux ≥ 3.17; fall back to the clock
   }
   if (got < sizeof bits) bits ^= static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-  return fmt::format(".{:016x}.tmp", bits);
+  return fmt::format(".{:0{}x}{}", bits, kTempHexDigits, kTempExtension);
 }
 
 }  // namespace
@@ -165,6 +168,18 @@ std::expected<void, int> write_whole_file(const std::string& path, std::string_v
   }
   if (file.close() != 0 && errno != EINTR) return std::unexpected(errno);
   return {};
+}
+
+std::optional<std::string_view> exclusive_temp_stem(std::string_view name) {
+  constexpr std::size_t kSuffix = 1 + kTempHexDigits + kTempExtension.size();
+  if (name.size() < kSuffix || !name.ends_with(kTempExtension)) return std::nullopt;
+  const std::string_view stem = name.substr(0, name.size() - kSuffix);
+  const std::string_view dot_hex = name.substr(stem.size(), 1 + kTempHexDigits);
+  if (dot_hex[0] != '.') return std::nullopt;
+  for (char c : dot_hex.substr(1)) {
+    if (!(c >= '0' && c <= '9') && !(c >= 'a' && c <= 'f')) return std::nullopt;
+  }
+  return stem;
 }
 
 std::expected<std::string, int> read_whole_file(const std::string& path) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -73,6 +74,10 @@ std::expected<void, int> write_whole_file(const std::string& path, std::string_v
 // does not depend on `path`'s own name. Any failure removes the temporary file (best effort).
 // Creates no folder.
 std::expected<void, DurableError> replace_file_durably(const std::string& path, std::string_view bytes);
+
+// `name` without the suffix ".{16 hex digits}.tmp" that create_exclusive and replace_file_durably
+// give their temporary files, or nothing when `name` does not end so.
+std::optional<std::string_view> exclusive_temp_stem(std::string_view name);
 
 // The whole content of the regular file at `path` (links followed), or the errno of the failing
 // call. A path holding NUL fails with EINVAL before anything is opened. Anything but a regular file
