@@ -71,14 +71,27 @@ TEST_F(Generator, OutputIsDeterministic) {
   EXPECT_LT(a.find("\"/assets/a.js\""), a.find("\"/index.html\""));
 }
 
-TEST(Placeholder, IndexHasNoInlineScriptOrStyle) {
+// Only a path with a policy of its own (the card frame) may hold inline scripts: the main
+// policy admits none beyond the shell's start-up scripts.
+TEST(PageFolder, OnlyFramesWithTheirOwnPolicyHoldInlineScript) {
+  const auto files = read_folder(VELMORA_PAGE_DIR);
+  ASSERT_TRUE(files);
+  const auto record = application_security_record();
+  int checked = 0;
+  for (const auto& f : *files) {
+    if (mime_type_for(f.path) != "text/html" || find_path_policy(record.path_policies, f.path)) continue;
+    ++checked;
+    EXPECT_TRUE(make_entry(f, 5)->script_hashes.empty()) << f.path;
+  }
+  EXPECT_GE(checked, 1);
+}
+
+TEST(PageFolder, IndexHasNoInlineStyleAndItsTitle) {
   auto files = read_folder(VELMORA_PAGE_DIR);
   ASSERT_TRUE(files);
   const auto it = std::ranges::find(*files, "/index.html", &SourceFile::path);
   ASSERT_NE(it, files->end());
-  const auto e = make_entry(*it, 5);
-  EXPECT_TRUE(e->script_hashes.empty());
-  EXPECT_TRUE(e->style_hashes.empty());
+  EXPECT_TRUE(make_entry(*it, 5)->style_hashes.empty());
   EXPECT_NE(it->content.find("<title>Velmora  Velmora</title>"), std::string::npos);
   EXPECT_NE(it->content.find("<meta charset=\"utf-8\">"), std::string::npos);
 }
