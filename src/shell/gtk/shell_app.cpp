@@ -309,10 +309,11 @@ void Shell::run(AppContext context, InvocationKey key, ShellParts parts, ShellHo
 
   shell->content_ = webkit_user_content_manager_new();
   const std::string key_text = key_script(shell->key_);
-  // Both scripts go only into the top frame, and only into our own origin's pages.
+  // Start-up scripts go only into the top frame, and only into our own origin's pages.
   static const char* const kOurPages[] = {"velmora://localhost/*", nullptr};
-  for (std::string_view source : {bridge_primitive_script(), std::string_view(key_text)}) {
-    const std::string text(source);
+  std::vector<std::string> scripts = {std::string(bridge_primitive_script()), key_text};
+  scripts.insert(scripts.end(), shell->hooks_.user_scripts.begin(), shell->hooks_.user_scripts.end());
+  for (const std::string& text : scripts) {
     WebKitUserScript* script =
         webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kOurPages, nullptr);

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "shell/bridge.h"
 #include "shell/context.h"
@@ -35,6 +36,8 @@ struct ShellHooks {
   bool console_to_stdout = false;
   bool automation = false;
   std::unique_ptr<FileChooser> chooser;  // null: the native dialogs
+  // Run in the top frame of our pages at document start, after the shell's own scripts.
+  std::vector<std::string> user_scripts;
   std::function<void(Shell&)> on_window;       // after the window exists, before set-up
   std::function<void(Shell&)> on_page_loaded;  // each finished main-frame load
 };

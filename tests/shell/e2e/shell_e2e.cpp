@@ -1,5 +1,6 @@
 // Drives the real shell under a display (Xvfb): window, policy, bridge, grants, key guard,
-// dialogs and storage. Prints "shell_e2e: N passed, M failed" and exits 1 on any failure.
+// dialogs and storage. Prints "shell_e2e: N passed, M failed" and exits
+// 1 on any failure. Screenshots land in ./screenshots (the test's build folder).
 //
 //   shell_e2e            every check
 //   shell_e2e --no-policy    the policy checks with the header dropped (must fail)
@@ -20,9 +21,11 @@
 #include <httplib.h>
 
 #include "harness.h"
-#include "shell/gtk/start.h"
+#include "scripted_chooser.h"
 #include "shell/envelope.h"
+#include "shell/gtk/start.h"
 #include "shell/policy.h"
+#include "stderr_capture.h"
 #include "test_app.h"
 
 namespace velmora::e2e {
@@ -37,23 +40,6 @@ std::string env(const char* name) {
   const char* v = std::getenv(name);
   return v ? v : "";
 }
-
-// Answers the dialogs from a script: open gives a path, then cancel; save gives a path.
-class ScriptedChooser final : public shell::gtk::FileChooser {
- public:
-  void open(GtkWindow*, const shell::OpenDialogOptions& o,
-            std::function<void(std::optional<std::vector<std::string>>)> done) override {
-    if (opens_++ % 2 == 1) return done(std::nullopt);
-    if (o.filters.size() != 1 || o.filters[0].name != "JSON") return done(std::vector<std::string>{"/wrong"});
-    done(std::vector<std::string>{"/tmp/card.json"});
-  }
-  void save(GtkWindow*, const shell::SaveDialogOptions& o, std::function<void(std::optional<std::string>)> done) override {
-    done("/tmp/saved/" + o.default_path.value_or("none"));
-  }
-
- private:
-  int opens_ = 0;
-};
 
 // A fake provider on 127.0.0.1 that counts the requests it receives.
 struct FakeServer {
@@ -322,28 +308,8 @@ void add_scheme_checks(Harness& h) {
     )JS", json{200, nullptr, 404, 0, 200, 200, true});
 }
 
-// Standard error of this process, captured into a file between begin() and end().
-struct StderrCapture {
-  fs::path file = fs::path(env("XDG_DATA_HOME")) / "stderr.txt";
-  int saved = -1;
-  void begin() {
-    std::fflush(stderr);
-    saved = dup(2);
-    FILE* f = std::fopen(file.c_str(), "w");
-    dup2(fileno(f), 2);
-    std::fclose(f);
-  }
-  std::string end() {
-    std::fflush(stderr);
-    dup2(saved, 2);
-    close(saved);
-    std::ifstream in(file);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-};
-
 void add_key_checks(Harness& h) {
-  static StderrCapture capture;
+  static StderrCapture capture(fs::path(env("XDG_DATA_HOME")) / "stderr.txt");
   h.add([](Harness::Next next) {
     capture.begin();
     next();
@@ -358,16 +324,20 @@ void add_key_checks(Harness& h) {
     )JS", json{"y", false});
   h.add([&h](Harness::Next next) {
     const std::string err = capture.end();
-    const std::string line = std::string(shell::kUnkeyedLine) + "\n";
-    size_t count = 0;
-    for (size_t at = err.find(line); at != std::string::npos; at = err.find(line, at + 1)) ++count;
-    h.expect("key: one standard-error line, without the message", count == 1 && err.find("sk-e2e") == std::string::npos,
-             err);
+    h.expect("key: one standard-error line, without the message",
+             count_lines(err, shell::kUnkeyedLine) == 1 && err.find("sk-e2e") == std::string::npos, err);
     next();
   });
 }
 
-void add_dialog_checks(Harness& h) {
+void add_dialog_checks(Harness& h, ScriptedChooser& chooser) {
+  h.add([&chooser](Harness::Next next) {
+    chooser.reset();
+    chooser.queue_open(std::vector<std::string>{"/tmp/card.json"});
+    chooser.queue_open(std::nullopt);
+    chooser.queue_save("/tmp/saved/image.png");
+    next();
+  });
   const std::string open =
       "velmora.invoke('plugin:dialog|open', {options: {multiple: false, filters: [{name: 'JSON', extensions: ['json']}]}})";
   h.expect_js("dialogs: open, cancel, save",
@@ -375,8 +345,31 @@ void add_dialog_checks(Harness& h) {
                   ", await velmora.invoke('plugin:dialog|save', {options: {defaultPath: 'image.png', "
                   "filters: [{name: 'PNG Image', extensions: ['png']}]}})];",
               json{"/tmp/card.json", nullptr, "/tmp/saved/image.png"});
+  h.add([&h, &chooser](Harness::Next next) {
+    const auto& opens = chooser.opens();
+    h.expect("dialogs: the chooser saw the open options",
+             opens.size() == 2 && !opens[0].multiple && describe_filters(opens[0].filters) == "JSON [json] []",
+             opens.empty() ? "none" : describe_filters(opens[0].filters));
+    h.expect("dialogs: the chooser saw the save options",
+             chooser.saves().size() == 1 && chooser.saves()[0].default_path == "image.png" &&
+                 describe_filters(chooser.saves()[0].filters) == "PNG Image [png] []");
+    h.expect("dialogs: every answer used", chooser.queued() == 0 && chooser.unanswered() == 0);
+    next();
+  });
 }
 
+// The counter sees the main page's violations from document start.
+void add_violation_checks(Harness& h) {
+  h.expect_violations("violations: none at load", 0);
+  h.expect_js("violations: an inserted inline script is counted", R"JS(
+      const s = document.createElement("script");
+      s.textContent = "window.__e2eInline = true";
+      document.body.appendChild(s);
+      await new Promise(r => setTimeout(r, 0));
+      const seen = window.__velmoraE2eViolations();
+      return [window.__e2eInline === true, seen.length, seen[0].split(" ")[0]];
+    )JS", json{false, 1, "script-src-elem"});
+}
 
 int run(Mode mode) {
   static FakeServer server;
@@ -385,7 +378,11 @@ int run(Mode mode) {
   shell::gtk::ShellHooks hooks;
   hooks.drop_policy_header = mode == Mode::no_policy;
   hooks.console_to_stdout = true;
-  hooks.chooser = std::make_unique<ScriptedChooser>();
+  static ScriptedChooser* chooser = nullptr;
+  auto owned_chooser = std::make_unique<ScriptedChooser>();
+  chooser = owned_chooser.get();
+  hooks.chooser = std::move(owned_chooser);
+  hooks.user_scripts = {violation_counter_script()};
   hooks.on_window = [](shell::gtk::Shell& shell) {
     g_signal_connect(shell.view(), "load-failed",
                      G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, char* uri, GError* error, gpointer) -> gboolean {
@@ -403,13 +400,16 @@ int run(Mode mode) {
                 "while (!window.velmora) await new Promise(r => setTimeout(r, 0)); return true;", true);
     switch (mode) {
       case Mode::all:
+        add_violation_checks(h);
         add_bridge_checks(h);
         add_window_checks(h, shell);
+        h.screenshot("shell-window");
         add_policy_checks(h, shell, server);
+        h.screenshot("shell-policy");
         add_grant_checks(h, shell, browser);
         add_scheme_checks(h);
         add_key_checks(h);
-        add_dialog_checks(h);
+        add_dialog_checks(h, *chooser);
         add_data_root_checks(h);
         break;
       case Mode::no_policy:
