@@ -16,6 +16,7 @@
 #include "shell/gtk/launcher.h"
 #include "shell/gtk/scheme.h"
 #include "shell/gtk/window_queries.h"
+#include "shell/keyless.h"
 #include "shell/navigation.h"
 #include "shell/storage.h"
 
@@ -59,7 +60,8 @@ struct Shell::Impl final : Desktop {
   Shell& shell;
   ServiceRouter services;
   CallRouter calls;
-  std::vector<WebKitScriptMessageReply*> held;  // keyless calls, never answered
+  KeylessLog keyless;
+  // The only references the shell holds to page calls: keyed calls awaiting their answer.
   std::unordered_map<std::string, std::unique_ptr<PendingReply>> pending;
   std::uint64_t next_call = 1;
   std::unique_ptr<FileChooser> native_chooser;
@@ -87,10 +89,7 @@ struct Shell::Impl final : Desktop {
     return G_SOURCE_REMOVE;
   }
 
-  void release_held() {
-    for (auto* r : held) webkit_script_message_reply_unref(r);
-    held.clear();
-  }
+  static void write_line(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
 
   // --- Desktop ---
 
@@ -136,8 +135,9 @@ struct Shell::Impl final : Desktop {
     if (jsc_value_is_string(value)) text = take_string(jsc_value_to_string(value));
     auto envelope = open_envelope(self->shell.key_, text);
     if (std::holds_alternative<Unkeyed>(envelope)) {
-      std::fprintf(stderr, "%.*s\n", static_cast<int>(kUnkeyedLine.size()), kUnkeyedLine.data());
-      self->held.push_back(webkit_script_message_reply_ref(reply));
+      // Dropped at once, no reference kept: the shell never answers, and WebKit settles the page's
+      // promise with undefined.
+      if (auto line = self->keyless.dropped()) write_line(*line);
       return TRUE;
     }
     const std::string id = std::to_string(self->next_call++);
@@ -193,7 +193,7 @@ struct Shell::Impl final : Desktop {
     auto* self = static_cast<Impl*>(data);
     if (event == WEBKIT_LOAD_COMMITTED) {
       self->services.page_reset();
-      self->release_held();
+      if (auto line = self->keyless.page_loaded()) write_line(*line);
     } else if (event == WEBKIT_LOAD_FINISHED && self->shell.hooks_.on_page_loaded) {
       self->shell.hooks_.on_page_loaded(self->shell);
     }
@@ -270,6 +270,8 @@ struct Shell::Impl final : Desktop {
     gtk_widget_grab_focus(GTK_WIDGET(view));
   }
 };
+
+std::size_t Shell::held_calls() const { return impl_->pending.size(); }
 
 Shell::Shell(AppContext context, InvocationKey key, ShellParts parts, ShellHooks hooks)
     : context_(std::move(context)), key_(std::move(key)), parts_(std::move(parts)), hooks_(std::move(hooks)) {}

@@ -54,6 +54,10 @@ class Shell {
   WebKitWebContext* web_context() const { return web_context_; }
   const AppContext& context() const { return context_; }
 
+  // The page calls the shell holds a reply reference for: keyed calls not answered yet. Calls
+  // without the key are dropped at once and never counted. Main thread only; for tests.
+  std::size_t held_calls() const;
+
   // The one ordered channel of answers and events, drained on the main thread by one idle
   // source; and the event sink of the window "main", which queues into it. Any thread.
   const std::shared_ptr<Fifo>& fifo() const { return fifo_; }

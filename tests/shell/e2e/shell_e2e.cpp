@@ -24,6 +24,7 @@
 #include "scripted_chooser.h"
 #include "shell/envelope.h"
 #include "shell/gtk/start.h"
+#include "shell/keyless.h"
 #include "shell/policy.h"
 #include "stderr_capture.h"
 #include "test_app.h"
@@ -308,24 +309,71 @@ void add_scheme_checks(Harness& h) {
     )JS", json{200, nullptr, 404, 0, 200, 200, true});
 }
 
-void add_key_checks(Harness& h) {
+// The standard-error line a load writes about `count` calls without the key of the load before.
+std::string count_line(std::uint64_t count) {
+  shell::KeylessLog log;
+  for (std::uint64_t i = 0; i < count; ++i) (void)log.dropped();
+  return *log.page_loaded();
+}
+
+// How a call's promise settled: "no answer" (WebKit resolves a dropped call with undefined),
+// ["answered", value] or ["rejected", text]; "pending" until then.
+constexpr char kSettle[] = R"JS(
+  const settle = (promise, into) => promise.then(v => into(v === undefined ? "no answer" : ["answered", v]),
+                                                 e => into(["rejected", String(e)]));
+)JS";
+
+// Calls without the key, raw or from a subframe, are dropped at once: nothing runs, no answer
+// (WebKit settles a dropped call's promise with undefined), nothing held, one standard-error line
+// per load, and the count at the next load. (The data-root checks later find the keyless
+// write_log absent from the log.)
+void add_key_checks(Harness& h, shell::gtk::Shell& shell) {
   static StderrCapture capture(fs::path(env("XDG_DATA_HOME")) / "stderr.txt");
   h.add([](Harness::Next next) {
     capture.begin();
     next();
   });
-  h.expect_js("key: a keyless call stays unanswered", R"JS(
-      let settled = false;
-      window.webkit.messageHandlers.velmora.postMessage('{"cmd":"e2e_echo","args":{"value":"x","apiKey":"sk-e2e-secret"}}')
-        .then(() => { settled = true; }, () => { settled = true; });
+  h.expect_js("key: a keyless call runs nothing and gets no answer", std::string(kSettle) + R"JS(
+      let settled = "pending";
+      settle(window.webkit.messageHandlers.velmora.postMessage(
+                 '{"cmd":"write_log","args":{"level":"error","message":"keyless","apiKey":"sk-e2e-secret"}}'),
+             s => { settled = s; });
       const v = await velmora.invoke("e2e_echo", {value: "y"});
-      await velmora.invoke("e2e_echo", {value: "z"});
       return [v, settled];
-    )JS", json{"y", false});
+    )JS", json{"y", "no answer"});
+  h.expect_js("key: a subframe's call gets no answer", std::string(kSettle) + R"JS(
+      const frame = document.createElement("iframe");
+      await new Promise(r => { frame.onload = r; document.body.appendChild(frame); });
+      let settled = "pending";
+      settle(frame.contentWindow.webkit.messageHandlers.velmora.postMessage('{"cmd":"e2e_echo","args":{"value":"f"}}'),
+             s => { settled = s; });
+      await velmora.invoke("e2e_echo", {value: "y"});
+      frame.remove();
+      return settled;
+    )JS", "no answer");
+  h.expect_js("key: 10,000 keyless calls, none answered", std::string(kSettle) + R"JS(
+      const seen = {};
+      const handler = window.webkit.messageHandlers.velmora;
+      for (let i = 0; i < 10000; i++) settle(handler.postMessage("no key " + i), s => { seen[s] = (seen[s] || 0) + 1; });
+      await velmora.invoke("e2e_echo", {value: "after"});
+      return seen;
+    )JS", json{{"no answer", 10000}});
+  h.add([&h, &shell](Harness::Next next) {
+    h.expect("key: no call is held", shell.held_calls() == 0, std::to_string(shell.held_calls()));
+    const std::string err = capture.end();
+    h.expect("key: one standard-error line for the load, without the message",
+             count_lines(err, shell::kUnkeyedLine) == 1 && err.find("sk-e2e") == std::string::npos &&
+                 err.find("no key") == std::string::npos,
+             err);
+    capture.begin();
+    next();
+  });
+  h.reload("key: the page reloads");
+  h.expect_js("key: the client is back", "while (!window.velmora) await new Promise(r => setTimeout(r, 0)); return true;",
+              true);
   h.add([&h](Harness::Next next) {
     const std::string err = capture.end();
-    h.expect("key: one standard-error line, without the message",
-             count_lines(err, shell::kUnkeyedLine) == 1 && err.find("sk-e2e") == std::string::npos, err);
+    h.expect("key: the next load writes the count, and only that", err == count_line(10'002) + "\n", err);
     next();
   });
 }
@@ -408,7 +456,7 @@ int run(Mode mode) {
         h.screenshot("shell-policy");
         add_grant_checks(h, shell, browser);
         add_scheme_checks(h);
-        add_key_checks(h);
+        add_key_checks(h, shell);
         add_dialog_checks(h, *chooser);
         add_data_root_checks(h);
         break;
