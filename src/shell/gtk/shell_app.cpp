@@ -12,6 +12,7 @@
 #include "core/fatal.h"
 #include "shell/call_check.h"
 #include "shell/grants.h"
+#include "shell/gtk/downloads.h"
 #include "shell/gtk/glib_text.h"
 #include "shell/gtk/launcher.h"
 #include "shell/gtk/scheme.h"
@@ -65,6 +66,7 @@ struct Shell::Impl final : Desktop {
   std::unordered_map<std::string, std::unique_ptr<PendingReply>> pending;
   std::uint64_t next_call = 1;
   std::unique_ptr<FileChooser> native_chooser;
+  std::unique_ptr<DownloadSaver> downloads;
 
   FileChooser& chooser() {
     if (shell.hooks_.chooser) return *shell.hooks_.chooser;
@@ -160,8 +162,14 @@ struct Shell::Impl final : Desktop {
 
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                    gpointer) {
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
-      return FALSE;
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+      auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+      const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+      if (!download_response(uri ? uri : "", webkit_response_policy_decision_is_main_frame_main_resource(response)))
+        return FALSE;
+      webkit_policy_decision_download(decision);
+      return TRUE;
+    }
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
@@ -301,6 +309,7 @@ void Shell::run(AppContext context, InvocationKey key, ShellParts parts, ShellHo
   if (!shell->web_context_) fatal_stop("running the application failed", "cannot create the web context");
 
   webkit_web_context_register_uri_scheme(shell->web_context_, "velmora", &Impl::on_scheme_request, impl, nullptr);
+  impl->downloads = std::make_unique<DownloadSaver>(shell->web_context_);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(shell->web_context_);
   webkit_security_manager_register_uri_scheme_as_secure(security, "velmora");
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "velmora");

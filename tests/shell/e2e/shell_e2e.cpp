@@ -1,5 +1,5 @@
 // Drives the real shell under a display (Xvfb): window, policy, bridge, grants, key guard,
-// dialogs and storage. Prints "shell_e2e: N passed, M failed" and exits
+// dialogs, downloads and storage. Prints "shell_e2e: N passed, M failed" and exits
 // 1 on any failure. Screenshots land in ./screenshots (the test's build folder).
 //
 //   shell_e2e            every check
@@ -23,6 +23,7 @@
 #include "harness.h"
 #include "scripted_chooser.h"
 #include "shell/envelope.h"
+#include "shell/gtk/downloads.h"
 #include "shell/gtk/start.h"
 #include "shell/keyless.h"
 #include "shell/policy.h"
@@ -406,6 +407,51 @@ void add_dialog_checks(Harness& h, ScriptedChooser& chooser) {
   });
 }
 
+// The bytes of a file, or "(missing)".
+std::string file_text(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return "(missing)";
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Blob downloads land in the run's temporary download folder, never over a file; a blob link
+// without "download" leaves the page where it was.
+void add_download_checks(Harness& h) {
+  const fs::path folder = shell::gtk::download_folder();
+  const fs::path state = fs::path(env("XDG_CONFIG_HOME")).parent_path();
+  if (state.empty() || folder.parent_path() != state) {
+    // Never download into a real user's folder: only into run_e2e.sh's temporary one.
+    h.expect("downloads: the download folder is the run's own", false, folder.string());
+    return;
+  }
+  const std::string save = R"JS(
+      window.__e2eStay = "here";
+      const a = document.createElement("a");
+      a.href = URL.createObjectURL(new Blob([text], {type: "text/plain"}));
+      if (name !== null) a.download = name;
+      document.body.appendChild(a);
+      a.click();
+      a.remove();
+      return a.href.startsWith("blob:velmora://localhost/");
+    )JS";
+  h.expect_js("downloads: a blob link with download", "const name = 'a.txt', text = 'first';" + save, true);
+  h.wait_until("downloads: saved into the download folder", [folder] { return file_text(folder / "a.txt") == "first"; });
+  h.expect_js("downloads: the same name again", "const name = 'a.txt', text = 'second';" + save, true);
+  h.wait_until("downloads: the second gets \" (1)\"", [folder] { return file_text(folder / "a (1).txt") == "second"; });
+  h.expect_js("downloads: a blob link without download", "const name = null, text = 'third';" + save, true);
+  h.wait_until("downloads: the linked blob is saved too", [folder] {
+    for (const auto& e : fs::directory_iterator(folder))
+      if (file_text(e.path()) == "third") return true;
+    return false;
+  });
+  h.expect_js("downloads: the page stayed where it was", "return [location.href, window.__e2eStay];",
+              json{shell::kPageUrl, "here"});
+  h.add([&h, folder](Harness::Next next) {
+    h.expect("downloads: the first file is unchanged", file_text(folder / "a.txt") == "first");
+    next();
+  });
+}
+
 // The counter sees the main page's violations from document start.
 void add_violation_checks(Harness& h) {
   h.expect_violations("violations: none at load", 0);
@@ -458,6 +504,8 @@ int run(Mode mode) {
         add_scheme_checks(h);
         add_key_checks(h, shell);
         add_dialog_checks(h, *chooser);
+        add_download_checks(h);
+        h.screenshot("shell-downloads");
         add_data_root_checks(h);
         break;
       case Mode::no_policy:
