@@ -13,6 +13,7 @@
 #include "shell/call_check.h"
 #include "shell/grants.h"
 #include "shell/gtk/downloads.h"
+#include "shell/gtk/file_input.h"
 #include "shell/gtk/glib_text.h"
 #include "shell/gtk/launcher.h"
 #include "shell/gtk/scheme.h"
@@ -197,6 +198,12 @@ struct Shell::Impl final : Desktop {
     return TRUE;
   }
 
+  static gboolean on_run_file_chooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    run_file_input(self->chooser(), self->shell.window_, request);
+    return TRUE;
+  }
+
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     auto* self = static_cast<Impl*>(data);
     if (event == WEBKIT_LOAD_COMMITTED) {
@@ -267,6 +274,7 @@ struct Shell::Impl final : Desktop {
 #endif
     if (shell.hooks_.console_to_stdout) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
+    g_signal_connect(view, "run-file-chooser", G_CALLBACK(on_run_file_chooser), this);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), window);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));

@@ -1,5 +1,5 @@
 // Drives the real shell under a display (Xvfb): window, policy, bridge, grants, key guard,
-// dialogs, downloads and storage. Prints "shell_e2e: N passed, M failed" and exits
+// dialogs, downloads, file inputs and storage. Prints "shell_e2e: N passed, M failed" and exits
 // 1 on any failure. Screenshots land in ./screenshots (the test's build folder).
 //
 //   shell_e2e            every check
@@ -452,6 +452,86 @@ void add_download_checks(Harness& h) {
   });
 }
 
+// A 1×1 PNG and its Base64 text.
+constexpr unsigned char kPixelPng[] = {
+    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+    0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1f, 0x15, 0xc4, 0x89, 0x00, 0x00, 0x00,
+    0x0d, 0x49, 0x44, 0x41, 0x54, 0x78, 0xda, 0x63, 0x64, 0xf8, 0xcf, 0x50, 0x0f, 0x00, 0x03, 0x86, 0x01, 0x80,
+    0x5a, 0x34, 0x7d, 0x6b, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82,
+};
+constexpr char kPixelPngBase64[] =
+    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
+
+// Clicks a new file input (`setup` shapes it) and waits for its change or cancel event; resolves
+// to [event, [[name, type, Base64 of the bytes] per file]].
+std::string file_input_js(std::string_view setup) {
+  return "const input = document.createElement('input'); input.type = 'file';" + std::string(setup) + R"JS(
+      document.body.appendChild(input);
+      const event = new Promise(r => { input.onchange = () => r("change"); input.oncancel = () => r("cancel"); });
+      input.click();
+      const got = await event;
+      const files = [];
+      for (const f of input.files) {
+        const url = await new Promise((res, rej) => {
+          const r = new FileReader();
+          r.onload = () => res(r.result);
+          r.onerror = rej;
+          r.readAsDataURL(f);
+        });
+        files.push([f.name, f.type, url.slice(url.indexOf(",") + 1)]);
+      }
+      input.remove();
+      return [got, files];
+    )JS";
+}
+
+// <input type="file"> goes through the scripted chooser: accept becomes a MIME filter, multiple
+// is kept, the chosen files reach the page, a cancel leaves none.
+void add_file_input_checks(Harness& h, ScriptedChooser& chooser) {
+  const fs::path png = fs::path(env("XDG_DATA_HOME")) / "pixel.png";
+  const fs::path notes = fs::path(env("XDG_DATA_HOME")) / "notes.txt";
+  const json png_file = {"pixel.png", "image/png", kPixelPngBase64};
+  auto queue = [&h, &chooser](ScriptedChooser::Paths paths) {
+    h.add([&chooser, paths](Harness::Next next) {
+      chooser.reset();
+      chooser.queue_open(paths);
+      next();
+    });
+  };
+  h.add([png, notes](Harness::Next next) {
+    std::ofstream(png, std::ios::binary).write(reinterpret_cast<const char*>(kPixelPng), sizeof kPixelPng);
+    std::ofstream(notes, std::ios::binary) << "notes";
+    next();
+  });
+  queue(std::vector<std::string>{png.string()});
+  h.expect_js("file input: the chosen PNG reaches the page", file_input_js("input.accept = 'image/png';"),
+              json{"change", {png_file}});
+  h.add([&h, &chooser](Harness::Next next) {
+    const auto& opens = chooser.opens();
+    h.expect("file input: the chooser saw the MIME filter, one file",
+             opens.size() == 1 && !opens[0].multiple && describe_filters(opens[0].filters) == "image/png [] [image/png]",
+             opens.empty() ? "none" : describe_filters(opens[0].filters));
+    next();
+  });
+  queue(std::vector<std::string>{png.string(), notes.string()});
+  h.expect_js("file input: multiple files", file_input_js("input.multiple = true;"),
+              json{"change", {png_file, {"notes.txt", "text/plain", "bm90ZXM="}}});
+  h.add([&h, &chooser](Harness::Next next) {
+    const auto& opens = chooser.opens();
+    h.expect("file input: the chooser saw multiple, no filter",
+             opens.size() == 1 && opens[0].multiple && opens[0].filters.empty());
+    next();
+  });
+  queue(std::vector<std::string>{png.string(), notes.string()});
+  h.expect_js("file input: a single input takes the first of several", file_input_js(""), json{"change", {png_file}});
+  queue(std::nullopt);
+  h.expect_js("file input: cancel", file_input_js(""), json{"cancel", json::array()});
+  h.add([&h, &chooser](Harness::Next next) {
+    h.expect("file input: every answer used", chooser.queued() == 0 && chooser.unanswered() == 0);
+    next();
+  });
+}
+
 // The counter sees the main page's violations from document start.
 void add_violation_checks(Harness& h) {
   h.expect_violations("violations: none at load", 0);
@@ -506,6 +586,8 @@ int run(Mode mode) {
         add_dialog_checks(h, *chooser);
         add_download_checks(h);
         h.screenshot("shell-downloads");
+        add_file_input_checks(h, *chooser);
+        h.screenshot("shell-file-input");
         add_data_root_checks(h);
         break;
       case Mode::no_policy:
