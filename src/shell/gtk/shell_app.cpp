@@ -12,6 +12,7 @@
 #include "core/fatal.h"
 #include "shell/call_check.h"
 #include "shell/grants.h"
+#include "shell/gtk/appearance.h"
 #include "shell/gtk/downloads.h"
 #include "shell/gtk/file_input.h"
 #include "shell/gtk/glib_text.h"
@@ -273,6 +274,7 @@ struct Shell::Impl final : Desktop {
     webkit_settings_set_enable_developer_extras(settings, TRUE);
 #endif
     if (shell.hooks_.console_to_stdout) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+    prepare_first_paint(view);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view, "run-file-chooser", G_CALLBACK(on_run_file_chooser), this);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);

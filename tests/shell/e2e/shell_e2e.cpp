@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -22,8 +23,10 @@
 
 #include "harness.h"
 #include "scripted_chooser.h"
+#include "shell/appearance.h"
 #include "shell/envelope.h"
 #include "shell/gtk/downloads.h"
+#include "shell/gtk/glib_text.h"
 #include "shell/gtk/start.h"
 #include "shell/keyless.h"
 #include "shell/policy.h"
@@ -221,6 +224,16 @@ void add_window_checks(Harness& h, shell::gtk::Shell& shell) {
     g_list_free(icons);
     h.expect("window: default icon 32x32 RGBA, opaque", icon_ok);
     h.expect("window: the web view takes no drops", gtk_drag_dest_get_target_list(GTK_WIDGET(shell.view())) == nullptr);
+    GdkRGBA background{};
+    webkit_web_view_get_background_color(shell.view(), &background);
+    const auto byte = [](double channel) { return static_cast<std::uint8_t>(std::lround(channel * 255)); };
+    const shell::Rgb shown{byte(background.red), byte(background.green), byte(background.blue)};
+    h.expect("window: before its first frame the view shows the page's light background",
+             shown == shell::kPageBackgroundLight && background.alpha == 1.0,
+             shell::gtk::take_string(gdk_rgba_to_string(&background)));
+    h.expect("window: hardware acceleration is off",
+             webkit_settings_get_hardware_acceleration_policy(webkit_web_view_get_settings(shell.view())) ==
+                 WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     next();
   });
   h.expect_js("window: title query", "return await velmora.invoke('plugin:window|title');", "Velmora  Velmora");
