@@ -6,8 +6,8 @@ namespace velmora::shell {
 namespace {
 
 // Chosen by start-up-to-first-paint figures under Xvfb (README, "Desktop shell"): with WebKit's
-// default (always accelerated) the first frame reached the screen about 0.5 s after the load
-// finished, without acceleration about 0.07 s after.
+// default (always accelerated) the first frame reached the screen about 0.45 s after the load
+// finished, without acceleration about 0.08 s after.
 constexpr HardwareAcceleration kBuiltInAcceleration = HardwareAcceleration::never;
 
 constexpr std::pair<std::string_view, HardwareAcceleration> kAccelerationNames[] = {
