@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "probe.h"
+#include "core/logger.h"
 #include "services/asset_service.h"
 #include "support/fake_provider/fake_provider.h"
 #include "translation_echo.h"
@@ -152,7 +153,7 @@ VELMORA_PAGE_PROBE(asset_library_200) {
                 gdk_pixbuf_save_to_buffer(pixbuf, &bytes, &size, "png", nullptr, nullptr);
                 gchar* b64 = g_base64_encode(reinterpret_cast<const guchar*>(bytes), size);
                 for (int i = 0; i < 200; ++i) {
-                  auto r = upload_card_asset(kCardId, b64, "插图 " + std::to_string(i) + ".png", "image/png", {"插图"});
+                  auto r = upload_card_asset(global_logger(), kCardId, b64, "插图 " + std::to_string(i) + ".png", "image/png", {"插图"});
                   if (!r) throw std::runtime_error(r.error());
                 }
                 g_free(b64);
