@@ -68,6 +68,7 @@ VELMORA_PAGE_FLOWS(tokens) {
                 "const sum = (k) => parsed.filter((m) => m.role === 'assistant').reduce((n, m) => n + m.tokenUsage[k], 0);"
                 "return [sum('inputTokens'), sum('outputTokens'), " + std::string(kFigures) + "];",
                 json{3000, 750, {"3,000", "750", "3,750", "0.0150"}});
+    s.h.screenshot("tokens-two-turns");
     script(s, reply("新的一天。", 600, 100, "opening"));
     expect_page(s, "a new game empties them",
                 std::string(kNewGame) +
