@@ -14,7 +14,6 @@
 #include <stdexcept>
 #include <string>
 
-#include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
 #include "probe.h"
@@ -160,7 +159,7 @@ VELMORA_PAGE_PROBE(asset_library_200) {
                 g_free(bytes);
                 g_object_unref(pixbuf);
               },
-          .body = std::string("const id = ") + nlohmann::json(kCardId).dump() + R"JS(;
+          .body = std::string(kPlainRows) + "const id = " + nlohmann::json(kCardId).dump() + R"JS(;
     const median = (v) => [...v].sort((a, b) => a - b)[v.length >> 1];
     const rows = () => $$("asset-item");
     // The list is open when its rows fill the window (or every row is there).
@@ -188,16 +187,7 @@ VELMORA_PAGE_PROBE(asset_library_200) {
       reads.push($$("asset-thumb").length + $$("asset-thumb-failed").length);
       inView.push(visible.length);
 
-      const names = texts("asset-name");
-      const host = document.createElement("ul");
-      document.body.append(host);
-      const esc = (s) => s.replace(/&/g, "&amp;").replace(/</g, "&lt;");
-      const html = names.map((n) => "<li>" + esc(n) + "</li>").join("");
-      t = performance.now();
-      host.innerHTML = html;
-      host.lastElementChild.getBoundingClientRect();
-      baselines.push(performance.now() - t);
-      host.remove();
+      baselines.push(plainRowsMs(texts("asset-name")));
     }
     return { ms: median(runs), all_rows_ms: median(all), baseline_ms: median(baselines),
              get_asset_calls: Math.max(...reads), rows_in_view: Math.min(...inView) };
@@ -206,27 +196,10 @@ VELMORA_PAGE_PROBE(asset_library_200) {
 
 namespace {
 
-void report_ratio(benchmark::State& state, const nlohmann::json& f, double target) {
-  const double ms = f.value("ms", 0.0), baseline = f.value("baseline_ms", 0.0);
-  if (ms <= 0 || baseline <= 0) {
-    state.SkipWithError("the probe failed");
-    return;
-  }
-  state.SetIterationTime(ms / 1e3);
-  state.counters["baseline_ms"] = baseline;
-  state.counters["ratio"] = ms / baseline;
-  state.counters["target"] = target;
-  state.counters["met"] = ms / baseline <= target ? 1 : 0;
-}
-
 void BM_TranslateLanguage(benchmark::State& state) {
   for (auto _ : state) {
-    const auto f = run_probe("translation");
-    if (!f.is_object()) {
-      state.SkipWithError("the probe failed");
-      break;
-    }
-    report_ratio(state, f, 1.2);
+    const auto f = report_probe(state, "translation", 1.2);
+    if (f.is_null()) break;
     state.counters["batches"] = f.value("batches", 0);
     state.counters["texts"] = f.value("texts", 0);
   }
@@ -235,30 +208,23 @@ BENCHMARK(BM_TranslateLanguage)->UseManualTime()->Iterations(1)->Unit(benchmark:
 
 void BM_ApplyLanguage(benchmark::State& state) {
   for (auto _ : state) {
-    const auto f = run_probe("apply_language");
-    if (!f.is_object()) {
-      state.SkipWithError("the probe failed");
-      break;
-    }
-    report_ratio(state, f, 3.0);
+    const auto f = report_probe(state, "apply_language", 3.0);
+    if (f.is_null()) break;
     state.counters["texts"] = f.value("texts", 0);
   }
 }
 BENCHMARK(BM_ApplyLanguage)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Also: the thumbnails read at opening are at most the rows in view plus one.
 void BM_AssetLibrary200(benchmark::State& state) {
   for (auto _ : state) {
-    const auto f = run_probe("asset_library_200");
-    if (!f.is_object()) {
-      state.SkipWithError("the probe failed");
-      break;
-    }
-    report_ratio(state, f, 2.0);
+    const auto f = report_probe(state, "asset_library_200", 2.0);
+    if (f.is_null()) break;
     const double calls = f.value("get_asset_calls", 0), rows = f.value("rows_in_view", 0);
+    state.counters["all_rows_ms"] = f.value("all_rows_ms", 0.0);
     state.counters["get_asset_calls"] = calls;
     state.counters["rows_in_view"] = rows;
     state.counters["calls_met"] = calls <= rows + 1 ? 1 : 0;
-    state.counters["all_rows_ms"] = f.value("all_rows_ms", 0.0);
   }
 }
 BENCHMARK(BM_AssetLibrary200)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
