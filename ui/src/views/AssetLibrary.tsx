@@ -4,6 +4,7 @@
 import { useEffect, useLayoutEffect, useMemo, useState } from "preact/hooks";
 import { invoke } from "../bridge/client";
 import { confirmDialog, errorDialog } from "../components/dialogs";
+import { ErrorBox } from "../components/ErrorBox";
 import { t } from "../i18n";
 import { CARD_QUOTA_BYTES, mib } from "../assets/size";
 import { ThumbnailLoader } from "../assets/thumbnails";
@@ -132,8 +133,7 @@ export function AssetLibrary({ cardId }: { cardId: string }) {
         </p>
       )}
       {failures.length > 0 && (
-        <div class="error-box" role="alert" data-testid="asset-upload-error">
-          <strong>{t("assets.uploadFailed")}</strong>
+        <ErrorBox title={t("assets.uploadFailed")} testId="asset-upload-error">
           <ul>
             {failures.map((f, i) => (
               <li key={i}>
@@ -142,18 +142,17 @@ export function AssetLibrary({ cardId }: { cardId: string }) {
               </li>
             ))}
           </ul>
-        </div>
+        </ErrorBox>
       )}
 
       {load.state === "loading" && <p class="muted">{t("common.loading")}</p>}
       {load.state === "error" && (
-        <div class="error-box" role="alert" data-testid="asset-list-error">
-          <strong>{t("assets.loadFailed")}</strong>
+        <ErrorBox title={t("assets.loadFailed")} testId="asset-list-error">
           <p>{load.message}</p>
           <button type="button" class="button" onClick={() => void refresh()}>
             {t("common.retry")}
           </button>
-        </div>
+        </ErrorBox>
       )}
       {load.state === "ready" &&
         (load.items.length === 0 ? (

@@ -1,5 +1,6 @@
 // The settings screen: chat models, the preset library and the interface language. Every change
 // is stored at once as one whole-record write; a failed write is shown here until one succeeds.
+import { ErrorBox } from "../components/ErrorBox";
 import { t } from "../i18n";
 import { loadSettings, settings, writeError } from "../stores/settings";
 import { useStore } from "../stores/store";
@@ -17,20 +18,18 @@ export function Settings() {
         <h1>{t("settings.title")}</h1>
       </header>
       {failed !== null && (
-        <div class="error-box" role="alert" data-testid="settings-write-error">
-          <strong>{t("settings.writeFailed")}</strong>
+        <ErrorBox title={t("settings.writeFailed")} testId="settings-write-error">
           <p>{failed}</p>
-        </div>
+        </ErrorBox>
       )}
       {value === null ? (
-        <div class="error-box" role="alert" data-testid="settings-load-error">
-          <strong>{t("settings.loadFailed")}</strong>
+        <ErrorBox title={t("settings.loadFailed")} testId="settings-load-error">
           <p>
             <button type="button" class="button" onClick={() => void loadSettings().catch(() => undefined)}>
               {t("common.retry")}
             </button>
           </p>
-        </div>
+        </ErrorBox>
       ) : (
         <>
           <ModelSection value={value} />

@@ -2,6 +2,7 @@
 // translated languages with use and delete, and a new translation by the default model.
 import { useEffect, useState } from "preact/hooks";
 import { confirmDialog } from "../../components/dialogs";
+import { ErrorBox } from "../../components/ErrorBox";
 import { language, t } from "../../i18n";
 import { chooseLanguage, deleteLanguage } from "../../languages/cached";
 import { checkLanguageCode } from "../../languages/code";
@@ -64,10 +65,9 @@ export function LanguageSection() {
 
       <h3 class="subheading">{t("settings.language.cached")}</h3>
       {list.state === "error" && (
-        <div class="error-box" role="alert" data-testid="cached-language-error">
-          <strong>{t("settings.language.cachedFailed")}</strong>
+        <ErrorBox title={t("settings.language.cachedFailed")} testId="cached-language-error">
           <p>{list.message}</p>
-        </div>
+        </ErrorBox>
       )}
       {list.state === "ready" && codes.length === 0 && (
         <p class="muted small" data-testid="cached-language-empty">
@@ -158,8 +158,7 @@ function TranslateForm() {
         </p>
       )}
       {job && !job.running && !job.outcome.ok && (
-        <div class="error-box" role="alert" data-testid="translate-error">
-          <strong>{t("settings.language.failed", { code: job.code })}</strong>
+        <ErrorBox title={t("settings.language.failed", { code: job.code })} testId="translate-error">
           <p data-testid="translate-error-text">{job.outcome.error}</p>
           {job.outcome.restoreError !== null && (
             <>
@@ -167,7 +166,7 @@ function TranslateForm() {
               <p data-testid="translate-restore-error">{job.outcome.restoreError}</p>
             </>
           )}
-        </div>
+        </ErrorBox>
       )}
     </form>
   );
