@@ -2,6 +2,12 @@
 import type { Pack } from "../pack";
 import { cards } from "./cards";
 import { common } from "./common";
+import { creator } from "./creator";
+import { creatorCast } from "./creatorCast";
+import { creatorIntro } from "./creatorIntro";
+import { creatorPrompt } from "./creatorPrompt";
+import { creatorReview } from "./creatorReview";
+import { creatorWorld } from "./creatorWorld";
 import { onboarding } from "./onboarding";
 
-export const enUS: Pack = { common, cards, onboarding };
+export const enUS: Pack = { common, cards, onboarding, creator, creatorCast, creatorPrompt, creatorWorld, creatorIntro, creatorReview };

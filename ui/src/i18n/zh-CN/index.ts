@@ -1,6 +1,12 @@
 // The Chinese pack: the default language and the complete one. Keys never hold ".".
 import { cards } from "./cards";
 import { common } from "./common";
+import { creator } from "./creator";
+import { creatorCast } from "./creatorCast";
+import { creatorIntro } from "./creatorIntro";
+import { creatorPrompt } from "./creatorPrompt";
+import { creatorReview } from "./creatorReview";
+import { creatorWorld } from "./creatorWorld";
 import { onboarding } from "./onboarding";
 
-export const zhCN = { common, cards, onboarding };
+export const zhCN = { common, cards, onboarding, creator, creatorCast, creatorPrompt, creatorWorld, creatorIntro, creatorReview };
