@@ -3,19 +3,16 @@ import { useEffect, useState } from "preact/hooks";
 import { DialogHost } from "./components/dialogs";
 import { ErrorBoundary } from "./components/ErrorBoundary";
 import { language, t } from "./i18n";
-import { parseRoute, routeHref, type Route } from "./routes";
+import { followRoutes, parseRoute, routeHref, type Route } from "./routes";
 import { useStore } from "./stores/store";
 import { CardList } from "./views/CardList";
+import { Creator } from "./views/creator/Creator";
 import { Coming, NotFound } from "./views/Coming";
 import { onboardingDone, Welcome } from "./views/Welcome";
 
 function useRoute(): Route {
   const [route, setRoute] = useState(() => parseRoute(location.hash));
-  useEffect(() => {
-    const update = () => setRoute(parseRoute(location.hash));
-    window.addEventListener("hashchange", update);
-    return () => window.removeEventListener("hashchange", update);
-  }, []);
+  useEffect(() => followRoutes(setRoute), []);
   return route;
 }
 
@@ -23,6 +20,8 @@ function View({ route }: { route: Route }) {
   switch (route.name) {
     case "cards":
       return <CardList />;
+    case "create":
+      return <Creator key={route.cardId} cardId={route.cardId} />;
     case "notFound":
       return <NotFound hash={route.hash} />;
     default:

@@ -14,6 +14,9 @@ export const PROTAGONIST_FACTS = ["姓名", "年龄", "性别", "外貌", "性�
 /** The current character's variables. */
 export const CHARACTER_FACTS = ["姓名", "性格", "外貌", "关系"];
 
+/** A card variable's placeholder. */
+export const customToken = (name: string) => `{{自定义_${name}}}`;
+
 export interface CatalogueItem {
   token: string;
   label: string;
@@ -37,7 +40,7 @@ export function variableCatalogue(card: Pick<RpCard, "playerCustomFields" | "cus
     { id: "character", items: CHARACTER_FACTS.map((f) => ({ token: `{{角色_${f}}}`, label: f })) },
     {
       id: "custom",
-      items: (card.customVariables ?? []).map((v) => ({ token: `{{自定义_${v.name}}}`, label: v.description || v.name })),
+      items: (card.customVariables ?? []).map((v) => ({ token: customToken(v.name), label: v.description || v.name })),
     },
   ];
   return categories.filter((c) => c.items.length > 0);
