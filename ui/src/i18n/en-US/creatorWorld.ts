@@ -46,6 +46,7 @@ export const creatorWorld: Pack["creatorWorld"] = {
     test: "Test",
     testText: "Test text",
     testRun: "Test the trigger",
+    overBudget: "The regular expression ran too long and counts as not firing.",
     fired: "Fires",
     notFired: "Does not fire",
   },

@@ -48,6 +48,9 @@ export const creatorPrompt = {
     note: "玩家字段按默认值填写；世界书列出全部启用的条目；记忆按游戏中的规则选取。",
     jump: "跳到提示词块“{name}”",
     empty: "系统提示词为空。",
+    worldBook: "【世界书】（预览列出全部启用的条目）",
+    entry: "关键词：{keywords}\n{content}",
+    memoryFailed: "无法读取记忆：{message}",
     unset: "（未设置）",
   },
 };

@@ -44,6 +44,7 @@ export const creatorWorld = {
     test: "测试",
     testText: "测试文本",
     testRun: "测试触发",
+    overBudget: "正则表达式运行超时，按未触发处理。",
     fired: "会触发",
     notFired: "不会触发",
   },

@@ -1,18 +1,16 @@
 // The base prompt's blocks, shown in ascending `order`, reordered by pointer or buttons. A
 // keystroke re-renders only its own block: rows are memoised and their handlers stable.
 import { memo } from "preact/compat";
-import { useCallback } from "preact/hooks";
+import { useCallback, useState } from "preact/hooks";
 import { addBlock, deleteBlock, moveBlock, shownBlocks } from "../../creator/blocks";
 import { updateById } from "../../creator/lists";
 import { t } from "../../i18n";
 import type { PromptBlock } from "../../records/card";
 import { TextArea, TextField } from "./controls";
 import type { TabProps } from "./edit";
+import { blockRowId, PromptInspection } from "./PromptInspection";
 import { ReorderList } from "./ReorderList";
 import { VariableInserter } from "./VariableInserter";
-
-/** The id of a block's row, by which the prompt preview jumps to it. */
-export const blockRowId = (blockId: string) => `block-${blockId}`;
 
 type Change = (blockId: string, change: Partial<PromptBlock>) => void;
 
@@ -49,6 +47,7 @@ export function BlocksTab({ card, edit }: TabProps) {
   const onChange: Change = useCallback((id, change) => setBlocks((b) => updateById(b, "blockId", id, (x) => ({ ...x, ...change }))), [setBlocks]);
   const onRemove = useCallback((id: string) => setBlocks((b) => deleteBlock(b, id)), [setBlocks]);
   const shown = shownBlocks(blocks);
+  const [inspecting, setInspecting] = useState(false);
 
   return (
     <div class="tab-body">
@@ -62,6 +61,9 @@ export function BlocksTab({ card, edit }: TabProps) {
           {t("creatorPrompt.blocks.add")}
         </button>
         <VariableInserter card={card} />
+        <button type="button" class="button" aria-expanded={inspecting} onClick={() => setInspecting(!inspecting)} data-testid="inspection-toggle">
+          {inspecting ? t("creatorPrompt.inspection.hide") : t("creatorPrompt.inspection.show")}
+        </button>
       </div>
       {shown.length === 0 ? (
         <p class="empty">{t("creatorPrompt.blocks.empty")}</p>
@@ -76,6 +78,12 @@ export function BlocksTab({ card, edit }: TabProps) {
         >
           {(block) => <BlockRow block={block} onChange={onChange} onRemove={onRemove} />}
         </ReorderList>
+      )}
+      {inspecting && (
+        <section class="subsection" aria-labelledby="inspection-heading">
+          <h2 id="inspection-heading">{t("creatorPrompt.inspection.title")}</h2>
+          <PromptInspection card={card} />
+        </section>
       )}
     </div>
   );

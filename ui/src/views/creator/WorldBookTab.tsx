@@ -1,6 +1,6 @@
 // The world-book entries: made with their new-entry values, edited, tested and removed by id.
 import { memo } from "preact/compat";
-import { useCallback, useState } from "preact/hooks";
+import { useCallback, useEffect, useRef, useState } from "preact/hooks";
 import { addKeywords } from "../../creator/keywords";
 import { removeById, updateById } from "../../creator/lists";
 import { modeOptions, newEntry, toggleArea, TRIGGER_AREAS } from "../../creator/worldBook";
@@ -10,6 +10,7 @@ import { CountField } from "./CountField";
 import { SelectField, Switch, TextArea, TextField } from "./controls";
 import type { TabProps } from "./edit";
 import { EntryTest } from "./EntryTest";
+import { RegexTester } from "../../workers/regexTester";
 import { VariableInserter } from "./VariableInserter";
 
 type Change = (id: string, change: (e: WorldBookEntry) => WorldBookEntry) => void;
@@ -68,7 +69,19 @@ function Keywords({ entry, onChange }: { entry: WorldBookEntry; onChange: Change
   );
 }
 
-const EntryEditor = memo(function EntryEditor({ entry: e, n, onChange, onRemove }: { entry: WorldBookEntry; n: number; onChange: Change; onRemove: (id: string) => void }) {
+const EntryEditor = memo(function EntryEditor({
+  entry: e,
+  n,
+  onChange,
+  onRemove,
+  tester,
+}: {
+  entry: WorldBookEntry;
+  n: number;
+  onChange: Change;
+  onRemove: (id: string) => void;
+  tester: () => RegexTester;
+}) {
   const id = e.worldBookId;
   const set = (change: Partial<WorldBookEntry>) => onChange(id, (x) => ({ ...x, ...change }));
   return (
@@ -112,7 +125,7 @@ const EntryEditor = memo(function EntryEditor({ entry: e, n, onChange, onRemove 
         <TextField label={t("creatorWorld.worldBook.pattern")} value={e.regexPattern} onValue={(v) => set({ regexPattern: v })} class="code-field" testId="entry-pattern" />
       )}
       <TextArea label={t("creatorWorld.worldBook.content")} value={e.content} onValue={(v) => set({ content: v })} rows={4} template testId="entry-content" />
-      <EntryTest entry={e} />
+      <EntryTest entry={e} tester={tester} />
     </li>
   );
 });
@@ -120,6 +133,10 @@ const EntryEditor = memo(function EntryEditor({ entry: e, n, onChange, onRemove 
 export function WorldBookTab({ card, edit }: TabProps) {
   const onChange: Change = useCallback((id, change) => edit("worldBooks", (list) => updateById(list, "worldBookId", id, change)), [edit]);
   const onRemove = useCallback((id: string) => edit("worldBooks", (list) => removeById(list, "worldBookId", id)), [edit]);
+  // One pattern worker for the tab's test buttons, started on the first test.
+  const testerRef = useRef<RegexTester | null>(null);
+  const tester = useCallback(() => (testerRef.current ??= new RegexTester()), []);
+  useEffect(() => () => testerRef.current?.dispose(), []);
   return (
     <div class="tab-body">
       <div class="toolbar">
@@ -133,7 +150,7 @@ export function WorldBookTab({ card, edit }: TabProps) {
       ) : (
         <ul class="item-list" data-testid="entry-list">
           {card.worldBooks.map((e, i) => (
-            <EntryEditor key={e.worldBookId} entry={e} n={i + 1} onChange={onChange} onRemove={onRemove} />
+            <EntryEditor key={e.worldBookId} entry={e} n={i + 1} onChange={onChange} onRemove={onRemove} tester={tester} />
           ))}
         </ul>
       )}
