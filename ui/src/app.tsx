@@ -8,6 +8,7 @@ import { useStore } from "./stores/store";
 import { CardList } from "./views/CardList";
 import { Creator } from "./views/creator/Creator";
 import { Coming, NotFound } from "./views/Coming";
+import { PlayView } from "./views/play/PlayView";
 import { onboardingDone, Welcome } from "./views/Welcome";
 
 function useRoute(): Route {
@@ -22,6 +23,8 @@ function View({ route }: { route: Route }) {
       return <CardList />;
     case "create":
       return <Creator key={route.cardId} cardId={route.cardId} />;
+    case "play":
+      return <PlayView key={route.cardId} cardId={route.cardId} />;
     case "notFound":
       return <NotFound hash={route.hash} />;
     default:

@@ -12,9 +12,11 @@ export interface ModalProps {
   wide?: boolean;
   /** Announce the dialog's content to assistive technology as an alert. */
   alert?: boolean;
+  /** Further classes of the <dialog>. */
+  class?: string;
 }
 
-export function Modal({ title, onCancel, children, testId, wide, alert }: ModalProps) {
+export function Modal({ title, onCancel, children, testId, wide, alert, class: extra }: ModalProps) {
   const ref = useRef<HTMLDialogElement>(null);
   const headingId = useId();
   useEffect(() => {
@@ -27,7 +29,7 @@ export function Modal({ title, onCancel, children, testId, wide, alert }: ModalP
   return (
     <dialog
       ref={ref}
-      class={wide ? "modal modal-wide" : "modal"}
+      class={`${wide ? "modal modal-wide" : "modal"}${extra ? ` ${extra}` : ""}`}
       aria-labelledby={headingId}
       role={alert ? "alertdialog" : undefined}
       data-testid={testId}

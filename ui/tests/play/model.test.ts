@@ -1,19 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { chooseModel } from "../../src/play/model";
-import type { AiModelConfig } from "../../src/records/settings";
-
-const model = (modelId: string): AiModelConfig => ({
-  modelId,
-  alias: modelId,
-  apiKey: "k",
-  apiBaseUrl: "http://127.0.0.1:1",
-  modelName: "m",
-  inputPricePerMillion: 0,
-  outputPricePerMillion: 0,
-  contextWindowSize: 0,
-  enableAdvancedTokenStats: false,
-  provider: null,
-});
+import { chatModel as model } from "../support/settings";
 
 describe("model choice", () => {
   it.each([

@@ -2,27 +2,7 @@ import { beforeEach, describe, expect, it } from "vitest";
 import type { GlobalSettings } from "../../src/records/settings";
 import { loadSettings, settings, settingsJson, updateSettings } from "../../src/stores/settings";
 import { deferred, FakeBridge } from "../support/fakeBridge";
-
-export const storedSettings: GlobalSettings = {
-  models: [],
-  defaultModelId: "",
-  defaultStmMaxLength: 200,
-  defaultLtmMaxLength: 500,
-  defaultStmMaxCount: 5,
-  defaultConsolidationCycle: 5,
-  language: "zh-CN",
-  theme: "dark",
-  accentColorDark: "#00D4FF",
-  accentColorLight: "#0099CC",
-  autoSaveEnabled: true,
-  autoSaveIntervalSeconds: 30,
-  performanceMode: false,
-  defaultContextHistoryRounds: 10,
-  customPresetModules: [],
-  hiddenPresetModuleIds: [],
-  imageGenModels: [],
-  defaultImageGenModel: "",
-};
+import { storedSettings } from "../support/settings";
 
 let bridge: FakeBridge;
 beforeEach(async () => {

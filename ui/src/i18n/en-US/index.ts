@@ -9,5 +9,6 @@ import { creatorPrompt } from "./creatorPrompt";
 import { creatorReview } from "./creatorReview";
 import { creatorWorld } from "./creatorWorld";
 import { onboarding } from "./onboarding";
+import { play } from "./play";
 
-export const enUS: Pack = { common, cards, onboarding, creator, creatorCast, creatorPrompt, creatorWorld, creatorIntro, creatorReview };
+export const enUS: Pack = { common, cards, onboarding, play, creator, creatorCast, creatorPrompt, creatorWorld, creatorIntro, creatorReview };

@@ -8,5 +8,6 @@ import { creatorPrompt } from "./creatorPrompt";
 import { creatorReview } from "./creatorReview";
 import { creatorWorld } from "./creatorWorld";
 import { onboarding } from "./onboarding";
+import { play } from "./play";
 
-export const zhCN = { common, cards, onboarding, creator, creatorCast, creatorPrompt, creatorWorld, creatorIntro, creatorReview };
+export const zhCN = { common, cards, onboarding, play, creator, creatorCast, creatorPrompt, creatorWorld, creatorIntro, creatorReview };

@@ -1,0 +1,148 @@
+// The conversation: the loaded history (keyed by messageId, unchanged messages keep their
+// nodes), the player's message of a running turn and the reply being streamed. The log keeps
+// to its bottom while the reader is there.
+import { memo } from "preact/compat";
+import { useCallback, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
+import { avatarSrc, sidebarIds } from "../../play/display";
+import { splitReply } from "../../play/splitter";
+import { language, t } from "../../i18n";
+import type { OutputModule, RpCard } from "../../records/card";
+import type { ChatMessage } from "../../records/chat";
+import { play } from "../../stores/play";
+import { useStore } from "../../stores/store";
+import type { LiveReply } from "./liveReply";
+import { Lines, ReplyBody } from "./Reply";
+import type { PlaySession } from "./session";
+
+interface Look {
+  modules: readonly OutputModule[];
+  sidebar: ReadonlySet<string>;
+  avatar: string | null;
+  name: string;
+  lang: string;
+}
+
+function Avatar({ look }: { look: Look }) {
+  return look.avatar ? <img class="chat-avatar" src={look.avatar} alt={t("play.avatar", { name: look.name })} /> : null;
+}
+
+const MessageItem = memo(function MessageItem({ m, look, session }: { m: ChatMessage; look: Look; session: PlaySession }) {
+  const ai = m.role === "assistant";
+  const side = ai ? "ai" : "user";
+  const [editing, setEditing] = useState<string | null>(null);
+  const parsed = useMemo(() => (ai ? splitReply(m.content, look.modules) : null), [ai, m.content, look.modules]);
+  const save = async (e: Event) => {
+    e.preventDefault();
+    if (editing !== null && (await session.edit(m.messageId, editing))) setEditing(null);
+  };
+  return (
+    <li class={`chat-message chat-message-${side}`} data-testid="chat-message" data-role={m.role} data-message-id={m.messageId}>
+      {ai && <Avatar look={look} />}
+      <div class={`chat-bubble chat-bubble-${side}`}>
+        <span class="sr-only">{ai ? look.name || t("play.ai") : t("play.you")}</span>
+        {editing !== null ? (
+          <form class="edit-form" onSubmit={save}>
+            <textarea
+              class="input edit-input"
+              aria-label={t("play.editLabel")}
+              value={editing}
+              rows={Math.min(12, Math.max(3, editing.split("\n").length))}
+              data-testid="edit-input"
+              onInput={(e) => setEditing(e.currentTarget.value)}
+            />
+            <div class="edit-actions">
+              <button type="button" class="button" data-testid="edit-cancel" onClick={() => setEditing(null)}>
+                {t("common.cancel")}
+              </button>
+              <button type="submit" class="button button-primary" data-testid="edit-save">
+                {t("common.save")}
+              </button>
+            </div>
+          </form>
+        ) : parsed ? (
+          <ReplyBody parsed={parsed} sidebar={look.sidebar} />
+        ) : (
+          <Lines text={m.content} />
+        )}
+        {m.isEdited && editing === null && (
+          <span class="chat-edited muted small" data-testid="message-edited">
+            {t("play.edited")}
+          </span>
+        )}
+      </div>
+      {editing === null && (
+        <button type="button" class="icon-button message-edit" aria-label={t("play.editLabel")} data-testid="message-edit" onClick={() => setEditing(m.content)}>
+          {t("play.edit")}
+        </button>
+      )}
+    </li>
+  );
+});
+
+function LiveItem({ live, look, stick }: { live: LiveReply; look: Look; stick: () => void }) {
+  const view = useStore(live.view);
+  useLayoutEffect(stick);
+  const empty = view.modules.every((m) => m.content.trim() === "");
+  return (
+    <li class="chat-message chat-message-ai chat-message-live" data-testid="live-reply" data-commits={view.commits} aria-busy="true">
+      <Avatar look={look} />
+      <div class="chat-bubble chat-bubble-ai">
+        {empty ? <span class="muted typing">{t("play.generating")}</span> : <ReplyBody parsed={view.modules} sidebar={look.sidebar} />}
+      </div>
+    </li>
+  );
+}
+
+export function ChatLog({ session, card }: { session: PlaySession; card: RpCard }) {
+  const { history } = useStore(play);
+  const { turn } = useStore(session.state);
+  const lang = useStore(language).code;
+  const first = card.characters[0];
+  const look = useMemo<Look>(
+    () => ({
+      modules: card.outputFormat.modules,
+      sidebar: sidebarIds(card.outputFormat.modules),
+      avatar: avatarSrc(first?.avatar),
+      name: first?.name ?? "",
+      lang,
+    }),
+    [card, first, lang],
+  );
+
+  const ref = useRef<HTMLOListElement>(null);
+  const atBottom = useRef(true);
+  const stick = useCallback(() => {
+    const el = ref.current;
+    if (el && atBottom.current) el.scrollTop = el.scrollHeight;
+  }, []);
+  useLayoutEffect(stick);
+
+  const empty = history.length === 0 && !turn;
+  return (
+    <ol
+      ref={ref}
+      class="chat-log"
+      aria-label={t("play.log")}
+      data-testid="chat-log"
+      onScroll={(e) => {
+        const el = e.currentTarget;
+        atBottom.current = el.scrollHeight - el.scrollTop - el.clientHeight < 40;
+      }}
+    >
+      {empty && (
+        <li class="empty chat-empty" data-testid="chat-empty">
+          {t("play.empty")}
+        </li>
+      )}
+      {history.map((m) => (m.messageId === turn?.hides ? null : <MessageItem key={m.messageId} m={m} look={look} session={session} />))}
+      {turn?.userText != null && (
+        <li class="chat-message chat-message-user" data-testid="pending-message">
+          <div class="chat-bubble chat-bubble-user">
+            <Lines text={turn.userText} />
+          </div>
+        </li>
+      )}
+      {turn && <LiveItem live={turn.live} look={look} stick={stick} />}
+    </ol>
+  );
+}

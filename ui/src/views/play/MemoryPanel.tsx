@@ -1,0 +1,76 @@
+// The memory panel: the card's three tiers, manual consolidation (short-term into long-term),
+// and promotion to and demotion from the core tier.
+import { useState } from "preact/hooks";
+import { Modal } from "../../components/Modal";
+import { t } from "../../i18n";
+import { useStore } from "../../stores/store";
+import type { PlaySession } from "./session";
+
+interface Item {
+  id: string;
+  content: string;
+}
+
+function Tier({ name, items, action }: { name: "stm" | "ltm" | "cm"; items: readonly Item[]; action?: { label: string; run(id: string): Promise<void> } }) {
+  return (
+    <section class="memory-tier" data-testid={`memory-${name}`}>
+      <h3>
+        {t(`play.${name}`)} <span class="muted small">({items.length})</span>
+      </h3>
+      {items.length === 0 ? (
+        <p class="muted small">{t("play.none")}</p>
+      ) : (
+        <ul class="memory-list">
+          {items.map((m) => (
+            <li key={m.id} class="memory-item" data-testid="memory-item" data-memory-id={m.id}>
+              <span class="memory-content">{m.content}</span>
+              {action && (
+                <button type="button" class="button memory-action" data-testid={`memory-${name}-action`} onClick={() => void action.run(m.id)}>
+                  {action.label}
+                </button>
+              )}
+            </li>
+          ))}
+        </ul>
+      )}
+    </section>
+  );
+}
+
+export function MemoryPanel({ session, onClose }: { session: PlaySession; onClose: () => void }) {
+  const { memories, notice } = useStore(session.state);
+  const [busy, setBusy] = useState(false);
+  const run = (work: () => Promise<void>) => async () => {
+    setBusy(true);
+    await work();
+    setBusy(false);
+  };
+  return (
+    <Modal title={t("play.memories")} onCancel={onClose} testId="memory-panel" wide>
+      <div class="toolbar memory-toolbar">
+        <button
+          type="button"
+          class="button button-primary"
+          disabled={busy || memories.stm.length === 0}
+          data-testid="consolidate"
+          onClick={run(() => session.consolidate())}
+        >
+          {t("play.consolidate")}
+        </button>
+      </div>
+      {notice && (
+        <p class="notice" role="status" data-testid="memory-notice">
+          {notice}
+        </p>
+      )}
+      <Tier name="stm" items={memories.stm} />
+      <Tier name="ltm" items={memories.ltm} action={{ label: t("play.promote"), run: (id) => run(() => session.promote(id))() }} />
+      <Tier name="cm" items={memories.cm} action={{ label: t("play.demote"), run: (id) => run(() => session.demote(id))() }} />
+      <div class="modal-actions">
+        <button type="button" class="button" data-testid="memory-close" onClick={onClose}>
+          {t("common.close")}
+        </button>
+      </div>
+    </Modal>
+  );
+}

@@ -1,0 +1,149 @@
+// Save slots: save the current play under a name, list the card's slots, view one (read-only:
+// no command puts messages or memories back) and delete one.
+import { useEffect, useState } from "preact/hooks";
+import { errorText } from "../../bridge/primitive";
+import { confirmDialog, errorDialog, textDialog } from "../../components/dialogs";
+import { Modal } from "../../components/Modal";
+import { language, t } from "../../i18n";
+import { logWarn } from "../../log";
+import { snapshotMessages } from "../../play/files";
+import type { ChatMessage, SaveListItem } from "../../records/chat";
+import { useStore } from "../../stores/store";
+import { Lines } from "./Reply";
+import type { PlaySession } from "./session";
+
+type Viewed = { slot: SaveListItem; messages: ChatMessage[] | null; text: string };
+
+function formatTime(rfc3339: string, lang: string): string {
+  const d = new Date(rfc3339);
+  return Number.isNaN(d.getTime()) ? rfc3339 : new Intl.DateTimeFormat(lang, { dateStyle: "medium", timeStyle: "medium" }).format(d);
+}
+
+function SnapshotView({ viewed, onClose }: { viewed: Viewed; onClose: () => void }) {
+  return (
+    <Modal title={t("play.snapshotTitle", { name: viewed.slot.slotName })} onCancel={onClose} testId="snapshot-view" wide>
+      <p class="notice small">{t("play.readOnly")}</p>
+      {viewed.messages === null ? (
+        <>
+          <p class="muted small">{t("play.snapshotRaw")}</p>
+          <pre class="snapshot-raw" data-testid="snapshot-raw">
+            {viewed.text}
+          </pre>
+        </>
+      ) : (
+        <ol class="snapshot-messages" data-testid="snapshot-messages">
+          {viewed.messages.map((m, i) => (
+            <li key={i} class={`snapshot-message snapshot-${m.role}`}>
+              <strong class="small">{m.role === "assistant" ? t("play.ai") : t("play.you")}</strong>
+              <Lines text={m.content} />
+            </li>
+          ))}
+        </ol>
+      )}
+      <div class="modal-actions">
+        <button type="button" class="button" data-testid="snapshot-close" onClick={onClose}>
+          {t("common.close")}
+        </button>
+      </div>
+    </Modal>
+  );
+}
+
+export function SaveSlots({ session, canSave, onClose }: { session: PlaySession; canSave: boolean; onClose: () => void }) {
+  const lang = useStore(language).code;
+  const [slots, setSlots] = useState<SaveListItem[] | null>(null);
+  const [failure, setFailure] = useState<string | null>(null);
+  const [viewed, setViewed] = useState<Viewed | null>(null);
+  const [busy, setBusy] = useState(false);
+
+  const refresh = async () => {
+    try {
+      setSlots(await session.listSaves());
+      setFailure(null);
+    } catch (e) {
+      setFailure(errorText(e));
+    }
+  };
+  useEffect(() => void refresh(), []);
+
+  const act = async (work: () => Promise<unknown>) => {
+    setBusy(true);
+    try {
+      await work();
+    } catch (e) {
+      void errorDialog(errorText(e));
+    } finally {
+      setBusy(false);
+      await refresh();
+    }
+  };
+  const save = async () => {
+    const name = await textDialog({ title: t("play.saveNow"), label: t("play.slotName"), confirmLabel: t("common.save"), testId: "save-name-dialog" });
+    if (name !== null) await act(() => session.saveGame(name));
+  };
+  const view = (slot: SaveListItem) =>
+    act(async () => {
+      const text = await session.loadSave(slot.saveId);
+      const messages = snapshotMessages(text);
+      if (messages === null) logWarn(`save ${slot.saveId} does not hold a snapshot this page reads; shown as text`);
+      setViewed({ slot, messages, text });
+    });
+  const remove = async (slot: SaveListItem) => {
+    const ok = await confirmDialog({
+      title: t("play.deleteSaveTitle"),
+      message: t("play.deleteSaveBody", { name: slot.slotName }),
+      confirmLabel: t("common.delete"),
+      danger: true,
+      testId: "delete-save-dialog",
+    });
+    if (ok) await act(() => session.deleteSave(slot.saveId));
+  };
+
+  return (
+    <Modal title={t("play.saves")} onCancel={onClose} testId="save-slots" wide>
+      <div class="toolbar">
+        <button type="button" class="button button-primary" disabled={busy || !canSave} data-testid="save-now" onClick={save}>
+          {t("play.saveNow")}
+        </button>
+      </div>
+      {failure !== null && (
+        <div class="error-box" role="alert">
+          <p>{failure}</p>
+        </div>
+      )}
+      {slots !== null &&
+        (slots.length === 0 ? (
+          <p class="muted" data-testid="saves-empty">
+            {t("play.savesEmpty")}
+          </p>
+        ) : (
+          <ul class="save-list" data-testid="save-list">
+            {slots.map((s) => (
+              <li key={s.saveId} class="save-item" data-testid="save-item" data-save-id={s.saveId}>
+                <div class="save-info">
+                  <strong class="save-name">{s.slotName}</strong>
+                  <span class="muted small">
+                    <time dateTime={s.savedAt}>{formatTime(s.savedAt, lang)}</time> · {t("play.messageCount", { count: s.messageCount })}
+                  </span>
+                </div>
+                <div class="save-actions">
+                  <button type="button" class="button" disabled={busy} data-testid="save-view" onClick={() => void view(s)}>
+                    {t("play.view")}
+                  </button>
+                  <button type="button" class="button button-danger-quiet" disabled={busy} data-testid="save-delete" onClick={() => void remove(s)}>
+                    {t("common.delete")}
+                  </button>
+                </div>
+              </li>
+            ))}
+          </ul>
+        ))}
+      <div class="modal-actions">
+        <button type="button" class="button" data-testid="saves-close" onClick={onClose}>
+          {t("common.close")}
+        </button>
+      </div>
+      {viewed && <SnapshotView viewed={viewed} onClose={() => setViewed(null)} />}
+    </Modal>
+  );
+}

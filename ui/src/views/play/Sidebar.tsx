@@ -1,0 +1,60 @@
+// The sidebar: the latest reply's sidebar modules (the streamed one while a turn runs), and the
+// slot where the token statistics go.
+import { useMemo } from "preact/hooks";
+import { sidebarModules } from "../../play/display";
+import { splitReply, type ParsedModule } from "../../play/splitter";
+import { t } from "../../i18n";
+import type { OutputModule, RpCard } from "../../records/card";
+import { play } from "../../stores/play";
+import { useStore } from "../../stores/store";
+import type { LiveReply } from "./liveReply";
+import { Lines } from "./Reply";
+import type { PlaySession } from "./session";
+
+function Modules({ parsed, modules }: { parsed: readonly ParsedModule[]; modules: readonly OutputModule[] }) {
+  const shown = sidebarModules(parsed, modules);
+  if (shown.length === 0)
+    return (
+      <p class="muted small" data-testid="sidebar-empty">
+        {t("play.sidebarEmpty")}
+      </p>
+    );
+  return (
+    <>
+      {shown.map((m) => (
+        <section key={m.moduleId} class="sidebar-module" data-testid="sidebar-module" data-module-id={m.moduleId}>
+          <h3 class="sidebar-module-title">{m.title}</h3>
+          <Lines text={m.content} />
+        </section>
+      ))}
+    </>
+  );
+}
+
+function LiveModules({ live, modules }: { live: LiveReply; modules: readonly OutputModule[] }) {
+  return <Modules parsed={useStore(live.view).modules} modules={modules} />;
+}
+
+function LatestModules({ modules }: { modules: readonly OutputModule[] }) {
+  const { history } = useStore(play);
+  let latest = null;
+  for (let i = history.length - 1; i >= 0 && !latest; i--) if (history[i]!.role === "assistant") latest = history[i]!;
+  const parsed = useMemo(() => (latest ? splitReply(latest.content, modules) : []), [latest, modules]);
+  return <Modules parsed={parsed} modules={modules} />;
+}
+
+export function Sidebar({ session, card }: { session: PlaySession; card: RpCard }) {
+  const { turn } = useStore(session.state);
+  const modules = card.outputFormat.modules;
+  const any = modules.some((m) => m.showInSidebar === true);
+  return (
+    <aside class="play-sidebar" aria-label={t("play.sidebar")} data-testid="play-sidebar">
+      {any && (
+        <div class="sidebar-modules" data-testid="sidebar-modules">
+          {turn ? <LiveModules live={turn.live} modules={modules} /> : <LatestModules modules={modules} />}
+        </div>
+      )}
+      <div class="sidebar-tokens" data-testid="play-sidebar-tokens" />
+    </aside>
+  );
+}

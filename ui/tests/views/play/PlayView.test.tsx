@@ -1,0 +1,136 @@
+// @vitest-environment jsdom
+import { render } from "preact";
+import { act } from "preact/test-utils";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { startChatStream } from "../../../src/bridge/events";
+import type { ChatMessage, ChatStreamEvent } from "../../../src/records/chat";
+import { settings } from "../../../src/stores/settings";
+import { PlayView } from "../../../src/views/play/PlayView";
+import { useCardStyle } from "../../../src/views/play/cardStyle";
+import { card, message, module } from "../../support/cards";
+import { deferred, FakeBridge } from "../../support/fakeBridge";
+import { chatModel, storedSettings } from "../../support/settings";
+
+const model = chatModel("m1");
+
+let root: HTMLElement;
+let frames: (() => void)[];
+
+beforeEach(() => {
+  root = document.createElement("div");
+  document.body.append(root);
+  frames = [];
+  globalThis.requestAnimationFrame = (fn: FrameRequestCallback) => frames.push(() => fn(0));
+  settings.set({ ...storedSettings, models: [model], defaultModelId: "m1" });
+});
+
+afterEach(() => {
+  render(null, root);
+  root.remove();
+});
+
+const $ = (id: string) => root.querySelector<HTMLElement>(`[data-testid="${id}"]`);
+const flush = () => act(() => new Promise((r) => setTimeout(r, 0)));
+const runFrames = () =>
+  act(() => {
+    const due = frames;
+    frames = [];
+    due.forEach((f) => f());
+  });
+
+describe("play view", () => {
+  it("commits the streamed reply at most once per animation frame, then shows the stored reply", async () => {
+    const c = card({
+      customUi: { detailedIntroHtml: "", customCss: ".chat-bubble{color:red}", customJs: "" },
+      outputFormat: { modules: [module("narrative", "正文"), module("status", "状态", { showInSidebar: true })], order: ["narrative", "status"] },
+    });
+    const reply = deferred<string>();
+    let stored: ChatMessage[] = [];
+    const bridge = new FakeBridge((call) => {
+      switch (call.cmd) {
+        case "plugin:event|listen":
+          return 1;
+        case "load_card":
+          return JSON.stringify(c);
+        case "get_chat_history":
+          return JSON.stringify(stored);
+        case "get_memories":
+          return JSON.stringify({ stm: [], ltm: [], cm: [] });
+        case "send_message":
+          return reply.promise;
+        default:
+          return null;
+      }
+    }).install();
+    await startChatStream();
+    const emit = (payload: ChatStreamEvent) => bridge.callbacks.get(1)!({ event: "chat-stream", id: 1, payload });
+
+    await act(() => render(<PlayView cardId="card-1" />, root));
+    await flush();
+    expect(document.getElementById("card-custom-style")?.textContent).toBe(".chat-bubble{color:red}");
+
+    const input = $("chat-input") as HTMLTextAreaElement;
+    await act(() => {
+      input.value = "你好";
+      input.dispatchEvent(new Event("input", { bubbles: true }));
+    });
+    await act(() => $("send")!.click());
+    await flush();
+    expect($("pending-message")?.textContent).toBe("你好");
+    expect(bridge.calls.filter((x) => x.cmd === "send_message")).toHaveLength(1);
+
+    const text = "【正文开始】雨夜，港口。【正文结束】【状态开始】HP 3【状态结束】";
+    for (const ch of Array.from(text)) emit({ type: "delta", content: ch });
+    expect($("live-reply")!.dataset.commits).toBe("0");
+    expect(frames).toHaveLength(1);
+    await runFrames();
+    expect($("live-reply")!.dataset.commits).toBe("1");
+    expect($("live-reply")!.querySelector('[data-module-id="narrative"]')?.textContent).toBe("正文雨夜，港口。");
+    expect($("live-reply")!.querySelector('[data-module-id="status"]')).toBeNull();
+    expect($("sidebar-module")?.textContent).toBe("状态HP 3");
+
+    emit({ type: "delta", content: "【正文开始】又" });
+    emit({ type: "delta", content: "一段" });
+    expect(frames).toHaveLength(1);
+    await runFrames();
+    expect($("live-reply")!.dataset.commits).toBe("2");
+    expect(frames).toHaveLength(0);
+
+    emit({ type: "done", full_content: text, input_tokens: 3, output_tokens: 4 });
+    stored = [message("user", "你好"), message("assistant", text)];
+    await act(() => reply.resolve(text));
+    await flush();
+    expect($("live-reply")).toBeNull();
+    expect($("pending-message")).toBeNull();
+    const shown = root.querySelectorAll('[data-testid="chat-message"]');
+    expect([...shown].map((m) => m.className)).toEqual(["chat-message chat-message-user", "chat-message chat-message-ai"]);
+    expect(shown[1]!.querySelector(".chat-bubble-ai [data-module-id='narrative']")?.textContent).toBe("正文雨夜，港口。");
+
+    const request = JSON.parse(bridge.calls.find((x) => x.cmd === "send_message")!.args.messagesJson as string) as { role: string }[];
+    expect(request.map((m) => m.role)).toEqual(["system", "user"]);
+
+    render(null, root);
+    expect(document.getElementById("card-custom-style")).toBeNull();
+  });
+});
+
+function Styled({ css }: { css: string }) {
+  useCardStyle(css);
+  return null;
+}
+
+describe("card stylesheet", () => {
+  it("is one #card-custom-style, replaced when the text changes and removed when blank or left", async () => {
+    const all = () => [...document.head.querySelectorAll("#card-custom-style")].map((e) => e.textContent);
+    await act(() => render(<Styled css="a{color:red}" />, root));
+    expect(all()).toEqual(["a{color:red}"]);
+    await act(() => render(<Styled css="b{color:blue}" />, root));
+    expect(all()).toEqual(["b{color:blue}"]);
+    await act(() => render(<Styled css={" \n"} />, root));
+    expect(all()).toEqual([]);
+    await act(() => render(<Styled css="c{}" />, root));
+    expect(all()).toEqual(["c{}"]);
+    await act(() => render(null, root));
+    expect(all()).toEqual([]);
+  });
+});
