@@ -111,6 +111,60 @@ describe("the creator", () => {
     expect(bridge.calls.filter((c) => c.cmd === "update_settings")).toHaveLength(1);
     expect(allByTestId(root, "preset-entry").at(-1)!.textContent).toContain("新模块");
   });
+
+  it("renders every tab", async () => {
+    await open();
+    for (const id of ["basic", "characters", "fields", "blocks", "modules", "memory", "worldBook", "variables", "intro", "settings"]) {
+      await tab(id);
+      expect(byTestId(root, `panel-${id}`).childElementCount).toBeGreaterThan(0);
+    }
+    expect(bridge.calls.filter((c) => c.cmd === "write_log")).toEqual([]);
+  });
+
+  it("makes world-book entries with their new-entry values and split keywords", async () => {
+    await open();
+    await tab("worldBook");
+    await click(byTestId(root, "entry-add"));
+    const added = allByTestId(root, "entry-item").at(-1)!;
+    await typeInto(byTestId<HTMLInputElement>(added, "entry-keyword-input"), "甲，乙, 甲,,丙");
+    await click(byTestId(added, "entry-keyword-add"));
+    await click(byTestId(added, "entry-area-system"));
+    await click(byTestId(added, "entry-area-user"));
+    await click(byTestId(root, "creator-save"));
+    await settle();
+    const entry = saved()[0]!.worldBooks.at(-1)!;
+    expect(entry).toMatchObject({
+      enabled: true,
+      keywords: ["甲", "乙", "丙"],
+      triggerAreas: ["ai", "system"],
+      mode: "or",
+      priority: 50,
+      regexEnabled: false,
+      regexPattern: "",
+      content: "",
+    });
+    expect(entry.worldBookId).toMatch(/^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
+  });
+
+  it("adds characters named by the pack, and selects the first after deleting the selected one", async () => {
+    await open();
+    await tab("characters");
+    await click(byTestId(root, "character-add"));
+    expect(byTestId<HTMLInputElement>(root, "character-name").value).toBe("新角色");
+    await click(byTestId(root, "character-remove"));
+    expect(byTestId<HTMLInputElement>(root, "character-name").value).toBe("林雾");
+    expect(allByTestId(root, "character-item").map((b) => b.getAttribute("aria-current"))).toEqual(["true", null]);
+  });
+
+  it("takes history rounds 1–50 only; other typed values leave the setting", async () => {
+    await open();
+    await tab("settings");
+    const rounds = byTestId<HTMLInputElement>(root, "settings-rounds");
+    for (const typed of ["0", "51", "x", "12", "120"]) await typeInto(rounds, typed);
+    await click(byTestId(root, "creator-save"));
+    await settle();
+    expect(saved()[0]!.settings.contextHistoryRounds).toBe(12);
+  });
 });
 
 describe("leaving with unsaved edits", () => {
