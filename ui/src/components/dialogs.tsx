@@ -126,7 +126,7 @@ function ChoiceView({ r }: { r: ChoiceRequest }) {
   const cancel = () => settle(r, () => r.resolve(null));
   return (
     <Modal title={r.title} onCancel={r.cancelLabel === null ? () => settle(r, () => r.resolve(true)) : cancel} testId={r.testId} alert={r.alert}>
-      <p class="modal-message" role={r.alert ? "alert" : undefined}>
+      <p class="modal-message" role={r.alert ? "alert" : undefined} data-testid="dialog-message">
         {r.message}
       </p>
       <div class="modal-actions">

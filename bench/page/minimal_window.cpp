@@ -1,0 +1,45 @@
+// velmora_page_minimal_window EXEC_NS: the first-paint baseline. A bare WebKitGTK window of the
+// program's size, showing one line of text with the program's web-view settings; prints the
+// nanoseconds from EXEC_NS until its pixels are no longer one flat colour.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <time.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "paint.h"
+#include "shell/gtk/appearance.h"
+
+namespace {
+
+std::int64_t now_ns() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) return 2;
+  static const std::int64_t start = std::atoll(argv[1]);
+  gtk_init(&argc, &argv);
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);
+  gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
+  GtkWidget* view = webkit_web_view_new();
+  velmora::shell::gtk::prepare_first_paint(WEBKIT_WEB_VIEW(view));
+  gtk_container_add(GTK_CONTAINER(window), view);
+  webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), "<p>Velmora 雾港</p>", "about:blank");
+  gtk_widget_show_all(window);
+  velmora::e2e::when_painted(view, [] {
+    std::printf("%lld\n", static_cast<long long>(now_ns() - start));
+    std::fflush(stdout);
+    std::_Exit(0);
+  });
+  gtk_main();
+  return 1;
+}

@@ -1,0 +1,60 @@
+// Page probes for the page benchmark: each runs in a child process that hosts the real program
+// (set-up, commands, the built page) on the benchmark's Xvfb, seeds its data root, waits for
+// the page to boot, runs a scripted body in the page and prints the figures it returns.
+//
+// Adding probes: a file NAME_probes.cpp (picked up by CMake) that defines
+//
+//   VELMORA_PAGE_PROBE(name) {
+//     return {.seed = [](const std::filesystem::path& data_root) { ... },
+//             .body = "…; return {figure: 1.5};"};
+//   }
+//
+// and benchmarks that call run_probe("name"). Bodies get the page driver's helpers (driver.h).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace velmora::bench {
+
+struct Probe {
+  // Runs in the child after set-up, before the page's first command is served: fill the data
+  // root (data.db is open in WAL mode; use a connection of your own).
+  std::function<void(const std::filesystem::path& data_root)> seed;
+  // An async function body whose resolved value (an object of figures) is printed.
+  std::string body;
+  // Whether the first-run notice was dismissed before the page loads.
+  bool onboarded = true;
+};
+
+using ProbeFn = Probe (*)();
+
+struct ProbeRegistrar {
+  ProbeRegistrar(const char* name, ProbeFn fn);
+};
+
+// Runs probe `name` in a fresh child and returns its figures; null when the child failed (its
+// standard error is passed through).
+nlohmann::json run_probe(const std::string& name);
+
+// CLOCK_MONOTONIC in nanoseconds (shared by parent and children).
+std::int64_t now_ns();
+std::string self_path();
+
+// The child side: `velmora_bench_page --probe NAME`. Never returns.
+[[noreturn]] void probe_child(const std::string& name);
+
+// Seeding helpers: inserts `count` card index rows (list_cards reads only the index), named
+// from `names` in turn, the newest first.
+void seed_cards(const std::filesystem::path& data_root, int count);
+
+}  // namespace velmora::bench
+
+#define VELMORA_PAGE_PROBE(name)                                                                 \
+  static ::velmora::bench::Probe page_probe_##name();                                            \
+  static const ::velmora::bench::ProbeRegistrar page_probe_registrar_##name(#name, page_probe_##name); \
+  static ::velmora::bench::Probe page_probe_##name()
