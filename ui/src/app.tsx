@@ -1,4 +1,5 @@
 // The page's root: the navigation bar, the current route's view, and the dialogs.
+import { lazy, Suspense } from "preact/compat";
 import { useEffect, useState } from "preact/hooks";
 import { DialogHost } from "./components/dialogs";
 import { ErrorBoundary } from "./components/ErrorBoundary";
@@ -6,10 +7,13 @@ import { language, t } from "./i18n";
 import { followRoutes, parseRoute, routeHref, type Route } from "./routes";
 import { useStore } from "./stores/store";
 import { CardList } from "./views/CardList";
-import { Creator } from "./views/creator/Creator";
 import { Coming, NotFound } from "./views/Coming";
 import { PlayView } from "./views/play/PlayView";
 import { onboardingDone, Welcome } from "./views/Welcome";
+
+// The creator studio is loaded when first opened: it is the largest view and most starts never
+// need it.
+const Creator = lazy(() => import("./views/creator/Creator").then((m) => ({ default: m.Creator })));
 
 function useRoute(): Route {
   const [route, setRoute] = useState(() => parseRoute(location.hash));
@@ -22,7 +26,11 @@ function View({ route }: { route: Route }) {
     case "cards":
       return <CardList />;
     case "create":
-      return <Creator key={route.cardId} cardId={route.cardId} />;
+      return (
+        <Suspense fallback={<main class="page" aria-busy="true" />}>
+          <Creator key={route.cardId} cardId={route.cardId} />
+        </Suspense>
+      );
     case "play":
       return <PlayView key={route.cardId} cardId={route.cardId} />;
     case "notFound":
