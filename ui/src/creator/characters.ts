@@ -31,12 +31,6 @@ export function removeMultiAngle(c: Character, index: number): Character {
   return { ...c, multiAnglePortraits: (c.multiAnglePortraits ?? []).filter((_, i) => i !== index) };
 }
 
-/** An image text as an image source: bare Base64 is read as PNG. "" stays "". */
-export function imageSource(text: string): string {
-  if (text === "" || text.startsWith("data:")) return text;
-  return `data:image/png;base64,${text}`;
-}
-
 /** The size of the avatar cut: a square PNG of this many pixels, clipped to its circle. */
 export const AVATAR_SIZE = 200;
 

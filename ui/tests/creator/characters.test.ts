@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { addMultiAngle, centredSquare, imageSource, newCharacter, removeCharacter, removeMultiAngle } from "../../src/creator/characters";
+import { addMultiAngle, centredSquare, newCharacter, removeCharacter, removeMultiAngle } from "../../src/creator/characters";
 import { applyLanguage, BUILT_IN_PACKS, t } from "../../src/i18n";
 import { zhCN } from "../../src/i18n/zh-CN";
 import type { Character } from "../../src/records/card";
@@ -42,14 +42,6 @@ describe("characters", () => {
 });
 
 describe("pictures", () => {
-  it.each([
-    ["data:image/webp;base64,UklGRg==", "data:image/webp;base64,UklGRg=="],
-    ["iVBORw0KGgo=", "data:image/png;base64,iVBORw0KGgo="],
-    ["", ""],
-  ])("the source of %j is %j (bare Base64 reads as PNG)", (text, src) => {
-    expect(imageSource(text)).toBe(src);
-  });
-
   it.each([
     [400, 300, { x: 50, y: 0, side: 300 }],
     [300, 500, { x: 0, y: 100, side: 300 }],

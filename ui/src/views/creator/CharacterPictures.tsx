@@ -2,7 +2,8 @@
 // file's media type; cuts make a 200 × 200 round PNG avatar; a library pick stores the asset's
 // bare Base64.
 import { useState } from "preact/hooks";
-import { addMultiAngle, imageSource, removeMultiAngle } from "../../creator/characters";
+import { addMultiAngle, removeMultiAngle } from "../../creator/characters";
+import { avatarSrc } from "../../play/display";
 import { t } from "../../i18n";
 import type { Character } from "../../records/card";
 import { AssetPicker } from "./AssetPicker";
@@ -65,7 +66,7 @@ export function CharacterPictures({
       <section class={`picture-slot picture-${which}`} aria-label={kind}>
         <h3>{kind}</h3>
         {value ? (
-          <img class="picture" src={imageSource(value)} alt={t("creatorCast.pictures.alt", { name, kind })} data-testid={`${which}-img`} />
+          <img class="picture" src={avatarSrc(value) ?? undefined} alt={t("creatorCast.pictures.alt", { name, kind })} data-testid={`${which}-img`} />
         ) : (
           <div class="picture picture-empty muted small">{t("creatorCast.pictures.none")}</div>
         )}
@@ -106,7 +107,7 @@ export function CharacterPictures({
           <ul class="angle-grid" data-testid="angle-list">
             {angles.map((p, i) => (
               <li key={i} class="angle-item" data-testid="angle-item">
-                <img class="picture" src={imageSource(p)} alt={t("creatorCast.pictures.angleAlt", { name, n: i + 1 })} />
+                <img class="picture" src={avatarSrc(p) ?? undefined} alt={t("creatorCast.pictures.angleAlt", { name, n: i + 1 })} />
                 <div class="toolbar">
                   <button type="button" class="button" onClick={() => void cut(p)} data-testid="angle-cut">
                     {t("creatorCast.pictures.cut")}

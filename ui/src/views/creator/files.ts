@@ -1,5 +1,6 @@
 // Reading picked files and cutting avatars, in the page.
-import { AVATAR_SIZE, centredSquare, imageSource } from "../../creator/characters";
+import { AVATAR_SIZE, centredSquare } from "../../creator/characters";
+import { avatarSrc } from "../../play/display";
 
 /** The file as a data URL with its own media type (`readAsDataURL`). */
 export function readDataUrl(file: Blob): Promise<string> {
@@ -21,11 +22,11 @@ function loadImage(src: string): Promise<HTMLImageElement> {
 }
 
 /**
- * The avatar cut of an image text: its largest centred square, scaled to 200 × 200 and clipped
+ * The avatar cut of an image text (bare Base64 read as PNG): its largest centred square, scaled to 200 × 200 and clipped
  * to the inscribed circle (transparent corners), as a PNG data URL.
  */
 export async function cutAvatar(picture: string): Promise<string> {
-  const img = await loadImage(imageSource(picture));
+  const img = await loadImage(avatarSrc(picture) ?? "");
   const { x, y, side } = centredSquare(img.naturalWidth, img.naturalHeight);
   const canvas = document.createElement("canvas");
   canvas.width = AVATAR_SIZE;
