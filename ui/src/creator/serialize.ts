@@ -154,7 +154,31 @@ export function cardProblem(card: unknown): string | null {
   return recordProblem(card, CARD_SCHEMA, "");
 }
 
-/** The card as `save_card`'s `cardJson`: a removed cover ("") leaves `coverImage` out. */
+// The JSON text of the card's objects and lists by identity. The editor never changes a card's
+// branch in place (an edit makes new objects along the path to the change), so a text stays true
+// while its object lives, and a save serialises again only what was edited since the last one:
+// the pictures of untouched characters are not written out anew.
+const written = new WeakMap<object, string>();
+
+function json(value: unknown): string {
+  if (typeof value !== "object" || value === null) return JSON.stringify(value);
+  let text = written.get(value);
+  if (text === undefined) {
+    text = Array.isArray(value) ? `[${value.map(json).join(",")}]` : JSON.stringify(value);
+    written.set(value, text);
+  }
+  return text;
+}
+
+/**
+ * The card as `save_card`'s `cardJson`, as `JSON.stringify` writes it, except that a removed
+ * cover ("") leaves `coverImage` out. The card must pass `cardProblem` (no undefined anywhere).
+ */
 export function serializeCard(card: RpCard): string {
-  return JSON.stringify(card.coverImage === "" ? { ...card, coverImage: undefined } : card);
+  const members: string[] = [];
+  for (const [key, value] of Object.entries(card)) {
+    if (value === undefined || (key === "coverImage" && value === "")) continue;
+    members.push(`${JSON.stringify(key)}:${json(value)}`);
+  }
+  return `{${members.join(",")}}`;
 }

@@ -1,4 +1,6 @@
 import { describe, expect, it } from "vitest";
+import { deleteBlock } from "../../src/creator/blocks";
+import { updateById } from "../../src/creator/lists";
 import { cardProblem, serializeCard } from "../../src/creator/serialize";
 import type { RpCard } from "../../src/records/card";
 import { fixtureCard } from "./fixture";
@@ -8,6 +10,18 @@ describe("serializeCard", () => {
     const card = fixtureCard();
     expect(cardProblem(card)).toBeNull();
     expect(JSON.parse(serializeCard(card))).toEqual(card);
+  });
+
+  it("writes what JSON.stringify writes, and again after an edit that made new objects", () => {
+    const card = fixtureCard();
+    expect(serializeCard(card)).toBe(JSON.stringify(card));
+    const edited: RpCard = {
+      ...card,
+      characters: updateById(card.characters, "characterId", "c-2", (c) => ({ ...c, name: "阿岚·改" })),
+      basePrompt: { blocks: deleteBlock(card.basePrompt.blocks, "b-a") },
+    };
+    expect(serializeCard(edited)).toBe(JSON.stringify(edited));
+    expect(serializeCard(card)).toBe(JSON.stringify(card));
   });
 
   it("leaves coverImage out when the cover was removed, and keeps the card as it was", () => {
