@@ -25,9 +25,9 @@ void welcome(Suite& s) {
 
 // Creates a card through the name dialog.
 std::string create(const std::string& name) {
-  return "await click('new-card'); const d = await el('new-card-dialog'); await fill('dialog-input', " + json(name).dump() +
+  return "{ await click('new-card'); const d = await el('new-card-dialog'); await fill('dialog-input', " + json(name).dump() +
          ", d); await click('dialog-confirm', d); await waitFor('the new card', () => texts('card-name').includes(" +
-         json(name).dump() + "));";
+         json(name).dump() + ")); }";
 }
 
 // Runs `action` (a testid) on the card item whose name is `name` (the first such item).
@@ -86,7 +86,7 @@ VELMORA_PAGE_FLOWS(cards) {
     s.h.add([&s](Harness::Next next) {
       const auto& opens = s.chooser.opens();
       s.h.expect("import: the chooser was asked for one JSON file",
-                 opens.size() == 2 && !opens[0].multiple && describe_filters(opens[0].filters) == "JSON [ext json]",
+                 opens.size() == 2 && !opens[0].multiple && describe_filters(opens[0].filters) == "JSON [json] []",
                  opens.empty() ? "no request" : describe_filters(opens[0].filters));
       // A file that is no card: the back end's text is shown as it is.
       const fs::path bad = Suite::scratch() / "not-a-card.json";

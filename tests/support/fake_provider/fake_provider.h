@@ -19,10 +19,9 @@
 #include <utility>
 #include <vector>
 
-namespace velmora::testing {
+#include "support/deadline.h"
 
-// A deadline long enough that reaching it means a hang: only turns a hang into a failure.
-inline constexpr std::chrono::seconds kGenerousDeadline{30};
+namespace velmora::testing {
 
 // Clears http_proxy, HTTPS_PROXY, ALL_PROXY, NO_PROXY and the rest, so that a developer's proxy
 // cannot swallow loopback traffic. FakeProvider's constructor calls it.
