@@ -22,9 +22,13 @@ using nlohmann::json;
 constexpr const char kCreator[] = R"JS(
 const newCard = async (name) => JSON.parse(await call("create_card", { name })).cardId;
 const loadCard = async (id) => JSON.parse(await call("load_card", { cardId: id }));
+// Opens the card in the creator, discarding the edits of the card open before.
 const openCreator = async (id) => {
   location.hash = "#/create/" + encodeURIComponent(id);
-  await waitFor("the creator", () => $("creator-view") && $("card-name"));
+  await frame();
+  const leave = $("leave-dialog");
+  if (leave) await click("leave-discard", leave);
+  await waitFor("the creator", () => $("creator-view")?.dataset.cardId === id && $("card-name"));
 };
 const tab = async (id) => { await click("tab-" + id); await el("panel-" + id); };
 const last = (id, root) => $$(id, root).at(-1);
@@ -64,6 +68,17 @@ const nextPreview = (before) => waitFor("the preview reloaded", () => previewLoa
 )JS";
 
 std::string creator(const std::string& body) { return std::string(kCreator) + body; }
+
+// Clicks the cover's file input first thing in its step, while the step still counts as the
+// user's gesture (the web view opens a file chooser for nothing else), and gives what came of it:
+// the start of the cover's data URL, or the refusal.
+constexpr const char kPickCover[] = R"JS(
+  const before = $("cover-image")?.getAttribute("src"), refusedBefore = $("cover-error");
+  $("cover-upload").click();
+  const shown = await waitFor("the cover or its refusal", () => ($("cover-image")?.getAttribute("src") !== before && $("cover-image"))
+    || ($("cover-error") && $("cover-error") !== refusedBefore && $("cover-error")));
+  return shown.getAttribute("src")?.slice(0, shown.getAttribute("src").indexOf(",") + 1) ?? shown.textContent;
+)JS";
 
 void write_bytes(const fs::path& path, const void* data, std::size_t size) {
   std::ofstream(path, std::ios::binary).write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
@@ -213,11 +228,11 @@ VELMORA_PAGE_FLOWS(creator) {
       await openCreator(cid);
       await fill("card-name", "雾港夜话");
       await fill("opening-message", "  开始吧  ");
-      (await el("cover-upload")).click();
-      const cover = await el("cover-image");
-      return [$("creator-status").dataset.dirty, cover.getAttribute("src").startsWith("data:image/png;base64,")];
+      return $("creator-status").dataset.dirty;
     )JS"),
-                  json{"true", true});
+                  "true");
+    s.expect_page("a cover picked with the file button", creator(kPickCover), "data:image/png;base64,");
+    s.h.screenshot("creator-every-tab-basic");
     s.expect_page("two characters and a field", creator(R"JS(
       await tab("characters");
       await click("character-add"); await fill("character-name", "林雾"); await fill("character-personality", "冷静");
@@ -228,6 +243,7 @@ VELMORA_PAGE_FLOWS(creator) {
       return [characters, $$("field-item").length];
     )JS"),
                   json{{"林雾当前角色", "阿岚"}, 1});
+    s.h.screenshot("creator-every-tab-fields");
     s.expect_page("three blocks, the last dragged to the top by pointer events", creator(R"JS(
       await tab("blocks");
       for (const [name, content] of [["甲", "一"], ["乙", "二"], ["丙", "三"]]) {
@@ -251,6 +267,15 @@ VELMORA_PAGE_FLOWS(creator) {
       return [marked, $$("block-name").map((e) => e.value)];
     )JS"),
                   json{true, {"丙", "甲", "乙"}});
+    s.expect_page("the prompt preview tags the blocks' sections", creator(R"JS(
+      await click("inspection-toggle");
+      await el("prompt-inspection");
+      const sections = $$("prompt-section").filter((e) => e.dataset.kind === "block");
+      await click($("prompt-section-jump", sections[0]));
+      return [sections.length, document.activeElement === $$("block-content")[0]];
+    )JS"),
+                  json{3, true});
+    s.h.screenshot("creator-every-tab-blocks");
     s.expect_page("a preset module and a custom one", creator(R"JS(
       await tab("modules");
       await click($("preset-add", $$("preset-entry").find((e) => e.dataset.presetId === "preset-status-bar")));
@@ -260,6 +285,7 @@ VELMORA_PAGE_FLOWS(creator) {
       return [$$("module-title").map((e) => e.value), $("preset-add", $$("preset-entry").find((e) => e.dataset.presetId === "preset-status-bar")).disabled];
     )JS"),
                   json{{"正文叙述", "状态栏", "旁白"}, true});
+    s.h.screenshot("creator-every-tab-modules");
     s.expect_page("memory values, with the mended number parse", creator(R"JS(
       await tab("memory");
       await fill("stm-max-length", "-1");
@@ -269,6 +295,7 @@ VELMORA_PAGE_FLOWS(creator) {
       return $("stm-max-length").value;
     )JS"),
                   "-1");
+    s.h.screenshot("creator-every-tab-memory");
     s.expect_page("two world-book entries, one tested by its pattern", creator(R"JS(
       await tab("worldBook");
       await click("entry-add");
@@ -285,10 +312,11 @@ VELMORA_PAGE_FLOWS(creator) {
       await fill($("entry-test-text", e), "那件旧年的事");
       await click($("entry-test-run", e));
       const result = await el("entry-test-result", e);
-      return [texts("entry-keyword"), result.dataset.fired];
+      return [$$("entry-keyword").map((k) => k.firstChild.textContent), result.dataset.fired];
     )JS"),
                   json{{"灯塔", "雾港"}, "true"});
-    s.expect_page("a variable, the intro page and the settings", creator(R"JS(
+    s.h.screenshot("creator-every-tab-worldbook");
+    s.expect_page("a variable and the intro page", creator(R"JS(
       await tab("variables");
       await fill("variable-name", " 天气 "); await fill("variable-description", "当前天气");
       await click("variable-add");
@@ -297,13 +325,21 @@ VELMORA_PAGE_FLOWS(creator) {
       await fill("intro-html", '<h1 id="t">雾港</h1>');
       await fill("intro-css", "h1 { color: rgb(1, 2, 3); }");
       await fill("intro-js", 'document.getElementById("t").dataset.ok = "1";');
+      await waitFor("the preview", () => Number($("intro-preview").dataset.rendered ?? 0) >= 2);
+      return variables;
+    )JS"),
+                  json::array({"{{自定义_天气}}当前天气删除"}));
+    s.h.screenshot("creator-every-tab-intro");
+    s.expect_page("the settings", creator(R"JS(
       await tab("settings");
       await fill("settings-strategy", "keepLongTerm");
       await fill("settings-rounds", "20");
       await click("settings-integrity");
-      return variables;
+      await click("check-run");
+      return texts("check-row");
     )JS"),
-                  json{{"{{自定义_天气}}当前天气删除"}});
+                  json::array({"提示阿岚未填写性格", "警告记忆设置“短期记忆每条最大字数”为 0，记忆系统将无法正常工作"}));
+    s.h.screenshot("creator-every-tab-settings");
     s.expect_page("saved, load_card returns the card the page sent", creator(R"JS(
       const capture = captureSaves();
       await saveCard();
@@ -340,10 +376,10 @@ VELMORA_PAGE_FLOWS(creator) {
                        {"characters", {8, 8}},
                        {"field", {"姓名", "textarea"}},
                        {"areas", {{"user", "ai"}, {"user", "ai", "system"}}},
-                       {"variable", {{"天气", "当前天气"}}},
+                       {"variable", json::array({json::array({"天气", "当前天气"})})},
                        {"settings", {"keepLongTerm", 20, false}},
                        {"opening", "  开始吧  "},
-                       {"presets", {{"新模块", ""}}}});
+                       {"presets", json::array({json::array({"新模块", ""})})}});
     const fs::path fixture = fixture_card();
     s.expect_page("an imported card without the optional keys saves unchanged", creator(R"JS(
       const imported = JSON.parse(await call("import_card", { filePath: )JS" + json(fixture.string()).dump() + R"JS( }));
@@ -359,13 +395,17 @@ VELMORA_PAGE_FLOWS(creator) {
 
   s.flow("pictures", [&] {
     answer_file(s, portrait_png());
-    s.expect_page("an uploaded portrait cut to a round 200 × 200 PNG avatar", creator(R"JS(
+    s.expect_page("a character to picture", creator(R"JS(
       window.pid = await newCard("画像");
       await openCreator(pid);
       await tab("characters");
       await click("character-add");
       await fill("character-name", "林雾");
-      (await el("portrait-upload")).click();
+      return true;
+    )JS"),
+                  true);
+    s.expect_page("the uploaded portrait cut to a round 200 × 200 PNG avatar", creator(R"JS(
+      $("portrait-upload").click();
       await el("portrait-img");
       await click("portrait-cut");
       const avatar = await waitFor("the avatar", () => $("avatar-img"));
@@ -377,11 +417,13 @@ VELMORA_PAGE_FLOWS(creator) {
       const g = c.getContext("2d");
       g.drawImage(img, 0, 0);
       const alpha = (x, y) => g.getImageData(x, y, 1, 1).data[3];
+      avatar.scrollIntoView({ block: "center" });
       return [img.src.startsWith("data:image/png;base64,"), c.width, c.height, alpha(0, 0), alpha(199, 199), alpha(100, 100)];
     )JS"),
                   json{true, 200, 200, 0, 0, 255});
+    s.h.screenshot("creator-pictures-cut");
     auto card_id = std::make_shared<std::string>();
-    s.page("an avatar from the asset library is stored without \"data:\"", creator(R"JS(
+    s.page("the card's asset library offers its picture", creator(R"JS(
       const c = document.createElement("canvas");
       c.width = 64; c.height = 64;
       const g = c.getContext("2d");
@@ -390,17 +432,24 @@ VELMORA_PAGE_FLOWS(creator) {
       const asset = JSON.parse(await call("upload_asset", { cardId: pid, fileData: data, fileName: "蓝.png", mimeType: "image/png", tags: [] }));
       await click("avatar-library");
       const picker = await el("asset-picker");
-      await click(await el("asset-choice", picker));
-      await waitFor("the picked avatar", () => !$("asset-picker") && $("avatar-img").getAttribute("src") === "data:image/png;base64," + data);
-      await saveCard();
-      const loaded = await loadCard(pid);
+      await waitFor("the thumbnail", () => $("asset-choice", picker)?.querySelector("img")?.complete);
       window.pickedData = data;
-      return { id: pid, asset: asset.fileName, bare: loaded.characters[0].avatar === data };
+      return { id: pid, asset: asset.fileName };
     )JS"),
            [&s, card_id](const json& v) {
              *card_id = v.value("id", "");
-             s.h.expect("asset pick: the card holds the bare Base64", v.value("bare", false) && v.value("asset", "") == "蓝.png", v.dump());
+             s.h.expect("asset pick: the library lists the picture", v.value("asset", "") == "蓝.png", v.dump());
            });
+    s.h.screenshot("creator-pictures-library");
+    s.expect_page("an avatar from the asset library is stored without \"data:\"", creator(R"JS(
+      const data = pickedData;
+      await click($("asset-choice", $("asset-picker")));
+      await waitFor("the picked avatar", () => !$("asset-picker") && $("avatar-img").getAttribute("src") === "data:image/png;base64," + data);
+      await saveCard();
+      const avatar = (await loadCard(pid)).characters[0].avatar;
+      return [avatar === data, avatar.startsWith("data:")];
+    )JS"),
+                  json{true, false});
     s.h.add([card_id](Harness::Next next) {
       seed_reply(*card_id);
       next();
@@ -463,6 +512,7 @@ VELMORA_PAGE_FLOWS(creator) {
       await fill("intro-js", "");
     )JS");
     snapshot_area(s, box, first);
+    s.h.screenshot("creator-preview-sample");
     frame_box("drawn again in a fresh frame", R"JS(
       await tab("basic");
       await tab("intro");
@@ -494,14 +544,15 @@ VELMORA_PAGE_FLOWS(creator) {
     const fs::path small = Suite::scratch() / "small.webp";
     write_bytes(small, kWebp, sizeof kWebp);
     answer_file(s, big);
-    s.expect_page("a PNG of 2,097,153 bytes is refused", creator(R"JS(
+    s.expect_page("a card for the cover", creator(R"JS(
       window.kid = await newCard("封面");
       await openCreator(kid);
-      (await el("cover-upload")).click();
-      const error = await el("cover-error");
-      return [error.getAttribute("role"), error.textContent, !!$("cover-image")];
+      return true;
     )JS"),
-                  json{"alert", "封面图片不能超过 2 MB（2,097,152 字节）。", false});
+                  true);
+    s.expect_page("a PNG of 2,097,153 bytes is refused", creator(kPickCover), "封面图片不能超过 2 MB（2,097,152 字节）。");
+    s.expect_page("the refusal is announced", "return [$('cover-error').getAttribute('role'), !!$('cover-image')];", json{"alert", false});
+    s.h.screenshot("creator-cover-refused");
     s.h.add([&s](Harness::Next next) {
       const auto& opens = s.chooser.opens();
       s.h.expect("the cover chooser got the three image types",
@@ -511,13 +562,13 @@ VELMORA_PAGE_FLOWS(creator) {
       next();
     });
     answer_file(s, small);
-    s.expect_page("a WebP under the limit is taken", creator(R"JS(
-      (await el("cover-upload")).click();
-      const cover = await el("cover-image");
+    s.expect_page("a WebP under the limit is taken", creator(kPickCover), "data:image/webp;base64,");
+    s.expect_page("and saved", creator(R"JS(
       await saveCard();
-      return [cover.getAttribute("src").startsWith("data:image/webp;base64,"), !!$("cover-error"), (await loadCard(kid)).coverImage.startsWith("data:image/webp")];
+      return [!!$("cover-error"), (await loadCard(kid)).coverImage.startsWith("data:image/webp;base64,")];
     )JS"),
-                  json{true, false, true});
+                  json{false, true});
+    s.h.screenshot("creator-cover-webp");
     s.expect_page("a removed cover leaves coverImage out of the text sent", creator(R"JS(
       await click("cover-remove");
       const capture = captureSaves();
@@ -595,8 +646,7 @@ VELMORA_PAGE_FLOWS(creator) {
     s.expect_page("Discard leaves, and the creator shows the saved card again", creator(R"JS(
       await click("nav-cards");
       await click("leave-discard", await el("leave-dialog"));
-      await el("card-list-view");
-      const listed = texts("card-name").includes("原名");
+      const listed = !!(await waitFor("the card list", () => $("card-list-view") && texts("card-name").includes("原名")));
       await openCreator(lid);
       return [listed, $("card-name").value, $("creator-status").dataset.dirty, (await loadCard(lid)).cardName];
     )JS"),

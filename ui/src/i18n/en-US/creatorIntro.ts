@@ -15,6 +15,7 @@ export const creatorIntro: Pack["creatorIntro"] = {
     ink: "Ink",
     custom: "Own stylesheet",
   },
+  blankCss: "The stylesheet is empty: the preview uses the “Default” theme.",
   replaceTitle: "Replace the stylesheet",
   replaceBody: "The current stylesheet is your own. A preset theme replaces it.",
   replace: "Replace",

@@ -13,6 +13,7 @@ export const creatorIntro = {
     ink: "水墨",
     custom: "自定义样式",
   },
+  blankCss: "样式表为空：预览使用“默认”主题。",
   replaceTitle: "替换样式表",
   replaceBody: "当前样式表是你自己写的。换成预设主题会覆盖它。",
   replace: "替换",

@@ -12,6 +12,7 @@ export function BasicTab({ card, edit }: TabProps) {
   const cover = card.coverImage ?? "";
 
   const pickCover = async ([file]: File[]) => {
+    setRefusal(null);
     const why = coverRefusal(file!.type, file!.size);
     if (why) {
       setRefusal(t(why === "type" ? "creator.basic.coverType" : "creator.basic.coverSize"));
@@ -19,7 +20,6 @@ export function BasicTab({ card, edit }: TabProps) {
     }
     try {
       const url = await readDataUrl(file!);
-      setRefusal(null);
       edit("coverImage", () => url);
     } catch {
       setRefusal(t("creator.readFailed", { name: file!.name }));

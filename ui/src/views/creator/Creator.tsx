@@ -119,7 +119,7 @@ export function Creator({ cardId }: { cardId: string }) {
 
   const props = { card, edit };
   return (
-    <main class="page creator" data-testid="creator-view">
+    <main class="page creator" data-testid="creator-view" data-card-id={card.cardId}>
       <header class="page-header creator-header">
         <div>
           <p class="muted small creator-kicker">{t("creator.title")}</p>

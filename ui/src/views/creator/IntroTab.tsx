@@ -64,6 +64,7 @@ export function IntroTab({ card, edit }: TabProps) {
           onValue={(v) => void chooseTheme(v)}
           testId="intro-theme"
         />
+        {ui.customCss.trim() === "" && <p class="muted small">{t("creatorIntro.blankCss")}</p>}
         <TextArea label={t("creatorIntro.css")} value={ui.customCss} onValue={(v) => set({ customCss: v })} rows={10} code testId="intro-css" />
         <TextArea label={t("creatorIntro.js")} value={ui.customJs} onValue={(v) => set({ customJs: v })} rows={8} code testId="intro-js" />
       </div>
