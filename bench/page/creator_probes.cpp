@@ -21,9 +21,12 @@ const makeCard = async (name, picture) => {
   return card.cardId;
 };
 const ids = { heavy: await makeCard("重", true), light: await makeCard("轻", false) };
+// Opens the card in the creator, discarding the edits of the card open before.
 const openCreator = async (id) => {
   location.hash = "#/create/" + encodeURIComponent(id);
-  await waitFor("the creator", () => $("creator-view") && $("card-name"), 60000);
+  await frame();
+  if ($("leave-dialog")) await click("leave-discard", $("leave-dialog"));
+  await waitFor("the creator", () => $("creator-view")?.dataset.cardId === id && $("card-name"), 60000);
 };
 const median = (v) => [...v].sort((a, b) => a - b)[v.length >> 1];
 )JS";
@@ -31,31 +34,28 @@ const median = (v) => [...v].sort((a, b) => a - b)[v.length >> 1];
 VELMORA_PAGE_PROBE(creator_keystroke) {
   return {.body = std::string(kCards) + R"JS(
     // One keystroke in block 100's name: from the input event to the DOM that shows it (the
-    // row's handle is named after the block).
-    const keystrokes = async (id) => {
+    // row's handle is named after the block). Light and heavy take turns, twice each.
+    const keystrokes = async (id, times) => {
       await openCreator(id);
       await click("tab-blocks");
       const row = (await waitFor("the blocks", () => $$("block-list-item")))[100];
       const input = $("block-name", row), handle = $("drag-handle", row);
-      const times = [];
-      for (let i = 0; i < 60; i++) {
+      for (let i = 0; i < 40; i++) {
         const value = input.value + "字";
         const t = performance.now();
         input.value = value;
         input.dispatchEvent(new Event("input", { bubbles: true }));
         await whenDom(() => handle.getAttribute("aria-label").endsWith(value));
-        times.push(performance.now() - t);
+        if (i >= 5) times.push(performance.now() - t);
         await frame();
       }
-      location.hash = "#/cards";
-      await sleep(50);
-      if ($("leave-dialog")) await click("leave-discard");
-      await waitFor("the card list", () => $("card-list-view"));
-      return median(times.slice(10));
     };
-    const light = await keystrokes(ids.light);
-    const heavy = await keystrokes(ids.heavy);
-    return { ms: heavy, baseline_ms: light };
+    const light = [], heavy = [];
+    for (let round = 0; round < 2; round++) {
+      await keystrokes(ids.light, light);
+      await keystrokes(ids.heavy, heavy);
+    }
+    return { ms: median(heavy), baseline_ms: median(light) };
   )JS"};
 }
 
@@ -81,12 +81,18 @@ VELMORA_PAGE_PROBE(creator_preview_typing) {
 VELMORA_PAGE_PROBE(creator_save) {
   return {.body = std::string(kCards) + R"JS(
     // The page's save (serialise, check, invoke, until the reply is shown) against save_card of
-    // the same card's text, serialised beforehand; alternating, medians of the later runs.
+    // the same card's text, serialised beforehand; alternating, medians of the later runs. A
+    // keystroke in a block before each page save makes it serialise the edited card.
     await openCreator(ids.heavy);
     const button = $("creator-save");
     const text = await call("load_card", { cardId: ids.heavy });
+    await click("tab-blocks");
+    const input = $("block-name", (await waitFor("the blocks", () => $$("block-list-item")))[100]);
     const page = [], direct = [];
     for (let i = 0; i < 12; i++) {
+      input.value += "字";
+      input.dispatchEvent(new Event("input", { bubbles: true }));
+      await frame();
       let t = performance.now();
       button.click();
       await whenDom(() => button.disabled);

@@ -154,20 +154,31 @@ export function cardProblem(card: unknown): string | null {
   return recordProblem(card, CARD_SCHEMA, "");
 }
 
-// The JSON text of the card's objects and lists by identity. The editor never changes a card's
-// branch in place (an edit makes new objects along the path to the change), so a text stays true
-// while its object lives, and a save serialises again only what was edited since the last one:
-// the pictures of untouched characters are not written out anew.
+// The JSON text of the card, of its branches and of its lists' elements, kept by identity. The
+// editor never changes a branch in place (an edit makes new objects along the path to the
+// change), so a text stays true while its object lives, and a save serialises again only what
+// was edited: the pictures of untouched characters are not written out anew. Texts are joined
+// with `+`, which the engine keeps as a rope of the kept pieces until the whole is read once, on
+// sending; `Array.join` would copy the whole card on every save.
 const written = new WeakMap<object, string>();
 
-function json(value: unknown): string {
-  if (typeof value !== "object" || value === null) return JSON.stringify(value);
+function kept(value: object, write: () => string): string {
   let text = written.get(value);
   if (text === undefined) {
-    text = Array.isArray(value) ? `[${value.map(json).join(",")}]` : JSON.stringify(value);
+    text = write();
     written.set(value, text);
   }
   return text;
+}
+
+function json(value: unknown): string {
+  if (typeof value !== "object" || value === null) return JSON.stringify(value);
+  if (!Array.isArray(value)) return kept(value, () => JSON.stringify(value));
+  return kept(value, () => {
+    let text = "[";
+    value.forEach((item, i) => (text += (i === 0 ? "" : ",") + json(item)));
+    return text + "]";
+  });
 }
 
 /**
@@ -175,10 +186,12 @@ function json(value: unknown): string {
  * cover ("") leaves `coverImage` out. The card must pass `cardProblem` (no undefined anywhere).
  */
 export function serializeCard(card: RpCard): string {
-  const members: string[] = [];
-  for (const [key, value] of Object.entries(card)) {
-    if (value === undefined || (key === "coverImage" && value === "")) continue;
-    members.push(`${JSON.stringify(key)}:${json(value)}`);
-  }
-  return `{${members.join(",")}}`;
+  return kept(card, () => {
+    let text = "";
+    for (const [key, value] of Object.entries(card)) {
+      if (value === undefined || (key === "coverImage" && value === "")) continue;
+      text += (text === "" ? "{" : ",") + JSON.stringify(key) + ":" + json(value);
+    }
+    return text === "" ? "{}" : text + "}";
+  });
 }

@@ -46,6 +46,7 @@ export function BlocksTab({ card, edit }: TabProps) {
   const setBlocks = useCallback((change: (b: PromptBlock[]) => PromptBlock[]) => edit("basePrompt", (bp) => ({ ...bp, blocks: change(bp.blocks) })), [edit]);
   const onChange: Change = useCallback((id, change) => setBlocks((b) => updateById(b, "blockId", id, (x) => ({ ...x, ...change }))), [setBlocks]);
   const onRemove = useCallback((id: string) => setBlocks((b) => deleteBlock(b, id)), [setBlocks]);
+  const renderBlock = useCallback((block: PromptBlock) => <BlockRow block={block} onChange={onChange} onRemove={onRemove} />, [onChange, onRemove]);
   const shown = shownBlocks(blocks);
   const [inspecting, setInspecting] = useState(false);
 
@@ -75,9 +76,8 @@ export function BlocksTab({ card, edit }: TabProps) {
           onMove={(from, to) => setBlocks((b) => moveBlock(b, shown[from]!.blockId, to))}
           testId="block-list"
           label={t("creatorPrompt.blocks.title")}
-        >
-          {(block) => <BlockRow block={block} onChange={onChange} onRemove={onRemove} />}
-        </ReorderList>
+          renderItem={renderBlock}
+        />
       )}
       {inspecting && (
         <section class="subsection" aria-labelledby="inspection-heading">

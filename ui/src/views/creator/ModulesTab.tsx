@@ -131,6 +131,10 @@ export function ModulesTab({ card, edit }: TabProps) {
   const setFormat = useCallback((change: (f: OutputFormat) => OutputFormat) => edit("outputFormat", change), [edit]);
   const onChange: Change = useCallback((index, change) => setFormat((f) => updateModule(f, index, (m) => ({ ...m, ...change }))), [setFormat]);
   const onRemove = useCallback((index: number) => setFormat((f) => deleteModule(f, index)), [setFormat]);
+  const renderModule = useCallback(
+    (s: ShownModule) => <ModuleRow module={s.module} index={s.index} onChange={onChange} onRemove={onRemove} />,
+    [onChange, onRemove],
+  );
   const shown = shownModules(format);
 
   const addPreset = (entry: LibraryEntry) => setFormat((f) => addPresetModule(f, entry) ?? f);
@@ -163,9 +167,8 @@ export function ModulesTab({ card, edit }: TabProps) {
           onMove={(from, to) => setFormat((f) => moveModule(f, from, to))}
           testId="module-list"
           label={t("creatorPrompt.modules.title")}
-        >
-          {(s) => <ModuleRow module={s.module} index={s.index} onChange={onChange} onRemove={onRemove} />}
-        </ReorderList>
+          renderItem={renderModule}
+        />
       )}
       <Library format={format} onAdd={addPreset} />
     </div>

@@ -1,7 +1,10 @@
 // A list reordered with the pointer (a drag handle, pointer events) or with up and down buttons.
 // The shell withholds the web view's drop target, so HTML5 drag and drop never fires there.
+// Rows are memoised: an edit inside one item re-renders that row alone, given a stable
+// `renderItem`.
 import type { ComponentChildren } from "preact";
-import { useRef, useState } from "preact/hooks";
+import { memo } from "preact/compat";
+import { useCallback, useRef, useState } from "preact/hooks";
 import { t } from "../../i18n";
 
 interface Drag {
@@ -20,13 +23,80 @@ export function dropIndex(from: number, y: number, boxes: readonly { top: number
   return to;
 }
 
+type Mark = "" | "dragging" | "drop-before" | "drop-after";
+
+/** The row's look while a drag is under way: the dragged row, and the one the marker stands by. */
+function markOf(drag: Drag | null, index: number, count: number): Mark {
+  if (!drag) return "";
+  if (index === drag.from) return "dragging";
+  if (drag.to === drag.from) return "";
+  // The rows other than the dragged one, in order; the marker goes before the one that will
+  // follow the moved row, or after the last.
+  const rest = index < drag.from ? index : index - 1;
+  if (drag.to < count - 1) return rest === drag.to ? "drop-before" : "";
+  return rest === count - 2 ? "drop-after" : "";
+}
+
+interface RowProps<T> {
+  item: T;
+  index: number;
+  last: boolean;
+  name: string;
+  movable: boolean;
+  mark: Mark;
+  testId: string;
+  onGrab: (e: PointerEvent, index: number) => void;
+  onStep: (from: number, to: number) => void;
+  renderItem: (item: T) => ComponentChildren;
+}
+
+const Row = memo(function Row<T>({ item, index, last, name, movable, mark, testId, onGrab, onStep, renderItem }: RowProps<T>) {
+  return (
+    <li class={mark ? `reorder-item ${mark}` : "reorder-item"} data-testid={`${testId}-item`}>
+      <div class="reorder-controls">
+        <button
+          type="button"
+          class="icon-button drag-handle"
+          aria-label={t("creator.controls.drag", { name })}
+          disabled={!movable}
+          data-testid="drag-handle"
+          onPointerDown={(e) => onGrab(e, index)}
+        >
+          ⠿
+        </button>
+        <button
+          type="button"
+          class="icon-button"
+          aria-label={`${t("creator.controls.moveUp")}: ${name}`}
+          disabled={!movable || index === 0}
+          data-testid="move-up"
+          onClick={() => onStep(index, index - 1)}
+        >
+          ↑
+        </button>
+        <button
+          type="button"
+          class="icon-button"
+          aria-label={`${t("creator.controls.moveDown")}: ${name}`}
+          disabled={!movable || last}
+          data-testid="move-down"
+          onClick={() => onStep(index, index + 1)}
+        >
+          ↓
+        </button>
+      </div>
+      <div class="reorder-body">{renderItem(item)}</div>
+    </li>
+  );
+}) as <T>(props: RowProps<T>) => ComponentChildren;
+
 export function ReorderList<T>({
   items,
   keyOf,
   nameOf,
   canMove = () => true,
   onMove,
-  children,
+  renderItem,
   testId,
   label,
 }: {
@@ -36,26 +106,32 @@ export function ReorderList<T>({
   nameOf: (item: T) => string;
   canMove?: (item: T) => boolean;
   onMove: (from: number, to: number) => void;
-  children: (item: T, index: number) => ComponentChildren;
+  /** Keep it stable (useCallback): rows re-render when it changes. */
+  renderItem: (item: T) => ComponentChildren;
   testId: string;
   label: string;
 }) {
   const listRef = useRef<HTMLOListElement>(null);
   const [drag, setDrag] = useState<Drag | null>(null);
+  const moveRef = useRef(onMove);
+  moveRef.current = onMove;
+  const dragging = useRef(false);
 
-  const boxes = () => Array.from(listRef.current?.children ?? []).map((el) => el.getBoundingClientRect());
+  const onStep = useCallback((from: number, to: number) => moveRef.current(from, to), []);
 
   // Moves and the release are followed on the window: they reach it whether or not the pointer
   // could be captured by the handle.
-  const start = (e: PointerEvent, from: number) => {
-    if (e.button !== 0 || drag) return;
+  const onGrab = useCallback((e: PointerEvent, from: number) => {
+    if (e.button !== 0 || dragging.current) return;
     e.preventDefault();
     try {
       (e.currentTarget as Element).setPointerCapture(e.pointerId);
     } catch {
       // A synthetic event has no live pointer to capture.
     }
+    const boxes = () => Array.from(listRef.current?.children ?? []).map((el) => el.getBoundingClientRect());
     let current: Drag = { from, pointerId: e.pointerId, to: from };
+    dragging.current = true;
     setDrag(current);
     const move = (ev: PointerEvent) => {
       if (ev.pointerId !== current.pointerId) return;
@@ -67,69 +143,33 @@ export function ReorderList<T>({
       window.removeEventListener("pointermove", move);
       window.removeEventListener("pointerup", end);
       window.removeEventListener("pointercancel", end);
+      dragging.current = false;
       setDrag(null);
       const to = ev.type === "pointerup" ? dropIndex(from, ev.clientY, boxes()) : from;
-      if (to !== from) onMove(from, to);
+      if (to !== from) moveRef.current(from, to);
     };
     window.addEventListener("pointermove", move);
     window.addEventListener("pointerup", end);
     window.addEventListener("pointercancel", end);
-  };
-
-  // The drop marker: before the item that will follow the moved one, or after the last.
-  const rest = drag ? items.map((_, i) => i).filter((i) => i !== drag.from) : [];
-  const markBefore = drag && drag.to !== drag.from && drag.to < rest.length ? rest[drag.to] : -1;
-  const markAfter = drag && drag.to !== drag.from && drag.to >= rest.length ? rest[rest.length - 1] : -1;
+  }, []);
 
   return (
     <ol class="reorder-list" ref={listRef} aria-label={label} data-testid={testId}>
-      {items.map((item, i) => {
-        const movable = canMove(item);
-        const name = nameOf(item);
-        const cls = [
-          "reorder-item",
-          drag?.from === i ? "dragging" : "",
-          markBefore === i ? "drop-before" : "",
-          markAfter === i ? "drop-after" : "",
-        ].join(" ");
-        return (
-          <li key={keyOf(item)} class={cls} data-testid={`${testId}-item`}>
-            <div class="reorder-controls">
-              <button
-                type="button"
-                class="icon-button drag-handle"
-                aria-label={t("creator.controls.drag", { name })}
-                disabled={!movable}
-                data-testid="drag-handle"
-                onPointerDown={(e) => start(e, i)}
-              >
-                ⠿
-              </button>
-              <button
-                type="button"
-                class="icon-button"
-                aria-label={`${t("creator.controls.moveUp")}: ${name}`}
-                disabled={!movable || i === 0}
-                data-testid="move-up"
-                onClick={() => onMove(i, i - 1)}
-              >
-                ↑
-              </button>
-              <button
-                type="button"
-                class="icon-button"
-                aria-label={`${t("creator.controls.moveDown")}: ${name}`}
-                disabled={!movable || i === items.length - 1}
-                data-testid="move-down"
-                onClick={() => onMove(i, i + 1)}
-              >
-                ↓
-              </button>
-            </div>
-            <div class="reorder-body">{children(item, i)}</div>
-          </li>
-        );
-      })}
+      {items.map((item, i) => (
+        <Row
+          key={keyOf(item)}
+          item={item}
+          index={i}
+          last={i === items.length - 1}
+          name={nameOf(item)}
+          movable={canMove(item)}
+          mark={markOf(drag, i, items.length)}
+          testId={testId}
+          onGrab={onGrab}
+          onStep={onStep}
+          renderItem={renderItem}
+        />
+      ))}
     </ol>
   );
 }
