@@ -34,19 +34,24 @@ const median = (v) => [...v].sort((a, b) => a - b)[v.length >> 1];
 VELMORA_PAGE_PROBE(creator_keystroke) {
   return {.body = std::string(kCards) + R"JS(
     // One keystroke in block 100's name: from the input event to the DOM that shows it (the
-    // row's handle is named after the block). Light and heavy take turns, twice each.
+    // row's handle is named after the block). Timed in runs of ten keystrokes, one after the
+    // other's DOM, since the page's clock counts whole milliseconds. Light and heavy take
+    // turns, twice each.
     const keystrokes = async (id, times) => {
       await openCreator(id);
       await click("tab-blocks");
       const row = (await waitFor("the blocks", () => $$("block-list-item")))[100];
       const input = $("block-name", row), handle = $("drag-handle", row);
-      for (let i = 0; i < 40; i++) {
+      const keystroke = async () => {
         const value = input.value + "字";
-        const t = performance.now();
         input.value = value;
         input.dispatchEvent(new Event("input", { bubbles: true }));
         await whenDom(() => handle.getAttribute("aria-label").endsWith(value));
-        if (i >= 5) times.push(performance.now() - t);
+      };
+      for (let run = 0; run < 8; run++) {
+        const t = performance.now();
+        for (let i = 0; i < 10; i++) await keystroke();
+        if (run > 0) times.push((performance.now() - t) / 10);
         await frame();
       }
     };
