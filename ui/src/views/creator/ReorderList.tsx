@@ -1,7 +1,7 @@
 // A list reordered with the pointer (a drag handle, pointer events) or with up and down buttons.
 // The shell withholds the web view's drop target, so HTML5 drag and drop never fires there.
 // Rows are memoised: an edit inside one item re-renders that row alone, given a stable
-// `renderItem`.
+// `renderItem`. The handle is for the pointer only; the keyboard moves items with the buttons.
 import type { ComponentChildren } from "preact";
 import { memo } from "preact/compat";
 import { useCallback, useRef, useState } from "preact/hooks";
@@ -58,6 +58,7 @@ const Row = memo(function Row<T>({ item, index, last, name, movable, mark, testI
           type="button"
           class="icon-button drag-handle"
           aria-label={t("creator.controls.drag", { name })}
+          tabIndex={-1}
           disabled={!movable}
           data-testid="drag-handle"
           onPointerDown={(e) => onGrab(e, index)}

@@ -42,7 +42,7 @@ export function Tabs<Id extends string>({
             id={`tab-${id}`}
             class="tab"
             aria-selected={id === current}
-            aria-controls={`panel-${id}`}
+            aria-controls={id === current ? `panel-${id}` : undefined}
             tabIndex={id === current ? 0 : -1}
             data-testid={`tab-${id}`}
             onClick={() => onSelect(id)}
