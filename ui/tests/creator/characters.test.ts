@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { addMultiAngle, centredSquare, newCharacter, removeCharacter, removeMultiAngle } from "../../src/creator/characters";
 import { applyLanguage, BUILT_IN_PACKS, t } from "../../src/i18n";
+import { avatarSrc } from "../../src/play/display";
 import { zhCN } from "../../src/i18n/zh-CN";
 import type { Character } from "../../src/records/card";
 
@@ -42,6 +43,15 @@ describe("characters", () => {
 });
 
 describe("pictures", () => {
+  // The avatar cut and the pictures shown read an image text by play's one rule.
+  it.each([
+    ["data:image/webp;base64,UklGRg==", "data:image/webp;base64,UklGRg=="],
+    ["iVBORw0KGgo=", "data:image/png;base64,iVBORw0KGgo="],
+    ["", null],
+  ])("a cut of %j reads %j", (text, src) => {
+    expect(avatarSrc(text)).toBe(src);
+  });
+
   it.each([
     [400, 300, { x: 50, y: 0, side: 300 }],
     [300, 500, { x: 0, y: 100, side: 300 }],
