@@ -8,8 +8,8 @@
 namespace velmora::bench {
 namespace {
 
-// Makes two cards through the commands: "heavy" (200 blocks, eight characters with a 1 MiB
-// portrait each) and "light" (the same without pictures); sets `ids`.
+// Helpers: makeCard(name, pictures) makes a card of 200 blocks and eight characters through the
+// commands, with a 1 MiB portrait each ("heavy") or none ("light"), and answers its id.
 constexpr const char kCards[] = R"JS(
 const makeCard = async (name, picture) => {
   const card = JSON.parse(await call("create_card", { name }));
@@ -20,7 +20,6 @@ const makeCard = async (name, picture) => {
   await call("save_card", { cardJson: JSON.stringify(card) });
   return card.cardId;
 };
-const ids = { heavy: await makeCard("重", true), light: await makeCard("轻", false) };
 // Opens the card in the creator, discarding the edits of the card open before.
 const openCreator = async (id) => {
   location.hash = "#/create/" + encodeURIComponent(id);
@@ -55,6 +54,7 @@ VELMORA_PAGE_PROBE(creator_keystroke) {
         await frame();
       }
     };
+    const ids = { heavy: await makeCard("重", true), light: await makeCard("轻", false) };
     const light = [], heavy = [];
     for (let round = 0; round < 2; round++) {
       await keystrokes(ids.light, light);
@@ -67,7 +67,7 @@ VELMORA_PAGE_PROBE(creator_keystroke) {
 VELMORA_PAGE_PROBE(creator_preview_typing) {
   return {.body = std::string(kCards) + R"JS(
     // 100 keystrokes 20 ms apart into the intro page while its preview shows.
-    await openCreator(ids.light);
+    await openCreator(await makeCard("轻", false));
     await click("tab-intro");
     await waitFor("the first preview", () => Number($("intro-preview").dataset.rendered ?? 0) >= 1);
     await sleep(500);
@@ -88,9 +88,10 @@ VELMORA_PAGE_PROBE(creator_save) {
     // The page's save (serialise, check, invoke, until the reply is shown) against save_card of
     // the same card's text, serialised beforehand; alternating, medians of the later runs. A
     // keystroke in a block before each page save makes it serialise the edited card.
-    await openCreator(ids.heavy);
+    const id = await makeCard("重", true);
+    await openCreator(id);
     const button = $("creator-save");
-    const text = await call("load_card", { cardId: ids.heavy });
+    const text = await call("load_card", { cardId: id });
     await click("tab-blocks");
     const input = $("block-name", (await waitFor("the blocks", () => $$("block-list-item")))[100]);
     const page = [], direct = [];
