@@ -30,10 +30,12 @@ std::string create(const std::string& name) {
          json(name).dump() + ")); }";
 }
 
-// Runs `action` (a testid) on the card item whose name is `name` (the first such item).
+// Selects the card whose name is `name` (the first such row) and runs `action` (a testid) in
+// its details.
 std::string on_card(const std::string& name, const std::string& action) {
-  return "await click($('" + action + "', $$('card-item').find((i) => $('card-name', i).textContent === " +
-         json(name).dump() + ")));";
+  return "{ const row = $$('card-item').find((i) => $('card-name', i).textContent === " + json(name).dump() +
+         "); await click(row); await waitFor('its details', () => $('card-details')?.dataset.cardId === "
+         "row.dataset.cardId); await click('" + action + "', $('card-details')); }";
 }
 
 }  // namespace
@@ -115,6 +117,15 @@ VELMORA_PAGE_FLOWS(cards) {
                   "await fill('card-sort', 'name'); const byName = texts('card-name');"
                   "await fill('card-sort', 'recent'); return [byName, texts('card-name')];",
                   json{{"雾港", "雾港", "Alpha", "bravo"}, {"bravo", "Alpha", "雾港", "雾港"}});
+    s.expect_page("the keyboard moves the selection and Enter plays the card",
+                  "const list = await el('card-list'); list.focus();"
+                  "const key = async (k) => { list.dispatchEvent(new KeyboardEvent('keydown', { key: k, bubbles: true })); await frame(); };"
+                  "const selected = () => $('card-details-name').textContent;"
+                  "await key('Home'); const first = selected(); await key('ArrowDown'); const second = selected();"
+                  "await key('End'); const last = selected(); const id = $('card-details').dataset.cardId;"
+                  "await key('Enter'); const hash = location.hash; location.hash = '#/cards'; await el('card-list');"
+                  "return [first, second, last, hash === '#/play/' + id];",
+                  json{"bravo", "Alpha", "雾港", true});
   });
 }
 
