@@ -2,9 +2,15 @@
 import { assets } from "./assets";
 import { cards } from "./cards";
 import { common } from "./common";
+import { creator } from "./creator";
+import { creatorCast } from "./creatorCast";
+import { creatorIntro } from "./creatorIntro";
+import { creatorPrompt } from "./creatorPrompt";
+import { creatorReview } from "./creatorReview";
+import { creatorWorld } from "./creatorWorld";
 import { onboarding } from "./onboarding";
 import { play } from "./play";
 import { settings } from "./settings";
 import { tokens } from "./tokens";
 
-export const zhCN = { common, cards, onboarding, play, settings, assets, tokens };
+export const zhCN = { common, cards, onboarding, play, creator, creatorCast, creatorPrompt, creatorWorld, creatorIntro, creatorReview, settings, assets, tokens };
