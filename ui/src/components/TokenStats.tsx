@@ -20,7 +20,7 @@ export interface TokenStatsProps {
 }
 
 export function TokenStats({ history, pending, model }: TokenStatsProps) {
-  const lang = useStore(language).code;
+  const lang = useStore(language).locale;
   const totals = tokenTotals(history, pending);
   const count = (n: number) => n.toLocaleString(lang);
   return (

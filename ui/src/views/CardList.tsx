@@ -43,7 +43,7 @@ function sameList(a: readonly CardListItem[], b: readonly CardListItem[]): boole
 }
 
 export function CardList() {
-  const lang = useStore(language).code;
+  const lang = useStore(language).locale;
   const [load, setLoad] = useState<Load>(() => (lastList ? { state: "ready", items: lastList } : { state: "loading" }));
   const [query, setQuery] = useState("");
   const [sort, setSort] = useState<CardSort>("recent");

@@ -50,7 +50,7 @@ function SnapshotView({ viewed, onClose }: { viewed: Viewed; onClose: () => void
 }
 
 export function SaveSlots({ session, canSave, onClose }: { session: PlaySession; canSave: boolean; onClose: () => void }) {
-  const lang = useStore(language).code;
+  const lang = useStore(language).locale;
   const [slots, setSlots] = useState<SaveListItem[] | null>(null);
   const [failure, setFailure] = useState<string | null>(null);
   const [viewed, setViewed] = useState<Viewed | null>(null);
