@@ -5,6 +5,7 @@ export const creator: Pack["creator"] = {
   unnamed: "(unnamed)",
   loadFailed: "The card could not be read",
   toCards: "Back to the cards",
+  assets: "Asset library",
   tabsLabel: "Parts of the card",
   tabs: {
     basic: "Basics",

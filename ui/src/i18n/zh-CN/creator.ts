@@ -3,6 +3,7 @@ export const creator = {
   unnamed: "（未命名）",
   loadFailed: "无法读取卡片",
   toCards: "回到卡片列表",
+  assets: "素材库",
   tabsLabel: "编辑内容",
   tabs: {
     basic: "基本信息",

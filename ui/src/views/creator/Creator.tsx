@@ -129,6 +129,9 @@ export function Creator({ cardId }: { cardId: string }) {
           <span class="muted small creator-status" role="status" data-testid="creator-status" data-dirty={dirty ? "true" : "false"}>
             {dirty ? t("creator.save.dirty") : saved ? t("creator.save.saved") : ""}
           </span>
+          <a class="button" href={routeHref({ name: "assets", cardId: card.cardId })} data-testid="creator-assets">
+            {t("creator.assets")}
+          </a>
           <button type="button" class="button button-primary" disabled={saving} onClick={() => void save()} data-testid="creator-save">
             {saving ? t("creator.save.saving") : t("creator.save.button")}
           </button>
