@@ -118,6 +118,10 @@ VELMORA_PAGE_FLOWS(assets) {
                 "return [list[0].tags, $('asset-tags').textContent];",
                 json{{"晨", "雾", "晨"}, "晨雾晨"});
     s.h.screenshot("assets-listed");
+    expect_page(s, "the creator leads back to the library",
+                "const id = location.hash.split('/')[2]; await click('assets-edit-card'); await el('creator-view');"
+                "await click('creator-assets'); await el('asset-item'); return location.hash === '#/assets/' + id;",
+                true);
     expect_page(s, "delete it after confirming; the total is read again",
                 "await click('asset-delete'); await click('dialog-confirm', await el('delete-asset-dialog'));"
                 "await el('asset-empty');"

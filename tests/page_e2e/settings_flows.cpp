@@ -123,6 +123,14 @@ VELMORA_PAGE_FLOWS(settings_first) {
                   "await until('stored', async () => (await call('get_settings')).hiddenPresetModuleIds.length === 1);"
                   "return [(await call('get_settings')).hiddenPresetModuleIds, !!$('preset-unhide', item())];",
                   json{{"preset-status-bar"}, true});
+    expect_page(s, "the creator no longer offers the hidden preset; it offers the user's",
+                "const card = JSON.parse(await call('create_card', { name: '预设卡' }));"
+                "location.hash = '#/create/' + card.cardId; await click('tab-modules');"
+                "await waitFor('the library', () => $$('preset-entry').length > 0);"
+                "const ids = $$('preset-entry').map((e) => e.dataset.presetId);"
+                "location.hash = '#/settings'; await el('preset-custom-list');"
+                "return ids;",
+                json{"preset-inner-voice", "preset-choices", "mine-1"});
     expect_page(s, "delete a user preset after confirming",
                   "await click('preset-delete'); await click('dialog-confirm', await el('delete-preset-dialog'));"
                   "await el('preset-custom-empty');"
