@@ -196,9 +196,9 @@ VELMORA_PAGE_FLOWS(settings_second) {
   auto previous = std::make_shared<std::string>();
 
   s.flow("kept", [&] {
-    expect_page(s, "the translated language is back after the restart",
-                  "return [$('nav-settings').textContent, document.documentElement.lang];",
-                  json{std::string(kPrefix) + "设置", kLang});
+    expect_page(s, "the translated language is back after the restart, the card list in it",
+                  "await el('card-list-view'); return [$('nav-settings').textContent, document.documentElement.lang, !!$('error-view')];",
+                  json{std::string(kPrefix) + "设置", kLang, false});
     open_settings(s);
     expect_page(s, "the model, its default and the image models came back",
                   "const item = await el('model-item');" + std::string(kStoredImages) +
