@@ -27,7 +27,7 @@ export function AssetLibrary({ cardId }: { cardId: string }) {
   const [retagging, setRetagging] = useState<Asset | null>(null);
   const loader = useMemo(() => new ThumbnailLoader(cardId), [cardId]);
   useEffect(() => () => loader.close(), [loader]);
-  const observe = useRowObserver(loader);
+  const observe = useRowObserver();
   const rendered = useGrowingCount(load.state === "ready" ? load.items.length : 0);
 
   // The list and the total are read side by side; each shows as soon as it comes.
@@ -78,8 +78,10 @@ export function AssetLibrary({ cardId }: { cardId: string }) {
       testId: "delete-asset-dialog",
     });
     if (!ok) return;
-    loader.forget(a.assetId);
-    await change(() => invoke("delete_asset", { cardId, assetId: a.assetId }));
+    await change(async () => {
+      await invoke("delete_asset", { cardId, assetId: a.assetId });
+      loader.forget(a.assetId);
+    });
   };
   const retag = async (a: Asset, text: string) => {
     setRetagging(null);

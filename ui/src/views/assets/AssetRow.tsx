@@ -11,7 +11,7 @@ import { useStore } from "../../stores/store";
 type Observe = (el: Element, onVisible: () => void) => () => void;
 
 /** One IntersectionObserver for all rows: each row's callback runs once, when it first shows. */
-export function useRowObserver(loader: ThumbnailLoader): Observe {
+export function useRowObserver(): Observe {
   const observe = useMemo<{ fn: Observe; stop(): void }>(() => {
     const callbacks = new Map<Element, () => void>();
     if (typeof IntersectionObserver === "undefined") return { fn: () => () => undefined, stop: () => undefined };
@@ -34,7 +34,7 @@ export function useRowObserver(loader: ThumbnailLoader): Observe {
       },
       stop: () => io.disconnect(),
     };
-  }, [loader]);
+  }, []);
   useEffect(() => () => observe.stop(), [observe]);
   return observe.fn;
 }

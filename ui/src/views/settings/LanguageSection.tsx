@@ -38,7 +38,8 @@ export function LanguageSection() {
       danger: true,
       testId: "delete-language-dialog",
     });
-    if (ok) await run(() => deleteLanguage(code, current));
+    if (!ok) return;
+    await run(() => deleteLanguage(code, current));
     await refreshCachedLanguages();
   };
 
