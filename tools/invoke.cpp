@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "core/system_error.h"
+#include "json/foreign_text.h"
 #include "json/found.h"
 #include "shell/headless.h"
 
@@ -17,15 +18,6 @@ namespace {
 using Json = nlohmann::json;
 
 std::string compact(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
-
-// Parses `text` without echoing it in the error: a parse error's what() quotes the input.
-std::expected<Json, std::size_t> parse_quietly(std::string_view text) {
-  try {
-    return Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    return std::unexpected(e.byte);
-  }
-}
 
 Delivery invalid_request(std::string id_json, std::string_view why) {
   return Delivery{Delivery::Kind::kErr, std::move(id_json), {}, fmt::format("invalid request: {}", why)};
@@ -86,8 +78,8 @@ std::expected<Json, std::string> load_invoke_args(const std::optional<std::strin
   } else {
     text = *source;
   }
-  auto parsed = parse_quietly(text);
-  if (!parsed) return std::unexpected(fmt::format("{} is not valid JSON (parse error at byte {})", what, parsed.error()));
+  auto parsed = json::parse_foreign_text(text);
+  if (!parsed) return std::unexpected(fmt::format("{} is not valid JSON ({})", what, parsed.error()));
   return std::move(*parsed);
 }
 
@@ -153,9 +145,9 @@ void serve_ipc(const Router& router, const StateRegistry& state, std::FILE* in, 
     while ((n = ::getline(&raw, &cap, in)) >= 0) {
       std::string_view line(raw, static_cast<std::size_t>(n));
       if (line.find_first_not_of(" \t\r\n") == std::string_view::npos) continue;
-      auto parsed = parse_quietly(line);
+      auto parsed = json::parse_foreign_text(line);
       if (!parsed) {
-        fifo->push(invalid_request("null", fmt::format("parse error at byte {}", parsed.error())));
+        fifo->push(invalid_request("null", parsed.error()));
         continue;
       }
       if (!parsed->is_object()) {

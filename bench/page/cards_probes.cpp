@@ -4,7 +4,7 @@
 
 VELMORA_PAGE_PROBE(card_list_2000) {
   return {.seed = [](const std::filesystem::path& root) { velmora::bench::seed_cards(root, 2000); },
-          .body = R"JS(
+          .body = std::string(velmora::bench::kPlainRows) + R"JS(
     const items = () => document.querySelectorAll('[data-testid="card-item"]').length;
     await waitFor("the first list", () => items() === 2000, 60000);
     const names = texts("card-name");
@@ -19,15 +19,7 @@ VELMORA_PAGE_PROBE(card_list_2000) {
       document.querySelector('[data-testid="card-list"]').lastElementChild.getBoundingClientRect();
       runs.push(performance.now() - t);
 
-      const host = document.createElement("ul");
-      document.body.append(host);
-      const esc = (s) => s.replace(/&/g, "&amp;").replace(/</g, "&lt;");
-      const html = names.map((n) => "<li>" + esc(n) + "</li>").join("");
-      t = performance.now();
-      host.innerHTML = html;
-      host.lastElementChild.getBoundingClientRect();
-      baselines.push(performance.now() - t);
-      host.remove();
+      baselines.push(plainRowsMs(names));
     }
     const median = (v) => v.sort((a, b) => a - b)[v.length >> 1];
     return { ms: median(runs), baseline_ms: median(baselines) };

@@ -110,17 +110,7 @@ Pair startups(const std::vector<std::string>& measured, const std::vector<std::s
   return {median(a), median(b)};
 }
 
-void report(benchmark::State& state, const Pair& p, double target) {
-  if (p.ms <= 0 || p.baseline_ms <= 0) {
-    state.SkipWithError("a child failed");
-    return;
-  }
-  state.SetIterationTime(p.ms / 1e3);
-  state.counters["baseline_ms"] = p.baseline_ms;
-  state.counters["ratio"] = p.ms / p.baseline_ms;
-  state.counters["target"] = target;
-  state.counters["met"] = p.ms / p.baseline_ms <= target ? 1 : 0;
-}
+void report(benchmark::State& state, const Pair& p, double target) { report_ratio(state, p.ms, p.baseline_ms, target); }
 
 int runs(benchmark::State& state) { return static_cast<int>(state.range(0)); }
 
@@ -137,14 +127,8 @@ void BM_FirstPaint(benchmark::State& state) {
 BENCHMARK(BM_FirstPaint)->Arg(5)->ArgName("starts")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_CardList2000(benchmark::State& state) {
-  for (auto _ : state) {
-    const auto f = run_probe("card_list_2000");
-    if (!f.is_object()) {
-      state.SkipWithError("the probe failed");
-      break;
-    }
-    report(state, {f.value("ms", 0.0), f.value("baseline_ms", 0.0)}, 2.0);
-  }
+  for (auto _ : state)
+    if (report_probe(state, "card_list_2000", 2.0).is_null()) break;
 }
 BENCHMARK(BM_CardList2000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 

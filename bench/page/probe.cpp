@@ -65,6 +65,28 @@ nlohmann::json run_probe(const std::string& name) {
   return figures;
 }
 
+void report_ratio(benchmark::State& state, double ms, double baseline_ms, double target) {
+  if (ms <= 0 || baseline_ms <= 0) {
+    state.SkipWithError("a child failed");
+    return;
+  }
+  state.SetIterationTime(ms / 1e3);
+  state.counters["baseline_ms"] = baseline_ms;
+  state.counters["ratio"] = ms / baseline_ms;
+  state.counters["target"] = target;
+  state.counters["met"] = ms / baseline_ms <= target ? 1 : 0;
+}
+
+nlohmann::json report_probe(benchmark::State& state, const std::string& name, double target) {
+  const auto f = run_probe(name);
+  if (!f.is_object()) {
+    state.SkipWithError("the probe failed");
+    return nullptr;
+  }
+  report_ratio(state, f.value("ms", 0.0), f.value("baseline_ms", 0.0), target);
+  return f;
+}
+
 void probe_child(const std::string& name) {
   auto it = probes().find(name);
   if (it == probes().end()) {

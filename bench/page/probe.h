@@ -17,6 +17,7 @@
 #include <functional>
 #include <string>
 
+#include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
 namespace velmora::bench {
@@ -40,6 +41,31 @@ struct ProbeRegistrar {
 // Runs probe `name` in a fresh child and returns its figures; null when the child failed (its
 // standard error is passed through).
 nlohmann::json run_probe(const std::string& name);
+
+// Reports `ms` as the iteration's time against `baseline_ms`: the ratio, `target` and whether it
+// is met; marks the benchmark skipped when either is missing.
+void report_ratio(benchmark::State& state, double ms, double baseline_ms, double target);
+
+// Runs probe `name` and reports its "ms" against its "baseline_ms" (report_ratio). Returns its
+// figures for further counters, or null when the probe failed.
+nlohmann::json report_probe(benchmark::State& state, const std::string& name, double target);
+
+// A probe body's baseline of a list: `plainRowsMs(names)` puts the names into a fresh <ul> as plain
+// rows in one assignment and one layout read, and returns the milliseconds that took.
+inline constexpr char kPlainRows[] = R"JS(
+function plainRowsMs(names) {
+  const host = document.createElement("ul");
+  document.body.append(host);
+  const esc = (s) => s.replace(/&/g, "&amp;").replace(/</g, "&lt;");
+  const html = names.map((n) => "<li>" + esc(n) + "</li>").join("");
+  const t = performance.now();
+  host.innerHTML = html;
+  host.lastElementChild.getBoundingClientRect();
+  const ms = performance.now() - t;
+  host.remove();
+  return ms;
+}
+)JS";
 
 // CLOCK_MONOTONIC in nanoseconds (shared by parent and children).
 std::int64_t now_ns();

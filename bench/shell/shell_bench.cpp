@@ -1,6 +1,8 @@
-// Start-up time (exec to the first finished load of index.html, median of 7 fresh starts) and
-// bridge throughput (sequential echo round trips, 1,000 parallel calls, events per second),
-// measured in child processes that host the real shell. Reports figures; never fails.
+// Start-up time (exec to the first finished load of index.html, median of 7 fresh starts), start-up
+// to the first frame on the screen with the hardware-acceleration policy at WebKit's default and
+// at "never" (median of 7 each), and bridge throughput (sequential echo round trips, 1,000
+// parallel calls, events per second), measured in child processes that host the real shell.
+// Reports figures; never fails.
 #include <time.h>
 #include <unistd.h>
 
@@ -12,6 +14,8 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include "paint.h"
+#include "shell/appearance.h"
 #include "shell/gtk/start.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -62,6 +66,24 @@ constexpr const char kBridgeProbe[] = R"JS(
   shell::gtk::start_application(e2e::test_parts(), std::move(hooks));
 }
 
+// Child: prints the nanoseconds from `exec_ns` to the first frame of the page on the screen, then
+// those to the first finished load (0 when the frame came first).
+[[noreturn]] void child_first_paint(std::int64_t exec_ns) {
+  static std::int64_t loaded_ns = 0;
+  shell::gtk::ShellHooks hooks;
+  hooks.on_page_loaded = [exec_ns](shell::gtk::Shell&) {
+    if (loaded_ns == 0) loaded_ns = now_ns() - exec_ns;
+  };
+  hooks.on_window = [exec_ns](shell::gtk::Shell& shell) {
+    e2e::when_painted(GTK_WIDGET(shell.view()), [exec_ns] {
+      std::printf("%lld %lld\n", static_cast<long long>(now_ns() - exec_ns), static_cast<long long>(loaded_ns));
+      std::fflush(stdout);
+      _exit(0);
+    });
+  };
+  shell::gtk::start_application(e2e::test_parts(), std::move(hooks));
+}
+
 // Child: runs the bridge probe in the page and prints its JSON figures.
 [[noreturn]] void child_bridge() {
   shell::gtk::ShellHooks hooks;
@@ -88,20 +110,36 @@ std::map<std::string, std::optional<std::string>> fresh_env(const testing::TempD
           {"MESA_SHADER_CACHE_DISABLE", "true"}};
 }
 
-void BM_StartupToPageLoaded(benchmark::State& state) {
+// One fresh start of the child `mode`; the first nanoseconds it prints are the iteration's time.
+// A second figure, the nanoseconds to the finished load, gives the counter "paint_after_load_ms".
+void time_fresh_start(benchmark::State& state, const char* mode,
+                      std::map<std::string, std::optional<std::string>> extra_env = {}) {
   for (auto _ : state) {
     testing::TempDataRoot home;
-    const auto r = testing::run_process({self_path(), "--child-startup", std::to_string(now_ns())}, fresh_env(home));
-    const double ns = std::atof(r.out.c_str());
-    if (r.status != 0 || ns <= 0) {
+    auto env = fresh_env(home);
+    env.merge(extra_env);
+    const auto r = testing::run_process({self_path(), mode, std::to_string(now_ns())}, env);
+    double ns = 0, loaded_ns = 0;
+    if (r.status != 0 || std::sscanf(r.out.c_str(), "%lf %lf", &ns, &loaded_ns) < 1 || ns <= 0) {
       state.SkipWithError("the shell did not start");
       break;
     }
     state.SetIterationTime(ns / 1e9);
+    if (loaded_ns > 0) state.counters["paint_after_load_ms"] = (ns - loaded_ns) / 1e6;
   }
 }
+
+void BM_StartupToPageLoaded(benchmark::State& state) { time_fresh_start(state, "--child-startup"); }
 BENCHMARK(BM_StartupToPageLoaded)->UseManualTime()->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
+
+// Arg 0: the hardware-acceleration policy at WebKit's default; 1: "never".
+void BM_StartupToFirstPaint(benchmark::State& state) {
+  time_fresh_start(state, "--child-first-paint",
+                   {{shell::kHardwareAccelerationVariable, state.range(0) == 0 ? "default" : "never"}});
+}
+BENCHMARK(BM_StartupToFirstPaint)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Repetitions(7)
+    ->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
 void BM_Bridge(benchmark::State& state) {
   for (auto _ : state) {
@@ -126,6 +164,7 @@ BENCHMARK(BM_Bridge)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicroseco
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "--child-startup" && argc > 2) velmora::child_startup(std::atoll(argv[2]));
+  if (mode == "--child-first-paint" && argc > 2) velmora::child_first_paint(std::atoll(argv[2]));
   if (mode == "--child-bridge") velmora::child_bridge();
   if (!std::getenv("VELMORA_BENCH_XVFB")) {
     // Always on a private Xvfb of the size the window is measured on, never the user's display.

@@ -12,17 +12,17 @@ namespace velmora {
 
 namespace {
 
-Outcome upload_asset(Call& call) {
+Outcome upload_asset(Call& call, Logger& log) {
   // The Base64 text can be 20 MiB: it leaves the arguments by move and is decoded in place.
   std::string file_data = call.take_text("fileData");
-  auto asset = upload_card_asset(call.text("cardId"), file_data, call.text("fileName"), call.text("mimeType"),
+  auto asset = upload_card_asset(log, call.text("cardId"), file_data, call.text("fileName"), call.text("mimeType"),
                                  call.texts("tags"));
   if (!asset) return std::unexpected(std::move(asset.error()));
   return Reply::text(asset_to_json(*asset));
 }
 
-Outcome delete_asset(Call& call) {
-  return null_outcome(delete_card_asset(call.text("cardId"), call.text("assetId")));
+Outcome delete_asset(Call& call, Logger& log) {
+  return null_outcome(delete_card_asset(log, call.text("cardId"), call.text("assetId")));
 }
 
 Outcome list_assets(Call& call) {
@@ -46,8 +46,8 @@ Outcome get_asset(Call& call) {
   return Reply::text(std::move(text));
 }
 
-Outcome update_asset_tags(Call& call) {
-  auto asset = update_asset_tags_in_metadata(call.text("cardId"), call.text("assetId"), call.texts("tags"));
+Outcome update_asset_tags(Call& call, Logger& log) {
+  auto asset = update_asset_tags_in_metadata(log, call.text("cardId"), call.text("assetId"), call.texts("tags"));
   if (!asset) return std::unexpected(std::move(asset.error()));
   return Reply::text(asset_to_json(*asset));
 }
@@ -71,12 +71,12 @@ Outcome save_player_image(Call& call) {
 
 }  // namespace
 
-void register_asset_commands(Router& router) {
-  router.add("upload_asset", upload_asset);
-  router.add("delete_asset", delete_asset);
+void register_asset_commands(Router& router, Logger& logger) {
+  router.add("upload_asset", [&logger](Call& call) { return upload_asset(call, logger); });
+  router.add("delete_asset", [&logger](Call& call) { return delete_asset(call, logger); });
   router.add("list_assets", list_assets);
   router.add("get_asset", get_asset);
-  router.add("update_asset_tags", update_asset_tags);
+  router.add("update_asset_tags", [&logger](Call& call) { return update_asset_tags(call, logger); });
   router.add("get_assets_total_size", get_assets_total_size);
   router.add("save_player_image", save_player_image);
 }

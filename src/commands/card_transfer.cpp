@@ -78,7 +78,7 @@ Outcome export_card(Call& call) {
 
 // Uploads each item of `assets` (when it is an array) into the new card, in order; an item that
 // fails is reported on standard error and skipped. Each item is released once it is done.
-void import_assets(const std::string& card_id, Json assets) {
+void import_assets(Logger& log, const std::string& card_id, Json assets) {
   if (!assets.is_array()) return;
   for (auto& element : assets) {
     auto item = asset_export_item_from_value(std::move(element));
@@ -86,13 +86,13 @@ void import_assets(const std::string& card_id, Json assets) {
       report_skipped("解析素材项失败，跳过", item.error());
       continue;
     }
-    auto uploaded = upload_card_asset(card_id, item->data, std::move(item->file_name), std::move(item->mime_type),
+    auto uploaded = upload_card_asset(log, card_id, item->data, std::move(item->file_name), std::move(item->mime_type),
                                       std::move(item->tags));
     if (!uploaded) report_skipped("素材导入失败", uploaded.error());
   }
 }
 
-Outcome import_card(Call& call) {
+Outcome import_card(Call& call, Logger& log) {
   Json doc;
   {
     // A NUL in the path fails here with "Invalid argument", before anything is opened.
@@ -119,15 +119,15 @@ Outcome import_card(Call& call) {
   auto guard = call.db().lock();
   if (!guard) return std::unexpected(std::move(guard.error()));
   if (auto indexed = write_card_index(*guard, *card); !indexed) return std::unexpected(std::move(indexed.error()));
-  import_assets(card->card_id, std::move(assets));
+  import_assets(log, card->card_id, std::move(assets));
   return card_reply(*card);
 }
 
 }  // namespace
 
-void register_card_transfer_commands(Router& router) {
+void register_card_transfer_commands(Router& router, Logger& logger) {
   router.add("export_card", export_card);
-  router.add("import_card", import_card);
+  router.add("import_card", [&logger](Call& call) { return import_card(call, logger); });
 }
 
 }  // namespace velmora

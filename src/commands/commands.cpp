@@ -40,8 +40,8 @@ void register_commands(Router& router, Logger& logger) {
   register_chat_commands(router);
   register_chat_history_commands(router);
   register_new_game_commands(router);
-  register_asset_commands(router);
-  register_card_transfer_commands(router);
+  register_asset_commands(router, logger);
+  register_card_transfer_commands(router, logger);
 }
 
 const Router& program_router() {

@@ -52,6 +52,16 @@ std::string format_local_time(std::int64_t unix_seconds, const char* pattern) {
 
 std::string format_log_time(std::int64_t unix_seconds) { return format_local_time(unix_seconds, "%Y-%m-%d %H:%M:%S"); }
 
+bool is_uuid_text(std::string_view text) {
+  if (text.size() != 36) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const bool hyphen_place = i == 8 || i == 13 || i == 18 || i == 23;
+    if (hyphen_place ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
 std::string new_uuid() {
   uuid_t id;
   ::uuid_generate_random(id);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace velmora {
 
@@ -22,5 +23,8 @@ std::string local_log_time();
 
 // A random version-4 UUID: 36 lower-case characters with hyphens.
 std::string new_uuid();
+// Whether `text` has new_uuid's form: lower-case hex digits in groups of 8, 4, 4, 4 and 12
+// joined by hyphens (version and variant digits not checked).
+bool is_uuid_text(std::string_view text);
 
 }  // namespace velmora

@@ -60,7 +60,18 @@ std::string folder_of(const std::string& path) {
   return path.substr(0, slash);
 }
 
+// Why a file of this kind is not read: a folder as read(2) would say, a device as one that
+// cannot be read as a file, anything else (a FIFO, a socket) as an invalid argument.
+int not_regular_errno(mode_t mode) {
+  if (S_ISDIR(mode)) return EISDIR;
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return ENODEV;
+  return EINVAL;
+}
+
 std::unexpected<DurableError> fail(DurableStage stage, int errnum) { return std::unexpected(DurableError{stage, errnum}); }
+
+constexpr std::size_t kTempHexDigits = 16;
+constexpr std::string_view kTempExtension = ".tmp";
 
 // ".{16 hex}.tmp" from the kernel's random source.
 std::string random_temp_name() {
@@ -73,7 +84,7 @@ std::string random_temp_name() {
     else if (n < 0 && errno != EINTR) break;  // never on Linux ≥ 3.17; fall back to the clock
   }
   if (got < sizeof bits) bits ^= static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-  return fmt::format(".{:016x}.tmp", bits);
+  return fmt::format(".{:0{}x}{}", bits, kTempHexDigits, kTempExtension);
 }
 
 }  // namespace
@@ -83,7 +94,7 @@ std::expected<StagedFile, DurableError> StagedFile::create(std::string path, std
   if (holds_nul(path) || holds_nul(temp_path)) return fail(DurableStage::kTemporary, EINVAL);
   int fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return fail(DurableStage::kTemporary, errno);
-  return fill(StagedFile(std::move(path), std::move(temp_path), fd, false), bytes);
+  return fill(StagedFile(std::move(path), std::move(temp_path), fd), bytes);
 }
 
 std::expected<StagedFile, DurableError> StagedFile::create_exclusive(std::string path, std::string_view temp_prefix,
@@ -96,7 +107,7 @@ std::expected<StagedFile, DurableError> StagedFile::create_exclusive(std::string
     fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   } while (fd < 0 && errno == EEXIST);
   if (fd < 0) return fail(DurableStage::kTemporary, errno);
-  return fill(StagedFile(std::move(path), std::move(temp_path), fd, true), bytes);
+  return fill(StagedFile(std::move(path), std::move(temp_path), fd), bytes);
 }
 
 std::expected<StagedFile, DurableError> StagedFile::fill(StagedFile file, std::string_view bytes) {
@@ -159,12 +170,28 @@ std::expected<void, int> write_whole_file(const std::string& path, std::string_v
   return {};
 }
 
+std::optional<std::string_view> exclusive_temp_stem(std::string_view name) {
+  constexpr std::size_t kSuffix = 1 + kTempHexDigits + kTempExtension.size();
+  if (name.size() < kSuffix || !name.ends_with(kTempExtension)) return std::nullopt;
+  const std::string_view stem = name.substr(0, name.size() - kSuffix);
+  const std::string_view dot_hex = name.substr(stem.size(), 1 + kTempHexDigits);
+  if (dot_hex[0] != '.') return std::nullopt;
+  for (char c : dot_hex.substr(1)) {
+    if (!(c >= '0' && c <= '9') && !(c >= 'a' && c <= 'f')) return std::nullopt;
+  }
+  return stem;
+}
+
 std::expected<std::string, int> read_whole_file(const std::string& path) {
   if (holds_nul(path)) return std::unexpected(EINVAL);
-  Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Without blocking: opening a FIFO that nobody writes to would wait for a writer.
+  Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (file.get() < 0) return std::unexpected(errno);
   struct stat st {};
   if (::fstat(file.get(), &st) != 0) return std::unexpected(errno);
+  if (!S_ISREG(st.st_mode)) return std::unexpected(not_regular_errno(st.st_mode));
+  const int flags = ::fcntl(file.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return std::unexpected(errno);
   std::string out;
   // st_size is only a hint (the file may change); read until end of file.
   std::size_t capacity = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 4096;

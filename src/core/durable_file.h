@@ -3,15 +3,17 @@
 #pragma once
 
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace velmora {
 
-// Where a durable write stopped.
+// Where a durable write stopped. Either way no temporary file that the write created stays
+// behind: a write that fails frees the space it took before it reports.
 enum class DurableStage {
   kTemporary,  // opening, writing, syncing or closing the temporary file; the target is untouched
-  kRename,     // renaming over the target or syncing its folder; the temporary file may stay
+  kRename,     // renaming over the target or syncing its folder
 };
 
 struct DurableError {
@@ -21,8 +23,9 @@ struct DurableError {
 
 // Writes `bytes` to `temp_path` (created or truncated, mode 0600 before the umask), fsyncs and
 // closes it, renames it over `path` and fsyncs the folder that holds `path`. Both paths must lie
-// in the same folder. A path holding NUL fails with EINVAL before anything is opened. Creates no
-// folder. Callers serialise writes that share a temporary path.
+// in the same folder. A path holding NUL fails with EINVAL before anything is opened. Any later
+// failure before the rename removes the temporary file (best effort). Creates no folder. Callers
+// serialise writes that share a temporary path.
 std::expected<void, DurableError> write_file_durably(const std::string& path, const std::string& temp_path,
                                                      std::string_view bytes);
 
@@ -30,7 +33,7 @@ std::expected<void, DurableError> write_file_durably(const std::string& path, co
 // the factories write the bytes to the temporary file and ask the kernel to start writing them
 // out; commit() fsyncs and closes it, renames it over the target and fsyncs the folder. The
 // halves of write_file_durably and replace_file_durably, with their rules and errors. Move-only;
-// dropped before a successful commit, a file made by create_exclusive removes its temporary file.
+// dropped before its commit renamed it, a staged file removes its temporary file.
 class StagedFile {
  public:
   // write_file_durably's first half.
@@ -49,15 +52,15 @@ class StagedFile {
   std::expected<void, DurableError> commit();
 
  private:
-  StagedFile(std::string path, std::string temp_path, int fd, bool owns_temp)
-      : path_(std::move(path)), temp_path_(std::move(temp_path)), fd_(fd), owns_temp_(owns_temp) {}
+  StagedFile(std::string path, std::string temp_path, int fd)
+      : path_(std::move(path)), temp_path_(std::move(temp_path)), fd_(fd), owns_temp_(true) {}
   // Writes `bytes` into the new file and starts their write-back.
   static std::expected<StagedFile, DurableError> fill(StagedFile file, std::string_view bytes);
 
   std::string path_;
   std::string temp_path_;
   int fd_;
-  bool owns_temp_;  // remove the temporary file unless a commit renamed it
+  bool owns_temp_;  // the temporary file is still ours: removed unless a commit renames it
 };
 
 // Creates or truncates `path` (mode 0600 before the umask), writes every byte (looping on short
@@ -72,8 +75,15 @@ std::expected<void, int> write_whole_file(const std::string& path, std::string_v
 // Creates no folder.
 std::expected<void, DurableError> replace_file_durably(const std::string& path, std::string_view bytes);
 
-// The whole content of `path`, or the errno of the failing call. A path holding NUL fails with
-// EINVAL before anything is opened.
+// `name` without the suffix ".{16 hex digits}.tmp" that create_exclusive and replace_file_durably
+// give their temporary files, or nothing when `name` does not end so.
+std::optional<std::string_view> exclusive_temp_stem(std::string_view name);
+
+// The whole content of the regular file at `path` (links followed), or the errno of the failing
+// call. A path holding NUL fails with EINVAL before anything is opened. Anything but a regular file
+// is refused before a byte is read, so that a device or a FIFO can neither feed the read without
+// end nor hold it: EISDIR for a folder, ENODEV for a device, EINVAL for the rest (a FIFO). The
+// open never waits.
 std::expected<std::string, int> read_whole_file(const std::string& path);
 
 }  // namespace velmora

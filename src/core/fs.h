@@ -4,6 +4,7 @@
 #include <expected>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmora {
 
@@ -19,6 +20,10 @@ bool is_plain_name(std::string_view name);
 // Writes all of `data` to `fd`, retrying after EINTR and short writes. Returns 0 or the errno
 // (EIO when write makes no progress).
 int write_all(int fd, std::string_view data);
+
+// The names of the entries of `folder` but "." and "..", in the folder's own order; the errno
+// when it cannot be opened or read.
+std::expected<std::vector<std::string>, int> list_folder_names(const std::string& folder);
 
 // `base` + "/" + `name`.
 std::string join_path(const std::string& base, std::string_view name);

@@ -2,6 +2,7 @@
 
 #include "core/fatal.h"
 #include "core/fs.h"
+#include "core/leftovers.h"
 #include "core/state.h"
 #include "db/schema.h"
 
@@ -21,6 +22,7 @@ std::expected<void, SetupStop> run_setup(StateRegistry& state, Logger& logger, c
   if (!conn) return stop("初始化数据库失败", std::move(conn.error()));
   state.manage(std::make_shared<DbState>(std::move(*conn)));
   state.manage(std::make_shared<GenerationFlag>());
+  remove_write_leftovers(*db_root, logger);
   return {};
 }
 

@@ -1,6 +1,7 @@
 // Untyped documents: built from text by our lexer and written by our writer.
 //
-// Use these, never nlohmann::json::parse or dump(): the builder reports the reader's own messages
+// Use these, never nlohmann::json::parse or dump() (texts the bridge carries as nlohmann
+// documents are read by json/foreign_text.h): the builder reports the reader's own messages
 // with positions, keeps -0 as a float, refuses numbers out of range and ill-formed UTF-8, limits
 // nesting to 127 levels and keeps the last of repeated keys. Integers >= 0 become
 // number_unsigned, those < 0 number_integer, everything else number_float.

@@ -72,12 +72,16 @@ std::string chat_request_body(std::span<const ChatCompletionMessage> messages, s
 std::uint64_t prompt_content_bytes(std::span<const ChatCompletionMessage> messages);
 
 // Runs one reply on the calling thread. Clears `gen` first of all; then posts the request and
-// relays the reply. While the body streams, `gen` is read before each arrived item and about once
-// a second while the provider is silent; a stop ends the reply with `done` as it stands.
+// relays the reply. While the head is awaited, `gen` is read about once a second: a stop there
+// ends the call as a request that could not be made ("网络请求失败: {}", holding the transport's
+// text for an aborted transfer), so a provider that never answers cannot hold it. While the body
+// streams, `gen` is read before each arrived item and about once a second while the provider is
+// silent; a stop ends the reply with `done` as it stands. An error body is read whole, stop or not.
 //
 // Events: deltas then one `done` (finished or stopped, the outcome returned); one `error` for a
 // failed status, whose message is also the error returned; nothing more when the request could
-// not be made ("网络请求失败: {}") or the body broke off ("流读取错误: {}").
+// not be made or was stopped before the head ("网络请求失败: {}") or the body broke off
+// ("流读取错误: {}").
 std::expected<StreamOutcome, std::string> stream_chat_completion(EventSink& window,
                                                                  std::span<const ChatCompletionMessage> messages,
                                                                  const ModelSettings& settings,

@@ -1,5 +1,6 @@
 #include "services/asset_kinds.h"
 
+#include <algorithm>
 #include <array>
 
 #include <fmt/format.h>
@@ -56,6 +57,10 @@ std::expected<std::string_view, std::string> mime_to_extension(std::string_view 
     if (row.mime == mime_type) return row.extension;
   }
   return std::unexpected(fmt::format("不支持的 MIME 类型: {}", mime_type));
+}
+
+bool is_asset_extension(std::string_view extension) {
+  return std::any_of(kMimeTable.begin(), kMimeTable.end(), [&](const MimeRow& row) { return row.extension == extension; });
 }
 
 }  // namespace velmora

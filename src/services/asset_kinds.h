@@ -29,6 +29,9 @@ const AssetKind* asset_kind_of(std::string_view mime_type);
 // "不支持的 MIME 类型: {mime_type}".
 std::expected<std::string_view, std::string> mime_to_extension(std::string_view mime_type);
 
+// Whether `extension` is one that mime_to_extension gives.
+bool is_asset_extension(std::string_view extension);
+
 // a + b, or the top of the range when that would wrap.
 inline std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
   std::uint64_t sum = a + b;

@@ -15,6 +15,7 @@
 #include "core/data_root.h"
 #include "core/durable_file.h"
 #include "core/fs.h"
+#include "core/leftovers.h"
 #include "core/system_error.h"
 #include "core/time_source.h"
 #include "services/asset_kinds.h"
@@ -26,6 +27,7 @@ namespace velmora {
 namespace {
 
 constexpr double kMiB = 1'048'576.0;
+constexpr std::string_view kIndexName = "metadata.json";
 
 std::string not_found(std::string_view asset_id) { return fmt::format("素材不存在: {}", asset_id); }
 
@@ -65,6 +67,27 @@ std::uint64_t sum_sizes(const AssetMetadata& metadata) {
 // Best effort: the caller's own error stands whatever happens here.
 void remove_quietly(const std::string& path) { ::unlink(path.c_str()); }
 
+// Removes the media files of the card's folder that `metadata` does not list: names
+// "{uuid}.{ext}" as an upload gives them (ext from the MIME table) whose id no record has, left
+// by an upload killed before its index was written. Any other name stays, and so does everything
+// while the index cannot be looked at: an index that is not known lists nothing for sure. Runs
+// under the card's asset lock, after the index was loaded.
+void remove_unlisted_media(std::string_view card_id, const AssetMetadata& metadata, Logger& log) {
+  auto dir = card_asset_dir(card_id);
+  if (!dir) return;
+  struct stat st {};
+  if (::stat(join_path(*dir, kIndexName).c_str(), &st) != 0 && errno != ENOENT) return;
+  for (const std::string& name : leftover_candidates(*dir, log)) {
+    const auto dot = name.find('.');
+    if (dot == std::string::npos) continue;
+    const std::string_view id = std::string_view(name).substr(0, dot);
+    if (!is_uuid_text(id) || !is_asset_extension(std::string_view(name).substr(dot + 1))) continue;
+    const auto& assets = metadata.assets;
+    if (std::any_of(assets.begin(), assets.end(), [&](const Asset& a) { return a.asset_id == id; })) continue;
+    remove_leftover(join_path(*dir, name), log);
+  }
+}
+
 }  // namespace
 
 KeyLockTable& card_asset_locks() {
@@ -82,7 +105,7 @@ std::expected<std::string, std::string> card_asset_dir(std::string_view card_id)
 std::expected<AssetMetadata, std::string> load_asset_metadata(std::string_view card_id) {
   auto dir = card_asset_dir(card_id);
   if (!dir) return std::unexpected(std::move(dir.error()));
-  std::string path = join_path(*dir, "metadata.json");
+  std::string path = join_path(*dir, kIndexName);
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return AssetMetadata{};
   auto text = read_utf8_file(path, "读取素材元数据失败");
@@ -96,17 +119,14 @@ std::expected<void, std::string> save_asset_metadata(std::string_view card_id, c
   auto dir = card_asset_dir(card_id);
   if (!dir) return std::unexpected(std::move(dir.error()));
   if (auto made = make_card_dir(*dir, "创建素材目录失败"); !made) return made;
-  std::string path = join_path(*dir, "metadata.json");
-  std::string temp = path + ".tmp";  // one name is enough: writers hold the card's asset lock
-  auto written = write_file_durably(path, temp, asset_metadata_to_pretty_json(metadata));
-  if (!written) {
-    remove_quietly(temp);
-    return std::unexpected(fmt::format("写入素材元数据失败: {}", system_error_text(written.error().errnum)));
-  }
+  std::string path = join_path(*dir, kIndexName);
+  // One name is enough: writers hold the card's asset lock.
+  auto written = write_file_durably(path, join_path(*dir, kAssetIndexTempName), asset_metadata_to_pretty_json(metadata));
+  if (!written) return std::unexpected(fmt::format("写入素材元数据失败: {}", system_error_text(written.error().errnum)));
   return {};
 }
 
-std::expected<Asset, std::string> upload_card_asset(std::string_view card_id, std::string_view file_data,
+std::expected<Asset, std::string> upload_card_asset(Logger& log, std::string_view card_id, std::string_view file_data,
                                                     std::string file_name, std::string mime_type,
                                                     std::vector<std::string> tags) {
   // Checks of the content run outside the lock: a 20 MiB decode never holds up the card.
@@ -122,6 +142,7 @@ std::expected<Asset, std::string> upload_card_asset(std::string_view card_id, st
   std::lock_guard lock(card_asset_locks().of(card_id));
   auto metadata = load_asset_metadata(card_id);
   if (!metadata) return std::unexpected(std::move(metadata.error()));
+  remove_unlisted_media(card_id, *metadata, log);
   std::uint64_t total = saturating_add(sum_sizes(*metadata), size);
   if (total > kCardAssetQuota)
     return std::unexpected(fmt::format("卡片素材总大小 {:.2f}MB 超出限制 50MB", static_cast<double>(total) / kMiB));
@@ -149,10 +170,11 @@ std::expected<Asset, std::string> upload_card_asset(std::string_view card_id, st
   return asset;
 }
 
-std::expected<void, std::string> delete_card_asset(std::string_view card_id, std::string_view asset_id) {
+std::expected<void, std::string> delete_card_asset(Logger& log, std::string_view card_id, std::string_view asset_id) {
   std::lock_guard lock(card_asset_locks().of(card_id));
   auto metadata = load_asset_metadata(card_id);
   if (!metadata) return std::unexpected(std::move(metadata.error()));
+  remove_unlisted_media(card_id, *metadata, log);
   auto index = find_index(*metadata, asset_id);
   if (!index) return std::unexpected(std::move(index.error()));
   auto& assets = metadata->assets;
@@ -201,11 +223,13 @@ std::expected<std::string, std::string> read_asset_base64(std::string_view card_
   return read_asset_base64(card_id, *asset);
 }
 
-std::expected<Asset, std::string> update_asset_tags_in_metadata(std::string_view card_id, std::string_view asset_id,
+std::expected<Asset, std::string> update_asset_tags_in_metadata(Logger& log, std::string_view card_id,
+                                                                std::string_view asset_id,
                                                                 std::vector<std::string> tags) {
   std::lock_guard lock(card_asset_locks().of(card_id));
   auto metadata = load_asset_metadata(card_id);
   if (!metadata) return std::unexpected(std::move(metadata.error()));
+  remove_unlisted_media(card_id, *metadata, log);
   auto index = find_index(*metadata, asset_id);
   if (!index) return std::unexpected(std::move(index.error()));
   Asset& asset = metadata->assets[*index];

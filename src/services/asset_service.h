@@ -11,6 +11,11 @@
 // Every operation that forms a path refuses a `cardId` that is not a plain name with
 // "无效的卡片 ID: {cardId}" before the path exists, and a record's `assetId` that is not one
 // with "无效的文件名: {assetId}" before it reaches the file system.
+//
+// An index cycle (upload, delete, tag update) first removes the card's media files that its
+// index does not list, named as an upload names them ("{uuid}.{ext}"): what an upload killed
+// before its index save left. Other names, and the folder "player-generated", stay. A removal
+// that fails is logged at WARN through `log` (see remove_leftover) and never fails the cycle.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +28,8 @@
 #include "models/assets.h"
 
 namespace velmora {
+
+class Logger;
 
 // The store's own lock table, one slot per card's index. Never the card-file table: an import
 // takes an asset lock while it holds DbState. Lock order: DbState, then an asset lock; nothing
@@ -45,13 +52,13 @@ std::expected<void, std::string> save_asset_metadata(std::string_view card_id, c
 // in this order, the first failure winning: kind, Base64, per-kind size, index, card quota,
 // extension, folder, file (written and fsync'd), index save. A failure after the file was
 // written removes the file again.
-std::expected<Asset, std::string> upload_card_asset(std::string_view card_id, std::string_view file_data,
+std::expected<Asset, std::string> upload_card_asset(Logger& log, std::string_view card_id, std::string_view file_data,
                                                     std::string file_name, std::string mime_type,
                                                     std::vector<std::string> tags);
 
 // Removes the first record with `asset_id` and its file ("{assetId}.{ext}", "bin" for a type the
 // table lacks); an absent file is no error. The file goes before the index is written.
-std::expected<void, std::string> delete_card_asset(std::string_view card_id, std::string_view asset_id);
+std::expected<void, std::string> delete_card_asset(Logger& log, std::string_view card_id, std::string_view asset_id);
 
 // A copy of the first record with `asset_id`, else "素材不存在: {assetId}".
 std::expected<Asset, std::string> find_card_asset(std::string_view card_id, std::string_view asset_id);
@@ -67,7 +74,8 @@ std::expected<std::string, std::string> read_asset_base64(std::string_view card_
 std::expected<std::string, std::string> read_asset_base64(std::string_view card_id, std::string_view asset_id);
 
 // Replaces the first record's tags whole and returns a copy of the record.
-std::expected<Asset, std::string> update_asset_tags_in_metadata(std::string_view card_id, std::string_view asset_id,
+std::expected<Asset, std::string> update_asset_tags_in_metadata(Logger& log, std::string_view card_id,
+                                                                std::string_view asset_id,
                                                                 std::vector<std::string> tags);
 
 // The sum of `fileSize` over the index (saturating at the top of u64); 0 without an index.

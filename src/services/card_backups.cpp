@@ -1,6 +1,5 @@
 #include "services/card_backups.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include "core/deferred_close.h"
 #include "core/durable_file.h"
 #include "core/fs.h"
+#include "core/leftovers.h"
 #include "core/system_error.h"
 #include "core/time_source.h"
 #include "db/utf8.h"
@@ -24,7 +24,6 @@ namespace velmora {
 namespace {
 
 constexpr std::string_view kFolder = "备份";
-constexpr std::string_view kSuffix = ".rp-card.json";
 
 struct Entry {
   std::string raw;   // the name as the folder holds it; used to remove the entry
@@ -37,26 +36,21 @@ std::expected<std::string, std::string> backup_folder() {
   return join_path(*root, kFolder);
 }
 
-// Every entry of `folder` but "." and "..", in the folder's own order; the errno when it
-// cannot be opened or read.
+// Every entry of `folder` (list_folder_names), in the folder's own order.
 std::expected<std::vector<Entry>, int> list_folder(const std::string& folder) {
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return std::unexpected(errno);
+  auto names = list_folder_names(folder);
+  if (!names) return std::unexpected(names.error());
   std::vector<Entry> out;
-  errno = 0;
-  while (const dirent* e = ::readdir(dir)) {
-    std::string_view raw = e->d_name;
-    if (raw != "." && raw != "..") out.push_back(Entry{std::string(raw), to_valid_utf8(raw)});
-    errno = 0;
+  out.reserve(names->size());
+  for (std::string& raw : *names) {
+    std::string name = to_valid_utf8(raw);
+    out.push_back(Entry{std::move(raw), std::move(name)});
   }
-  int err = errno;
-  ::closedir(dir);
-  if (err != 0) return std::unexpected(err);
   return out;
 }
 
 bool is_backup_of(const Entry& e, std::string_view prefix) {
-  return e.name.starts_with(prefix) && e.name.ends_with(kSuffix) && e.name.size() >= prefix.size() + kSuffix.size();
+  return e.name.starts_with(prefix) && e.name.ends_with(kCardFileSuffix) && e.name.size() >= prefix.size() + kCardFileSuffix.size();
 }
 
 std::vector<Entry> backups_of(std::vector<Entry> entries, std::string_view prefix) {
@@ -98,7 +92,7 @@ std::expected<StagedBackup, std::string> stage_card_backup(const RpCard& card, s
   if (!folder) return std::unexpected(folder.error());
   if (auto ok = check_card_id(card.card_id); !ok) return std::unexpected(ok.error());
   std::string path =
-      join_path(*folder, fmt::format("{}_{}{}", card.card_id, backup_stamp(current_instant().seconds), kSuffix));
+      join_path(*folder, fmt::format("{}_{}{}", card.card_id, backup_stamp(current_instant().seconds), kCardFileSuffix));
   // "{name}.{hex}.tmp" starts with the card's prefix, so deleting the card's backups takes a
   // leftover along, and does not end with the suffix, so no listing or rotation counts it.
   const std::string temp_prefix = path;
@@ -127,7 +121,7 @@ std::expected<std::vector<BackupInfo>, std::string> list_card_backups(std::strin
     BackupInfo info;
     info.file_path = to_valid_utf8(path);
     info.card_id = std::string(card_id);
-    info.timestamp = e.name.substr(prefix.size(), e.name.size() - prefix.size() - kSuffix.size());
+    info.timestamp = e.name.substr(prefix.size(), e.name.size() - prefix.size() - kCardFileSuffix.size());
     info.file_size = static_cast<std::uint64_t>(st.st_size);
     out.push_back(std::move(info));
   }

@@ -13,18 +13,13 @@
 #include "core/durable_file.h"
 #include "core/fs.h"
 #include "core/key_lock.h"
+#include "core/leftovers.h"
 #include "core/system_error.h"
 #include "core/time_source.h"
 #include "models/card_records.h"
 #include "services/utf8_file.h"
 
 namespace velmora {
-namespace {
-
-constexpr std::string_view kSuffix = ".rp-card.json";
-
-}  // namespace
-
 std::expected<void, std::string> check_card_id(std::string_view card_id) {
   if (is_plain_name(card_id)) return {};
   return std::unexpected(fmt::format("无效的卡片 ID: {}", card_id));
@@ -34,14 +29,13 @@ std::expected<std::string, std::string> card_file_path(std::string_view card_id)
   auto root = data_root_dir();
   if (!root) return std::unexpected(root.error());
   if (auto ok = check_card_id(card_id); !ok) return std::unexpected(ok.error());
-  return join_path(join_path(*root, "cards"), fmt::format("{}{}", card_id, kSuffix));
+  return join_path(join_path(*root, "cards"), fmt::format("{}{}", card_id, kCardFileSuffix));
 }
 
 std::expected<std::string, std::string> write_card_text(const RpCard& card, std::string_view text) {
   auto path = card_file_path(card.card_id);
   if (!path) return std::unexpected(path.error());
-  // "….rp-card.json" -> "….rp-card.tmp"
-  std::string temp_path = path->substr(0, path->size() - 4) + "tmp";
+  std::string temp_path = path->substr(0, path->size() - kCardFileSuffix.size()) + std::string(kCardTempSuffix);
 
   std::lock_guard<std::mutex> lock(card_file_locks().of(card.card_id));
   auto written = write_file_durably(*path, temp_path, text);

@@ -24,7 +24,7 @@ std::expected<std::string, std::string> card_file_path(std::string_view card_id)
 
 // Writes `card` to the file of its own cardId and returns the pretty text written, so that a
 // backup of the same save can reuse the bytes. Errors: card_file_path's, "写入临时文件失败: {}"
-// (the target is untouched) and "重命名文件失败: {}".
+// (the target is untouched) and "重命名文件失败: {}"; after either no temporary file stays.
 std::expected<std::string, std::string> write_card_file(const RpCard& card);
 // write_card_file with the card's pretty text already made: `text` must be card_to_pretty_json(card).
 // Returns the card file's path.

@@ -93,9 +93,11 @@ class Transfer {
     return item.size();
   }
 
-  // Progress tick: non-zero aborts the transfer.
+  // Progress tick, about once a second while nothing arrives: non-zero aborts the transfer.
   int progress() {
-    if (!final_) return 0;  // the stop never reaches the wait for the head
+    // A provider that never sends its head must not hold a stoppable call: aborted here, the call
+    // ends as kNoResponse with libcurl's text for an aborted transfer.
+    if (!final_) return stop_requested() ? 1 : 0;
     if (mode_ == BodyMode::kSkip) {
       skipped_ = true;
       return 1;

@@ -2,8 +2,9 @@
 // chat, card diagnosis, the connection test and translation.
 //
 // Each call uses its own easy handle and blocks the calling thread until the transfer ends; calls
-// on different threads are independent. No time-outs: only a stream (BodyMode::kStream) can be
-// ended early, through TransferHooks::stop_requested. Proxies come from the environment as libcurl
+// on different threads are independent. No time-outs: only a call with
+// TransferHooks::stop_requested can be ended early, while it waits for the final head or while its
+// body streams (BodyMode::kStream). Proxies come from the environment as libcurl
 // reads them; redirects are followed (at most 10, http and https only) and Authorization is not
 // sent to another host, port or scheme. Nothing here logs or echoes the key, the body or a request.
 #pragma once
@@ -52,14 +53,16 @@ struct TransferHooks {
   std::function<BodyMode(const ResponseHead&)> on_head;
   // kStream: one call per item (one libcurl write, at most 16 KiB), in order.
   std::function<void(std::string_view item)> on_item;
-  // kStream: asked before each item is handed over and about once a second while no data flows.
-  // True ends the transfer as kStopped and the arrived item is dropped unread. Never asked before
-  // the head, nor in kWhole or kSkip. Must be cheap (an atomic load).
+  // Asked about once a second while the final head is awaited: true aborts the transfer, which
+  // ends as kNoResponse. Then, in kStream, asked before each item is handed over and about once a
+  // second while no data flows: true ends the transfer as kStopped and the arrived item is dropped
+  // unread. Never asked once the head chose kWhole or kSkip, so an error body is always read
+  // whole. Null: the call cannot be ended early. Must be cheap (an atomic load).
   std::function<bool()> stop_requested;
 };
 
 enum class TransferEnd {
-  kNoResponse,  // refused, not sent, or failed before the final head: `error` holds the cause
+  kNoResponse,  // refused, not sent, stopped or failed before the final head: `error` holds the cause
   kCompleted,   // the body was read to its end (or skipped)
   kStopped,     // kStream only: stop_requested() said true, or the body failed while it did
   kBroken,      // the body broke off after the head: `error` holds the cause

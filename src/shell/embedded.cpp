@@ -40,14 +40,34 @@ std::string_view mime_type_for(std::string_view path) {
   return "application/octet-stream";
 }
 
-SchemeAnswer route_request(std::span<const EmbeddedFile> files, std::string_view host,
+SchemeAnswer route_request(std::span<const EmbeddedFile> files,
+                           std::span<const PathPolicy> path_policies, std::string_view host,
                            std::string_view path) {
   if (host != "localhost") return {};
   if (path.empty() || path == "/") path = "/index.html";
   const EmbeddedFile* file = find_embedded(files, path);
   if (!file) return {};
   const auto mime = mime_type_for(path);
-  return {file, mime, mime == "text/html"};
+  if (const PathPolicy* own = find_path_policy(path_policies, path))
+    return {file, mime, PolicyKind::own, own};
+  return {file, mime, mime == "text/html" ? PolicyKind::main : PolicyKind::none, nullptr};
+}
+
+std::optional<std::string> policy_header(const SchemeAnswer& answer,
+                                         std::span<const CspDirective> main_policy,
+                                         std::span<const std::string> startup_script_hashes) {
+  switch (answer.policy) {
+    case PolicyKind::none:
+      return std::nullopt;
+    case PolicyKind::own:
+      return csp_text(answer.own_policy->csp);
+    case PolicyKind::main: {
+      std::vector<std::string> sources(startup_script_hashes.begin(), startup_script_hashes.end());
+      sources.insert(sources.end(), answer.file->script_hashes.begin(), answer.file->script_hashes.end());
+      return csp_header(main_policy, sources);
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace velmora::shell

@@ -5,10 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "shell/policy.h"
 
 namespace velmora::shell {
 
@@ -39,15 +42,30 @@ std::expected<std::string, std::string> decompress(const EmbeddedFile& file);
 
 std::string_view mime_type_for(std::string_view path);
 
+// Which Content-Security-Policy header goes with a response.
+enum class PolicyKind {
+  none,  // not HTML, no policy of its own: no header
+  main,  // the main policy, with the start-up script hashes and the file's inline-script hashes
+  own,   // the path's own policy, as written
+};
+
 // What the scheme handler answers for one request: a file to send or a 404 with empty body.
 struct SchemeAnswer {
   const EmbeddedFile* file = nullptr;  // null: 404
   std::string_view mime;
-  bool is_html = false;  // HTML responses carry the Content-Security-Policy header
+  PolicyKind policy = PolicyKind::none;
+  const PathPolicy* own_policy = nullptr;  // set exactly when policy is PolicyKind::own
 };
 
-// Serves host "localhost" only; "/" is "/index.html"; `path` excludes the query.
-SchemeAnswer route_request(std::span<const EmbeddedFile> files, std::string_view host,
+// Serves host "localhost" only; "/" is "/index.html"; `path` excludes the query. A path listed
+// in `path_policies` takes its own policy; any other HTML file the main one.
+SchemeAnswer route_request(std::span<const EmbeddedFile> files,
+                           std::span<const PathPolicy> path_policies, std::string_view host,
                            std::string_view path);
+
+// The Content-Security-Policy header of `answer`, or nullopt when it carries none.
+std::optional<std::string> policy_header(const SchemeAnswer& answer,
+                                         std::span<const CspDirective> main_policy,
+                                         std::span<const std::string> startup_script_hashes);
 
 }  // namespace velmora::shell

@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include "json/foreign_text.h"
+
 namespace velmora::shell {
 
 InvocationKey InvocationKey::generate() {
@@ -40,12 +42,9 @@ Envelope open_envelope(const InvocationKey& key, const std::optional<std::string
   if (diff != 0) return Unkeyed{};
 
   const std::string_view body = std::string_view(*message).substr(InvocationKey::kLength);
-  nlohmann::json parsed;
-  try {
-    parsed = nlohmann::json::parse(body);
-  } catch (const nlohmann::json::parse_error& e) {
-    return InvalidMessage{fmt::format("invalid IPC message: malformed JSON at byte {}", e.byte)};
-  }
+  auto read = json::parse_foreign_text(body);
+  if (!read) return InvalidMessage{fmt::format("invalid IPC message: {}", read.error())};
+  nlohmann::json& parsed = *read;
   if (!parsed.is_object()) return InvalidMessage{"invalid IPC message: not an object"};
   auto cmd = parsed.find("cmd");
   if (cmd == parsed.end() || !cmd->is_string())

@@ -1,6 +1,7 @@
 // What the web view does with a navigation or new-window request: the view shows only our
 // origin, and web, mail and telephone links the user sends elsewhere open in the system's
-// default handler. Pure.
+// default handler. The page's own blob: resources are admitted and then saved as downloads, so
+// no blob: link navigates the page away. Pure.
 #pragma once
 
 #include <string_view>
@@ -23,6 +24,11 @@ NavigationVerdict decide_navigation(const NavigationRequest& request);
 
 // velmora://localhost/…, about:blank and about:srcdoc.
 bool is_page_uri(std::string_view uri);
+// blob:velmora://localhost/…: a blob the page made.
+bool is_page_blob_uri(std::string_view uri);
+// Whether a response is saved as a download instead of shown: a page blob: resource loading
+// into the main frame.
+bool download_response(std::string_view uri, bool main_frame_main_resource);
 // http:, https:, mailto: and tel: addresses.
 bool is_external_uri(std::string_view uri);
 

@@ -3,6 +3,8 @@
 #include <openssl/evp.h>
 #include <openssl/sha.h>
 
+#include <algorithm>
+
 namespace velmora::shell {
 
 SecurityRecord application_security_record() {
@@ -14,7 +16,30 @@ SecurityRecord application_security_record() {
       {"img-src", {"'self'", "asset:", "https://asset.localhost", "data:"}},
       {"connect-src", {"'self'"}},
   };
+  // The card frame departs from "one HTML file, one policy" on purpose. A document written
+  // into a frame from text inherits the main policy, under which a card's intro-page scripts
+  // could never run. So the card's document is written into this file instead, under a policy
+  // of its own: inline and evaluated scripts, inline styles, and data: images, fonts and media;
+  // no network. Nothing is appended to it: a hash or nonce source would make the web view ignore
+  // 'unsafe-inline'. The page loads the file in a frame sandboxed without allow-same-origin, so
+  // it has no origin, no storage and no bridge key.
+  r.path_policies = {
+      {"/card-frame.html",
+       {
+           {"default-src", {"'none'"}},
+           {"script-src", {"'unsafe-inline'", "'unsafe-eval'"}},
+           {"style-src", {"'unsafe-inline'"}},
+           {"img-src", {"data:"}},
+           {"font-src", {"data:"}},
+           {"media-src", {"data:"}},
+       }},
+  };
   return r;
+}
+
+const PathPolicy* find_path_policy(std::span<const PathPolicy> policies, std::string_view path) {
+  auto it = std::ranges::find(policies, path, &PathPolicy::path);
+  return it == policies.end() ? nullptr : &*it;
 }
 
 std::string csp_header(std::span<const CspDirective> directives,

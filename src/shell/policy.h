@@ -15,8 +15,16 @@ struct CspDirective {
   std::vector<std::string> sources;
 };
 
-struct SecurityRecord {
+// A policy of its own for one served path, sent instead of the main policy and exactly as
+// written: the shell appends no source to it.
+struct PathPolicy {
+  std::string path;  // as requested: "/" + the path relative to the page folder
   std::vector<CspDirective> csp;
+};
+
+struct SecurityRecord {
+  std::vector<CspDirective> csp;  // the main policy: every HTML file without a path policy
+  std::vector<PathPolicy> path_policies;
   std::optional<std::vector<CspDirective>> dev_csp;  // none
   bool freeze_prototype = false;
   bool keep_policy_unmodified = false;  // false: the shell appends its script hashes
@@ -29,6 +37,9 @@ struct SecurityRecord {
 
 // The application's record: the configured policy, everything else at its default.
 SecurityRecord application_security_record();
+
+// The entry of `path`, or null.
+const PathPolicy* find_path_policy(std::span<const PathPolicy> policies, std::string_view path);
 
 // "name src src; name src": "; " between directives, no final ";".
 std::string csp_text(std::span<const CspDirective> directives);

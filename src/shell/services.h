@@ -28,9 +28,12 @@ using AnswerFn = std::function<void(Answer)>;
 // Compact JSON, ill-formed UTF-8 replaced rather than thrown on.
 std::string to_json_text(const nlohmann::json& value);
 
+// A file passes when its extension is one of `extensions` (without the dot) or its type
+// matches one of `mime_types` ("image/png", "image/*").
 struct FileFilter {
   std::string name;
   std::vector<std::string> extensions;
+  std::vector<std::string> mime_types;
 };
 struct OpenDialogOptions {
   bool multiple = false;

@@ -6,6 +6,7 @@
 #include "core/clock.h"
 #include "models/card_records.h"
 #include "services/card_backups.h"
+#include "support/silent_fifo.h"
 
 namespace velmora::testing {
 namespace {
@@ -160,6 +161,7 @@ TEST_F(Backups, RestoreErrorsChangeNothing) {
   write_file(home + "/text.json", "not a card");
   write_file(home + "/latin1.json", "{\"cardName\":\"caf\xe9\"}");
   write_file(home + "/good.json", card_records_to_json(card_));
+  const SilentFifo fifo(home + "/fifo");
   struct Case {
     std::string id, path, error;
   };
@@ -168,6 +170,8 @@ TEST_F(Backups, RestoreErrorsChangeNothing) {
       {id_, home + "/missing.json", "读取备份文件失败: No such file or directory"},
       {id_, home + "/latin1.json", "读取备份文件失败: "},
       {id_, home + "/good.json" + '\0' + ".x", "读取备份文件失败: Invalid argument"},
+      {id_, "/dev/zero", "读取备份文件失败: No such device"},
+      {id_, fifo.path(), "读取备份文件失败: Invalid argument"},
       {"../x", home + "/good.json", "无效的卡片 ID: ../x"},
   };
   auto file = read_file(card_path(id_));

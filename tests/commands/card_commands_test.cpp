@@ -7,6 +7,7 @@
 #include "commands/card.h"
 #include "core/clock.h"
 #include "models/card_records.h"
+#include "support/file_size_limit.h"
 
 namespace velmora::testing {
 namespace {
@@ -272,6 +273,33 @@ TEST_F(CardLibrary, ConcurrentSavesOfOneCardNeverFailOrMix) {
   EXPECT_EQ(on_disk, card);
   EXPECT_FALSE(exists(app_.root() / ("cards/" + card.card_id + ".rp-card.tmp")));
   EXPECT_LE(backup_names(card.card_id).size(), 3u);
+}
+
+// With the disk about to fill (here the file-size limit), a failed save keeps no temporary file
+// holding the space, and the next, smaller save writes card file and backup whole.
+TEST_F(CardLibrary, AFailedSaveLeavesNoTemporaryFileAndTheNextSaveIsWhole) {
+  RpCard card = create("full");
+  const auto before = tree();
+  card.opening_message = std::string(1'000'000, 'b');
+  {
+    FileSizeLimit limit(200 * 1024);
+    EXPECT_EQ(err("save_card", {{"cardJson", card_records_to_json(card)}}), "写入临时文件失败: File too large");
+  }
+  EXPECT_EQ(tree(), before);
+
+  card.opening_message = std::string(20'000, 's');
+  clock_.advance(1);
+  {
+    FileSizeLimit limit(200 * 1024);
+    save(card);
+  }
+  RpCard on_disk = card_of(ok("load_card", {{"cardId", card.card_id}}));
+  card.last_saved_at = on_disk.last_saved_at;
+  EXPECT_EQ(on_disk, card);
+  auto backups = backup_names(card.card_id);
+  ASSERT_EQ(backups.size(), 1u);
+  EXPECT_EQ(read_file(backup_dir() + "/" + backups[0]), read_file(card_path(card.card_id)));
+  EXPECT_FALSE(exists(app_.root() / ("cards/" + card.card_id + ".rp-card.tmp")));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "core/state.h"
 #include "db/card_index.h"
 #include "json/document.h"
+#include "support/silent_fifo.h"
 
 namespace velmora {
 namespace {
@@ -159,6 +160,7 @@ TEST_F(CardImport, CardFormsWithoutAssets) {
 
 TEST_F(CardImport, RefusedFilesChangeNothing) {
   std::string brackets(128, '[');
+  const testing::SilentFifo fifo(files_ / "fifo");
   struct Case {
     std::string path;
     std::string error;
@@ -172,6 +174,9 @@ TEST_F(CardImport, RefusedFilesChangeNothing) {
       {files_ / "missing.json", "读取导入文件失败: No such file or directory"},
       {files_.path(), "读取导入文件失败: Is a directory"},
       {std::string("x\0y", 3), "读取导入文件失败: Invalid argument"},
+      // Refused before a byte is read: one would never end, the other never start.
+      {"/dev/zero", "读取导入文件失败: No such device"},
+      {fifo.path(), "读取导入文件失败: Invalid argument"},
   };
   const auto before = testing::snapshot(app_.root().home());
   for (const auto& c : cases) EXPECT_EQ(import_card(c.path, false), c.error);

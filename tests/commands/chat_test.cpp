@@ -208,16 +208,29 @@ TEST_F(StopTest, StopReachesASilentProvider) {
   EXPECT_EQ(seen[2].kind, Delivery::Kind::kOk);
 }
 
-TEST_F(StopTest, StopWhileTheHeadIsHeldDoesNotTouchAFailedStatus) {
-  fake.script({.status = 500, .head_gate = "head", .steps = {Step::write("boom")}});
-  app.start("send_message", turn_args(R"([{"role":"user","content":"hi"}])"), "turn");
-  ASSERT_TRUE(fake.wait_for_requests(1));
-  ASSERT_TRUE(app.invoke("stop_generation", kStop).ok);
-  fake.release("head");
-  const std::vector<Delivery> out = app.collect();
-  ASSERT_EQ(out.size(), 2u);
-  EXPECT_EQ(out[0].body, error_event("AI 服务暂时不可用 (500 Internal Server Error)"));
-  EXPECT_EQ(out[1].kind, Delivery::Kind::kErr);
+// A provider that accepts the turn and never sends its head cannot hold it: the stop ends the
+// call like a request that could not be made, with no event and no row written or replaced.
+TEST_F(StopTest, StopEndsATurnWhoseHeadNeverComes) {
+  fake.script(stream_of(delta_line("R1")));
+  ASSERT_TRUE(app.invoke("send_message", turn_args(R"([{"role":"user","content":"hi"}])")).ok);
+  const std::vector<Row> before = rows();
+  for (const std::string command : {"send_message", "regenerate_last"}) {
+    SCOPED_TRACE(command);
+    const std::string gate = "head of " + command;
+    fake.script({.head_gate = gate, .steps = {Step::write(delta_line("late"))}});
+    const std::size_t sent = fake.request_count();
+    app.start(command, turn_args(R"([{"role":"user","content":"again"}])"), "turn");
+    ASSERT_TRUE(fake.wait_for_requests(sent + 1));
+    std::vector<Delivery> out;
+    {
+      HangBreaker head([&] { fake.release(gate); });
+      out = stop_and_collect();
+    }
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].kind, Delivery::Kind::kErr);
+    EXPECT_EQ(out[0].body, "网络请求失败: Callback aborted");
+    EXPECT_EQ(rows(), before);
+  }
 }
 
 TEST_F(StopTest, StopWhileIdleIsLost) {

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <random>
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "core/system_error.h"
+#include "support/silent_fifo.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace velmora {
@@ -60,7 +63,7 @@ TEST(DurableFile, Failures) {
          ::mkdir(target.c_str(), 0700);
          write_file(target + "/inside", "x");
        },
-       DurableStage::kRename, "Is a directory", true},
+       DurableStage::kRename, "Is a directory", false},
   };
   for (const Failure& c : cases) {
     SCOPED_TRACE(c.name);
@@ -77,6 +80,50 @@ TEST(DurableFile, Failures) {
   EXPECT_EQ(write_file_durably(dir / "missing/card.json", dir / "missing/card.tmp", "x").error().errnum, ENOENT);
   EXPECT_EQ(write_file_durably(dir / std::string("a\0b", 3), dir / "a.tmp", "x").error().errnum, EINVAL);
   EXPECT_FALSE(exists(dir / "a"));
+}
+
+// The names in `dir`, sorted.
+std::vector<std::string> entries(const TempDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A write that fails part-way (here at the file-size limit; on a full disk alike) frees the space
+// it took before it reports, so that the next write has it.
+TEST(DurableFile, AFailedWriteRemovesItsTemporaryFile) {
+  using Write = std::function<std::expected<void, DurableError>(const std::string& target, std::string_view bytes)>;
+  struct Writer {
+    const char* name;
+    Write write;
+    const char* stale;  // a killed write's leftover that this writer reuses, if any
+  };
+  const Writer writers[] = {
+      {"fixed temporary path",
+       [](const std::string& target, std::string_view bytes) { return write_file_durably(target, target + ".tmp", bytes); },
+       "card.json.tmp"},
+      {"temporary file of its own",
+       [](const std::string& target, std::string_view bytes) { return replace_file_durably(target, bytes); }, nullptr},
+  };
+  for (const Writer& w : writers) {
+    SCOPED_TRACE(w.name);
+    TempDir dir;
+    const std::string target = dir / "card.json";
+    write_file(target, "old");
+    if (w.stale != nullptr) write_file(dir / w.stale, "stale");
+    {
+      testing::FileSizeLimit limit(1000);
+      auto written = w.write(target, std::string(5000, 'n'));
+      ASSERT_FALSE(written);
+      EXPECT_EQ(written.error().stage, DurableStage::kTemporary);
+      EXPECT_EQ(written.error().errnum, EFBIG);
+    }
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"card.json"});
+    EXPECT_EQ(read_file(target), "old");
+    ASSERT_TRUE(w.write(target, "new"));
+    EXPECT_EQ(read_file(target), "new");
+  }
 }
 
 // The exclusive half owns its temporary file: gone when dropped uncommitted, renamed on commit.
@@ -117,6 +164,22 @@ TEST(DurableFile, ReadWholeFile) {
   EXPECT_EQ(read_whole_file(dir / "missing").error(), ENOENT);
   EXPECT_EQ(read_whole_file(dir.path()).error(), EISDIR);
   EXPECT_EQ(read_whole_file(dir / std::string("big\0x", 5)).error(), EINVAL);
+}
+
+// Only regular files are read: a device could feed the read without end, and opening a FIFO
+// that nobody writes to would wait for a writer.
+TEST(DurableFile, ReadWholeFileRefusesWhatIsNotARegularFile) {
+  TempDir dir;
+  const testing::SilentFifo fifo(dir / "fifo");
+  const std::pair<std::string, int> rows[] = {
+      {"/dev/null", ENODEV},
+      {fifo.path(), EINVAL},
+      {dir.path(), EISDIR},
+  };
+  for (const auto& [path, errnum] : rows) EXPECT_EQ(read_whole_file(path).error(), errnum) << path;
+  write_file(dir / "card.json", "x");
+  ASSERT_EQ(::symlink((dir / "card.json").c_str(), (dir / "link").c_str()), 0);
+  EXPECT_EQ(read_whole_file(dir / "link"), "x");
 }
 
 // A child rewrites one file in a loop, alternating two large texts; killed at random moments,

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <regex>
 
 #include <gtest/gtest.h>
@@ -95,6 +96,64 @@ TEST_F(SetupTest, DatabaseFilesArePrivate) {
     for (const char* f : {"data.db", "data.db-wal", "data.db-shm"}) EXPECT_EQ(file_mode(root / f), 0600) << f;
     EXPECT_EQ(file_mode(root.root()), 0700);
   }
+}
+
+// Plants `content` at `path` under the data root, folders included.
+void plant(const testing::TempDataRoot& home, const std::string& path, std::string_view content = "x") {
+  std::filesystem::create_directories(std::filesystem::path(home / path).parent_path());
+  testing::write_file(home / path, content);
+}
+
+// A kill can leave one temporary file in each folder that a durable write uses. One start removes
+// each of them and nothing else: look-alikes, the files they stand beside and other folders stay.
+TEST_F(SetupTest, RemovesWhatKilledWritesLeft) {
+  const std::string card = "0b5d1c9e-3f7a-4c2b-9e8d-1a2b3c4d5e6f";
+  const std::string backup = card + "_20250102_030405.rp-card.json";
+  const std::string hex = ".0123456789abcdef.tmp";
+  const std::string leftovers[] = {
+      "cards/" + card + ".rp-card.tmp",
+      "备份/" + backup + hex,
+      "i18n/" + hex,
+      "assets/" + card + "/metadata.json.tmp",
+  };
+  const std::string kept[] = {
+      "cards/" + card + ".rp-card.json",
+      "cards/.rp-card.tmp",                                 // no card id
+      "cards/a:b.rp-card.tmp",                              // not a card id
+      "cards/" + card + ".rp-card.json" + hex,              // a backup's shape, outside 备份
+      "备份/" + backup,
+      "备份/" + backup + ".tmp",                             // no digits
+      "备份/" + backup + ".0123456789ABCDEF.tmp",            // upper-case digits
+      "备份/" + card + "_2025_030405.rp-card.json" + hex,    // no stamp
+      "i18n/fr.json",
+      "i18n/fr" + hex,                                      // a pack's temporary name has no stem
+      "i18n/.0123456789abcde.tmp",                          // 15 digits
+      "logs/" + hex,
+      "exports/" + card + ".rp-card.tmp",
+      "assets/" + card + "/metadata.json",
+      "assets/" + card + "/player-generated/metadata.json.tmp",
+      "assets/metadata.json.tmp",                           // a file where card folders are
+  };
+  for (const auto& path : leftovers) plant(home, path, std::string(4096, 'l'));
+  for (const auto& path : kept) plant(home, path);
+  ASSERT_TRUE(run_setup(state, logger).has_value());
+  for (const auto& path : leftovers) EXPECT_FALSE(exists(home / path)) << path;
+  for (const auto& path : kept) EXPECT_EQ(testing::read_file(home / path), "x") << path;
+  EXPECT_EQ(testing::read_file(home / "logs/error.log")->find("[WARN]"), std::string::npos);
+  EXPECT_EQ(reports, "");
+}
+
+TEST_F(SetupTest, ALeftoverThatCannotBeRemovedIsLoggedAndStartGoesOn) {
+  const std::string in_the_way = home / "i18n/.0123456789abcdef.tmp";  // a folder, which unlink refuses
+  std::filesystem::create_directories(in_the_way);
+  ASSERT_TRUE(run_setup(state, logger).has_value());
+  EXPECT_TRUE(exists(in_the_way));
+  static const std::regex line(R"(\[[-0-9: ]+\] \[WARN\] 清理残留文件失败 (.*): Is a directory\n)");
+  const std::string log = testing::read_file(home / "logs/error.log").value_or("");
+  std::smatch found;
+  ASSERT_TRUE(std::regex_search(log, found, line)) << log;
+  EXPECT_EQ(found[1], in_the_way);
+  EXPECT_NE(state.try_get<DbState>(), nullptr);
 }
 
 TEST(FatalReport, Format) {

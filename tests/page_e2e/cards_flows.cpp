@@ -25,15 +25,17 @@ void welcome(Suite& s) {
 
 // Creates a card through the name dialog.
 std::string create(const std::string& name) {
-  return "await click('new-card'); const d = await el('new-card-dialog'); await fill('dialog-input', " + json(name).dump() +
+  return "{ await click('new-card'); const d = await el('new-card-dialog'); await fill('dialog-input', " + json(name).dump() +
          ", d); await click('dialog-confirm', d); await waitFor('the new card', () => texts('card-name').includes(" +
-         json(name).dump() + "));";
+         json(name).dump() + ")); }";
 }
 
-// Runs `action` (a testid) on the card item whose name is `name` (the first such item).
+// Selects the card whose name is `name` (the first such row) and runs `action` (a testid) in
+// its details.
 std::string on_card(const std::string& name, const std::string& action) {
-  return "await click($('" + action + "', $$('card-item').find((i) => $('card-name', i).textContent === " +
-         json(name).dump() + ")));";
+  return "{ const row = $$('card-item').find((i) => $('card-name', i).textContent === " + json(name).dump() +
+         "); await click(row); await waitFor('its details', () => $('card-details')?.dataset.cardId === "
+         "row.dataset.cardId); await click('" + action + "', $('card-details')); }";
 }
 
 }  // namespace
@@ -86,7 +88,7 @@ VELMORA_PAGE_FLOWS(cards) {
     s.h.add([&s](Harness::Next next) {
       const auto& opens = s.chooser.opens();
       s.h.expect("import: the chooser was asked for one JSON file",
-                 opens.size() == 2 && !opens[0].multiple && describe_filters(opens[0].filters) == "JSON [ext json]",
+                 opens.size() == 2 && !opens[0].multiple && describe_filters(opens[0].filters) == "JSON [json] []",
                  opens.empty() ? "no request" : describe_filters(opens[0].filters));
       // A file that is no card: the back end's text is shown as it is.
       const fs::path bad = Suite::scratch() / "not-a-card.json";
@@ -115,6 +117,15 @@ VELMORA_PAGE_FLOWS(cards) {
                   "await fill('card-sort', 'name'); const byName = texts('card-name');"
                   "await fill('card-sort', 'recent'); return [byName, texts('card-name')];",
                   json{{"雾港", "雾港", "Alpha", "bravo"}, {"bravo", "Alpha", "雾港", "雾港"}});
+    s.expect_page("the keyboard moves the selection and Enter plays the card",
+                  "const list = await el('card-list'); list.focus();"
+                  "const key = async (k) => { list.dispatchEvent(new KeyboardEvent('keydown', { key: k, bubbles: true })); await frame(); };"
+                  "const selected = () => $('card-details-name').textContent;"
+                  "await key('Home'); const first = selected(); await key('ArrowDown'); const second = selected();"
+                  "await key('End'); const last = selected(); const id = $('card-details').dataset.cardId;"
+                  "await key('Enter'); const hash = location.hash; location.hash = '#/cards'; await el('card-list');"
+                  "return [first, second, last, hash === '#/play/' + id];",
+                  json{"bravo", "Alpha", "雾港", true});
   });
 }
 

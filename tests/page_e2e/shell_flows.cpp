@@ -76,7 +76,7 @@ VELMORA_PAGE_FLOWS(shell) {
     s.h.add([&s](Harness::Next next) {
       const auto& opens = s.chooser.opens();
       s.h.expect("the chooser saw the MIME filter",
-                 opens.size() == 1 && describe_filters(opens[0].filters).find("mime image/png") != std::string::npos,
+                 opens.size() == 1 && describe_filters(opens[0].filters) == "image/png [] [image/png]",
                  opens.empty() ? "no request" : describe_filters(opens[0].filters));
       next();
     });

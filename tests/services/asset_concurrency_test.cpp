@@ -34,9 +34,9 @@ void run_together(int n, F body) {
 }
 
 TEST_F(AssetConcurrency, NoUploadIsLost) {
-  run_together(8, [](int t) {
+  run_together(8, [this](int t) {
     for (int k = 0; k < 10; ++k)
-      ASSERT_TRUE(upload_card_asset("c", b64(payload(100, t * 10 + k)), "f", "image/png", {}).has_value());
+      ASSERT_TRUE(upload_card_asset(log_, "c", b64(payload(100, t * 10 + k)), "f", "image/png", {}).has_value());
   });
   auto assets = load_asset_metadata("c")->assets;
   ASSERT_EQ(assets.size(), 80u);
@@ -50,7 +50,7 @@ TEST_F(AssetConcurrency, QuotaHoldsUnderRacingUploads) {
   std::atomic<int> accepted = 0;
   std::atomic<int> refused = 0;
   run_together(16, [&](int) {
-    auto asset = upload_card_asset("c", b64(payload(1000)), "f", "image/png", {});
+    auto asset = upload_card_asset(log_, "c", b64(payload(1000)), "f", "image/png", {});
     if (asset) {
       ++accepted;
     } else {
@@ -64,12 +64,12 @@ TEST_F(AssetConcurrency, QuotaHoldsUnderRacingUploads) {
 }
 
 TEST_F(AssetConcurrency, ReadsNeverMeetAHalfWrittenIndex) {
-  auto asset = upload_card_asset("c", b64("x"), "f", "image/png", {});
+  auto asset = upload_card_asset(log_, "c", b64("x"), "f", "image/png", {});
   ASSERT_TRUE(asset.has_value());
   std::atomic<bool> done = false;
   std::jthread writer([&] {
     for (int i = 0; i < 100; ++i)
-      EXPECT_TRUE(update_asset_tags_in_metadata("c", asset->asset_id, std::vector<std::string>(i % 7, "tag")));
+      EXPECT_TRUE(update_asset_tags_in_metadata(log_, "c", asset->asset_id, std::vector<std::string>(i % 7, "tag")));
     done = true;
   });
   int reads = 0;

@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 
 #include <gtest/gtest.h>
 
 #include "core/base64.h"
+#include "core/logger.h"
 #include "support/payload.h"
 #include "support/pinned_clock.h"
 #include "support/temp_dir.h"
@@ -52,6 +54,13 @@ class AssetStoreTest : public ::testing::Test {
 
   TempDataRoot root_;
   PinnedClock clock_{1'700'000'000};
+  // The store's log. Never initialised, so each line it is given lands in `log_lines_`.
+  std::mutex log_mutex_;
+  std::string log_lines_;  // guarded by log_mutex_ while store calls run on other threads
+  Logger log_{[this](std::string_view text) {
+    std::lock_guard lock(log_mutex_);
+    log_lines_ += text;
+  }};
 };
 
 }  // namespace velmora::testing

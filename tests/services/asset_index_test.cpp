@@ -16,21 +16,21 @@ using testing::write_file;
 using AssetIndex = testing::AssetStoreTest;
 
 // Each store operation that reads the index, reduced to its error (or "" on success).
-std::vector<std::pair<const char*, std::function<std::string()>>> index_readers(const std::string& card) {
+std::vector<std::pair<const char*, std::function<std::string()>>> index_readers(Logger& log, const std::string& card) {
   auto err = [](const auto& result) { return result ? std::string() : result.error(); };
   return {
-      {"upload", [=] { return err(upload_card_asset(card, b64("x"), "f", "image/png", {})); }},
-      {"delete", [=] { return err(delete_card_asset(card, "x")); }},
+      {"upload", [=, &log] { return err(upload_card_asset(log, card, b64("x"), "f", "image/png", {})); }},
+      {"delete", [=, &log] { return err(delete_card_asset(log, card, "x")); }},
       {"find", [=] { return err(find_card_asset(card, "x")); }},
       {"read", [=] { return err(read_asset_base64(card, "x")); }},
-      {"tags", [=] { return err(update_asset_tags_in_metadata(card, "x", {})); }},
+      {"tags", [=, &log] { return err(update_asset_tags_in_metadata(log, card, "x", {})); }},
       {"total", [=] { return err(card_assets_total_size(card)); }},
       {"list", [=] { return err(load_asset_metadata(card)); }},
   };
 }
 
 TEST_F(AssetIndex, GoldenBytesThroughItsLife) {
-  auto asset = upload_card_asset("c", b64("x"), "f", "image/png", {"t"});
+  auto asset = upload_card_asset(log_, "c", b64("x"), "f", "image/png", {"t"});
   ASSERT_TRUE(asset.has_value()) << asset.error();
   const std::string head = "{\n  \"assets\": [\n    {\n      \"assetId\": \"" + asset->asset_id +
                            "\",\n      \"cardId\": \"c\",\n      \"fileName\": \"f\",\n"
@@ -39,24 +39,24 @@ TEST_F(AssetIndex, GoldenBytesThroughItsLife) {
   const std::string tail = "      \"createdAt\": \"2023-11-14T22:13:20+00:00\"\n    }\n  ]\n}";
   EXPECT_EQ(read_file(index_path("c")), head + "      \"tags\": [\n        \"t\"\n      ],\n" + tail);
 
-  ASSERT_TRUE(update_asset_tags_in_metadata("c", asset->asset_id, {}).has_value());
+  ASSERT_TRUE(update_asset_tags_in_metadata(log_, "c", asset->asset_id, {}).has_value());
   EXPECT_EQ(read_file(index_path("c")), head + "      \"tags\": [],\n" + tail);
 
-  ASSERT_TRUE(delete_card_asset("c", asset->asset_id).has_value());
+  ASSERT_TRUE(delete_card_asset(log_, "c", asset->asset_id).has_value());
   EXPECT_EQ(read_file(index_path("c")), "{\n  \"assets\": []\n}");
 }
 
 TEST_F(AssetIndex, NoIndexIsAnEmptyIndex) {
   EXPECT_EQ(card_assets_total_size("c"), 0u);
   EXPECT_EQ(load_asset_metadata("c"), AssetMetadata{});
-  for (auto& [name, run] : index_readers("c")) {
+  for (auto& [name, run] : index_readers(log_, "c")) {
     if (std::string_view(name) == "upload" || std::string_view(name) == "total" || std::string_view(name) == "list")
       continue;
     EXPECT_EQ(run(), "素材不存在: x") << name;
   }
   EXPECT_FALSE(testing::exists(dir("c")));  // reads create nothing
 
-  ASSERT_TRUE(upload_card_asset("c", b64("x"), "f", "image/png", {}).has_value());
+  ASSERT_TRUE(upload_card_asset(log_, "c", b64("x"), "f", "image/png", {}).has_value());
   EXPECT_TRUE(testing::exists(index_path("c")));
 }
 
@@ -75,18 +75,18 @@ TEST_F(AssetIndex, BrokenIndexBlocksEveryOperation) {
     std::filesystem::create_directories(dir("c"));
     write_file(index_path("c"), c.content);
     const auto before = tree();
-    for (auto& [name, run] : index_readers("c")) EXPECT_EQ(run(), c.error) << name << " on " << c.content;
+    for (auto& [name, run] : index_readers(log_, "c")) EXPECT_EQ(run(), c.error) << name << " on " << c.content;
     EXPECT_EQ(tree(), before);
   }
   std::filesystem::remove(index_path("c"));
   std::filesystem::create_directories(index_path("c"));
-  for (auto& [name, run] : index_readers("c")) EXPECT_EQ(run(), "读取素材元数据失败: Is a directory") << name;
+  for (auto& [name, run] : index_readers(log_, "c")) EXPECT_EQ(run(), "读取素材元数据失败: Is a directory") << name;
 }
 
 TEST_F(AssetIndex, UnknownKeysVanishOnTheNextWrite) {
   seed_index("c", R"({"assetId":"a","cardId":"c","fileName":"f","mimeType":"image/png","assetType":"image",)"
                   R"("fileSize":1,"tags":[],"createdAt":"t","extra":{"deep":[1]}})");
-  ASSERT_TRUE(update_asset_tags_in_metadata("c", "a", {"x"}).has_value());
+  ASSERT_TRUE(update_asset_tags_in_metadata(log_, "c", "a", {"x"}).has_value());
   EXPECT_EQ(read_file(index_path("c"))->find("extra"), std::string::npos);
 }
 

@@ -17,10 +17,10 @@ using testing::write_file;
 using AssetOps = testing::AssetStoreTest;
 
 TEST_F(AssetOps, DeleteGoesOnWhenTheFileIsGone) {
-  auto asset = upload_card_asset("c", b64("x"), "f", "image/png", {});
+  auto asset = upload_card_asset(log_, "c", b64("x"), "f", "image/png", {});
   ASSERT_TRUE(asset.has_value());
   std::filesystem::remove(dir("c") + "/" + asset->asset_id + ".png");
-  EXPECT_TRUE(delete_card_asset("c", asset->asset_id).has_value());
+  EXPECT_TRUE(delete_card_asset(log_, "c", asset->asset_id).has_value());
   EXPECT_EQ(load_asset_metadata("c")->assets.size(), 0u);
 }
 
@@ -29,7 +29,7 @@ TEST_F(AssetOps, TypeOutsideTheTableDeletesBinButCannotBeRead) {
   write_file(dir("c") + "/a.bin", "x");
   EXPECT_EQ(read_asset_base64("c", "a").error(), "不支持的 MIME 类型: image/tiff");
   EXPECT_EQ(asset_file_path("c", "a").error(), "不支持的 MIME 类型: image/tiff");
-  EXPECT_TRUE(delete_card_asset("c", "a").has_value());
+  EXPECT_TRUE(delete_card_asset(log_, "c", "a").has_value());
   EXPECT_FALSE(exists(dir("c") + "/a.bin"));
 }
 
@@ -37,7 +37,7 @@ TEST_F(AssetOps, FolderInTheFilesPlaceStopsTheDelete) {
   seed_index("c", index_record("a", "c", "image/png", "image", 1));
   std::filesystem::create_directories(dir("c") + "/a.png");
   const auto before = tree();
-  EXPECT_EQ(delete_card_asset("c", "a").error(), "删除素材文件失败: Is a directory");
+  EXPECT_EQ(delete_card_asset(log_, "c", "a").error(), "删除素材文件失败: Is a directory");
   EXPECT_EQ(read_asset_base64("c", "a").error(), "读取素材文件失败: Is a directory");
   EXPECT_EQ(tree(), before);
 }
@@ -59,23 +59,23 @@ TEST_F(AssetOps, FirstOfRepeatedIdsWins) {
                       index_record("a", "c", "audio/ogg", "audio", 2));
   EXPECT_EQ(find_card_asset("c", "a")->file_size, 1u);
   EXPECT_EQ(find_card_asset("c", "A").error(), "素材不存在: A");
-  ASSERT_TRUE(update_asset_tags_in_metadata("c", "a", {"t"}).has_value());
+  ASSERT_TRUE(update_asset_tags_in_metadata(log_, "c", "a", {"t"}).has_value());
   auto assets = load_asset_metadata("c")->assets;
   EXPECT_EQ(assets[0].tags, std::vector<std::string>{"t"});
   EXPECT_TRUE(assets[1].tags.empty());
-  ASSERT_TRUE(delete_card_asset("c", "a").has_value());
+  ASSERT_TRUE(delete_card_asset(log_, "c", "a").has_value());
   EXPECT_EQ(find_card_asset("c", "a")->file_size, 2u);
 }
 
 TEST_F(AssetOps, TagUpdateKeepsPlaceAndFields) {
   std::vector<Asset> uploaded;
-  for (int i = 0; i < 3; ++i) uploaded.push_back(*upload_card_asset("c", b64("x"), "f", "image/png", {"old"}));
-  auto updated = update_asset_tags_in_metadata("c", uploaded[1].asset_id, {"b", "", "b"});
+  for (int i = 0; i < 3; ++i) uploaded.push_back(*upload_card_asset(log_, "c", b64("x"), "f", "image/png", {"old"}));
+  auto updated = update_asset_tags_in_metadata(log_, "c", uploaded[1].asset_id, {"b", "", "b"});
   ASSERT_TRUE(updated.has_value());
   uploaded[1].tags = {"b", "", "b"};
   EXPECT_EQ(*updated, uploaded[1]);
   EXPECT_EQ(load_asset_metadata("c")->assets, uploaded);
-  EXPECT_EQ(update_asset_tags_in_metadata("c", "nope", {}).error(), "素材不存在: nope");
+  EXPECT_EQ(update_asset_tags_in_metadata(log_, "c", "nope", {}).error(), "素材不存在: nope");
 }
 
 TEST_F(AssetOps, PlayerImagesStayOutsideTheIndex) {

@@ -38,7 +38,7 @@ TEST_F(AssetUpload, FirstFailingStepWinsAndNothingIsWritten) {
   };
   const auto before = tree();
   for (const auto& c : cases) {
-    auto asset = upload_card_asset(c.card, c.data, "f", c.mime, {});
+    auto asset = upload_card_asset(log_, c.card, c.data, "f", c.mime, {});
     ASSERT_FALSE(asset.has_value()) << c.mime;
     EXPECT_EQ(asset.error(), c.error);
   }
@@ -63,7 +63,7 @@ TEST_F(AssetUpload, PerKindLimitsPassAtTheLimit) {
   int n = 0;
   for (const auto& c : cases) {
     std::string card = "card-" + std::to_string(n++);
-    auto asset = upload_card_asset(card, b64(payload(c.size)), "f", c.mime, {});
+    auto asset = upload_card_asset(log_, card, b64(payload(c.size)), "f", c.mime, {});
     if (c.error.empty()) {
       ASSERT_TRUE(asset.has_value()) << asset.error();
       EXPECT_EQ(asset->file_size, c.size);
@@ -77,7 +77,7 @@ TEST_F(AssetUpload, PerKindLimitsPassAtTheLimit) {
 TEST_F(AssetUpload, QuotaCountsTheIndexAndSaturates) {
   constexpr std::uint64_t n = 1000;
   seed_index("exact", testing::index_record("a", "exact", "image/png", "image", 52'428'800 - n));
-  EXPECT_TRUE(upload_card_asset("exact", b64(payload(n)), "f", "image/png", {}).has_value());
+  EXPECT_TRUE(upload_card_asset(log_, "exact", b64(payload(n)), "f", "image/png", {}).has_value());
 
   struct Case {
     std::uint64_t seeded;
@@ -91,7 +91,7 @@ TEST_F(AssetUpload, QuotaCountsTheIndexAndSaturates) {
   for (const auto& c : cases) {
     seed_index("over", testing::index_record("a", "over", "image/png", "image", c.seeded));
     const auto before = tree();
-    auto asset = upload_card_asset("over", b64(payload(n)), "f", "image/png", {});
+    auto asset = upload_card_asset(log_, "over", b64(payload(n)), "f", "image/png", {});
     ASSERT_FALSE(asset.has_value());
     EXPECT_EQ(asset.error(), c.error);
     EXPECT_EQ(tree(), before);
@@ -120,7 +120,7 @@ TEST_F(AssetUpload, MimeTableGivesExtensionAndKind) {
       {"audio/webm", "weba", AssetType::audio},
   };
   for (const auto& c : cases) {
-    auto asset = upload_card_asset("card", b64(c.mime), "f", c.mime, {});
+    auto asset = upload_card_asset(log_, "card", b64(c.mime), "f", c.mime, {});
     ASSERT_TRUE(asset.has_value()) << asset.error();
     EXPECT_EQ(asset->asset_type, c.type) << c.mime;
     EXPECT_EQ(read_file(dir("card") + "/" + asset->asset_id + "." + c.extension), c.mime) << c.mime;
@@ -128,7 +128,7 @@ TEST_F(AssetUpload, MimeTableGivesExtensionAndKind) {
 }
 
 TEST_F(AssetUpload, KeepsFieldsAsReceived) {
-  auto asset = upload_card_asset("中文 卡", b64("bytes"), " 名 .PNG", "image/png", {"a", "", "a"});
+  auto asset = upload_card_asset(log_, "中文 卡", b64("bytes"), " 名 .PNG", "image/png", {"a", "", "a"});
   ASSERT_TRUE(asset.has_value()) << asset.error();
   EXPECT_EQ(asset->asset_id.size(), 36u);
   EXPECT_EQ(asset->card_id, "中文 卡");
@@ -139,7 +139,7 @@ TEST_F(AssetUpload, KeepsFieldsAsReceived) {
   EXPECT_EQ(asset->created_at, "2023-11-14T22:13:20+00:00");
   EXPECT_EQ(find_card_asset("中文 卡", asset->asset_id), *asset);
 
-  auto empty = upload_card_asset("中文 卡", "", "e", "audio/ogg", {});
+  auto empty = upload_card_asset(log_, "中文 卡", "", "e", "audio/ogg", {});
   ASSERT_TRUE(empty.has_value()) << empty.error();
   EXPECT_EQ(empty->file_size, 0u);
   EXPECT_EQ(read_file(dir("中文 卡") + "/" + empty->asset_id + ".ogg"), "");

@@ -41,10 +41,12 @@ ScriptedResponse reply(int status, std::string body, Framing framing = Framing::
 struct Streaming {
   std::string items;
   std::atomic<bool> stop{false};
+  bool stop_at_head = false;  // sets `stop` once the head is known
   std::promise<void> head_seen;
   TransferHooks hooks{
       [this](const ResponseHead& head) {
         head_seen.set_value();
+        if (stop_at_head) stop = true;
         return head.success() ? BodyMode::kStream : BodyMode::kWhole;
       },
       [this](std::string_view item) { items.append(item); },
@@ -247,7 +249,7 @@ TEST(ModelTransport, FailedStatusMessages) {
     fake.script(r);
     const std::string url = endpoint(fake);
     Streaming streaming;
-    streaming.stop = true;  // never asked while an error body is read
+    streaming.stop_at_head = true;  // never asked while an error body is read
     const TransferResult result = post_model_request({url, "k", kBody}, streaming.hooks);
     ASSERT_NE(result.end, TransferEnd::kNoResponse) << c.status << " " << result.error;
     EXPECT_EQ(result.end, c.declared_length ? TransferEnd::kBroken : TransferEnd::kCompleted);
@@ -356,29 +358,24 @@ TEST(ModelTransport, StopAfterTheHeadEndsTheStream) {
   }
 }
 
-TEST(ModelTransport, StopIsNotAskedBeforeTheHead) {
+// A provider that accepts the request and never sends its head cannot hold a stoppable call.
+TEST(ModelTransport, StopBeforeTheHeadAbortsTheCall) {
+  Streaming streaming;
+  std::future<TransferResult> running;  // outlives the fake: teardown unblocks a hung transfer
   FakeProvider fake;
-  ScriptedResponse r = reply(200, "data: {}\n", Framing::kChunked);
-  r.head_gate = "head";
-  fake.script(r);
-  fake.release("head");
-  std::atomic<int> asked_before_head{0};
-  bool head_seen = false;
-  std::string items;
-  TransferHooks hooks{[&](const ResponseHead&) {
-                        head_seen = true;
-                        return BodyMode::kStream;
-                      },
-                      [&](std::string_view item) { items.append(item); },
-                      [&] {
-                        if (!head_seen) ++asked_before_head;
-                        return false;
-                      }};
-  const std::string url = endpoint(fake);
-  const TransferResult result = post_model_request({url, "k", kBody}, hooks);
-  EXPECT_EQ(result.end, TransferEnd::kCompleted);
-  EXPECT_EQ(asked_before_head, 0);
-  EXPECT_EQ(items, "data: {}\n");
+  fake.script({.head_gate = "head", .steps = {Step::write("data: {}\n")}});
+  running = post_async(endpoint(fake), streaming.hooks);
+  ASSERT_TRUE(fake.wait_for_requests(1));
+  streaming.stop = true;
+  {
+    testing::HangBreaker head([&] { fake.release("head"); });
+    running.wait();
+  }
+  const TransferResult result = running.get();
+  EXPECT_EQ(result.end, TransferEnd::kNoResponse);
+  EXPECT_EQ(result.error, "Callback aborted");
+  EXPECT_EQ(result.head.status, 0);
+  EXPECT_EQ(streaming.items, "");
 }
 
 TEST(ModelTransport, SkippedBodyEndsAfterTheHead) {

@@ -71,16 +71,44 @@ TEST_F(Generator, OutputIsDeterministic) {
   EXPECT_LT(a.find("\"/assets/a.js\""), a.find("\"/index.html\""));
 }
 
-TEST(Placeholder, IndexHasNoInlineScriptOrStyle) {
-  auto files = read_folder(VELMORA_PAGE_DIR);
+// Only a path with a policy of its own (the card frame) may hold inline scripts: the main
+// policy admits none beyond the shell's start-up scripts.
+// Both embedded pages: the built page the program serves and the shell suite's placeholder.
+constexpr const char* kPageFolders[] = {VELMORA_BUILT_PAGE_DIR, VELMORA_PLACEHOLDER_DIR};
+
+TEST(PageFolder, OnlyFramesWithTheirOwnPolicyHoldInlineScript) {
+  const auto record = application_security_record();
+  for (const char* folder : kPageFolders) {
+    const auto files = read_folder(folder);
+    ASSERT_TRUE(files) << folder;
+    int checked = 0;
+    for (const auto& f : *files) {
+      if (mime_type_for(f.path) != "text/html" || find_path_policy(record.path_policies, f.path)) continue;
+      ++checked;
+      EXPECT_TRUE(make_entry(f, 5)->script_hashes.empty()) << folder << f.path;
+    }
+    EXPECT_GE(checked, 1) << folder;
+  }
+}
+
+TEST(PageFolder, IndexHasNoInlineStyleAndItsTitle) {
+  for (const char* folder : kPageFolders) {
+    auto files = read_folder(folder);
+    ASSERT_TRUE(files) << folder;
+    const auto it = std::ranges::find(*files, "/index.html", &SourceFile::path);
+    ASSERT_NE(it, files->end()) << folder;
+    EXPECT_TRUE(make_entry(*it, 5)->style_hashes.empty()) << folder;
+    EXPECT_NE(it->content.find("<title>Velmora  Velmora</title>"), std::string::npos) << folder;
+    EXPECT_NE(it->content.find("<meta charset=\"utf-8\">"), std::string::npos) << folder;
+  }
+}
+
+TEST(PageFolder, TheBuiltPageHasTheCardFrame) {
+  const auto files = read_folder(VELMORA_BUILT_PAGE_DIR);
   ASSERT_TRUE(files);
-  const auto it = std::ranges::find(*files, "/index.html", &SourceFile::path);
-  ASSERT_NE(it, files->end());
-  const auto e = make_entry(*it, 5);
-  EXPECT_TRUE(e->script_hashes.empty());
-  EXPECT_TRUE(e->style_hashes.empty());
-  EXPECT_NE(it->content.find("<title>Velmora  Velmora</title>"), std::string::npos);
-  EXPECT_NE(it->content.find("<meta charset=\"utf-8\">"), std::string::npos);
+  const auto frame = std::ranges::find(*files, "/card-frame.html", &SourceFile::path);
+  ASSERT_NE(frame, files->end());
+  EXPECT_TRUE(find_path_policy(application_security_record().path_policies, frame->path));
 }
 
 }  // namespace

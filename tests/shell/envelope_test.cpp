@@ -48,6 +48,25 @@ TEST(Envelope, KeyedButUnusableBodyIsAnErrorWithoutItsText) {
   }
 }
 
+// nlohmann reports a number beyond the double range with an exception of its own, apart from
+// its parse errors; the page must not be able to end the shell with one.
+TEST(Envelope, NumbersOutOfRangeAreAnInvalidMessage) {
+  const std::string bodies[] = {
+      R"({"cmd":"get_app_paths","args":{"apiKey":"sk-secret","zzz":1e400}})",
+      R"({"cmd":"get_app_paths","args":{"apiKey":"sk-secret","n":[-1e999]}})",
+      R"({"id":1e400,"cmd":"get_app_paths","args":{"apiKey":"sk-secret"}})",  // a key nobody reads
+      R"({"cmd":"get_app_paths","args":{"apiKey":"sk-secret"},"extra":{"x":-1e999}})",
+  };
+  for (const auto& b : bodies) {
+    auto e = open_envelope(kKey, std::string(kKey.text()) + b);
+    auto* bad = std::get_if<InvalidMessage>(&e);
+    ASSERT_NE(bad, nullptr) << b;
+    EXPECT_EQ(bad->message, "invalid IPC message: number out of range");
+  }
+  auto next = open_envelope(kKey, std::string(kKey.text()) + R"({"cmd":"get_app_paths","args":{"n":1e308}})");
+  EXPECT_TRUE(std::holds_alternative<BridgeCall>(next));
+}
+
 TEST(Envelope, GeneratedKeysAreHexAndDiffer) {
   auto a = InvocationKey::generate(), b = InvocationKey::generate();
   EXPECT_EQ(a.text().size(), 32u);

@@ -21,6 +21,14 @@ TEST(Navigation, Decisions) {
       {{K::navigation, "https://example.com/"}, V::ignore},
       {{K::navigation, "https://example.com/", true}, V::ignore},
       {{K::navigation, "velmora://other/index.html"}, V::ignore},
+      {{K::navigation, "blob:velmora://localhost/3f2a9c1e-0b7d-4e55-9a61-2c8e7f1d0a44"}, V::use},
+      {{K::navigation, "blob:velmora://localhost/3f2a", true, false, false, true}, V::use},
+      {{K::navigation, "blob:velmora://localhost.evil/3f2a"}, V::ignore},
+      {{K::navigation, "blob:velmora://other/3f2a"}, V::ignore},
+      {{K::navigation, "blob:null/3f2a"}, V::ignore},
+      {{K::navigation, "blob:https://example.com/3f2a", true, true, false, true}, V::ignore},
+      {{K::navigation, "BLOB:velmora://localhost/3f2a"}, V::ignore},
+      {{K::new_window, "blob:velmora://localhost/3f2a", true, false, false, true}, V::ignore},
       {{K::navigation, "https://example.com/", true, true, false, true}, V::open_externally},
       {{K::navigation, "mailto:a@b.c", true, false, true, true}, V::open_externally},
       {{K::navigation, "ftp://example.com/", true, true, false, true}, V::ignore},
@@ -32,6 +40,23 @@ TEST(Navigation, Decisions) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(decide_navigation(c.request), c.verdict) << c.request.uri;
+}
+
+TEST(Navigation, OnlyThePageBlobsInTheMainFrameDownload) {
+  struct Case {
+    std::string_view uri;
+    bool main_resource;
+    bool download;
+  };
+  const Case cases[] = {
+      {"blob:velmora://localhost/3f2a", true, true},
+      {"blob:velmora://localhost/3f2a", false, false},
+      {"blob:null/3f2a", true, false},
+      {"blob:https://example.com/3f2a", true, false},
+      {"velmora://localhost/index.html", true, false},
+      {"velmora://localhost/assets/a.bin", true, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(download_response(c.uri, c.main_resource), c.download) << c.uri;
 }
 
 }  // namespace

@@ -13,6 +13,19 @@ TEST(Policy, ConfiguredText) {
             "img-src 'self' asset: https://asset.localhost data:; connect-src 'self'");
 }
 
+TEST(Policy, TheCardFrameHasItsOwnPolicyAndNoOtherPathDoes) {
+  const SecurityRecord record = application_security_record();
+  ASSERT_EQ(record.path_policies.size(), 1u);
+  const PathPolicy* frame = find_path_policy(record.path_policies, "/card-frame.html");
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(csp_text(frame->csp),
+            "default-src 'none'; script-src 'unsafe-inline' 'unsafe-eval'; style-src 'unsafe-inline'; "
+            "img-src data:; font-src data:; media-src data:");
+  EXPECT_EQ(find_path_policy(record.path_policies, "/index.html"), nullptr);
+  EXPECT_EQ(find_path_policy(record.path_policies, "/card-frame.html/"), nullptr);
+  EXPECT_EQ(find_path_policy(record.path_policies, "/Card-Frame.html"), nullptr);
+}
+
 TEST(Policy, HeaderAppendsStartupScriptHashesToScriptSrcOnly) {
   const std::vector<std::string> hashes = {sha256_source("first();"), sha256_source("second();")};
   EXPECT_EQ(csp_header(application_security_record().csp, hashes),

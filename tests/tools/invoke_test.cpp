@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <map>
+#include <set>
 #include <regex>
 
 #include <fmt/format.h>
@@ -210,6 +211,43 @@ TEST_F(ToolRun, IpcAnswersEachRequestById) {
   expected += R"({"id":"x","err":"Command no_such_command not found"})" "\n";
   expected += R"({"id":null,"err":"invalid request: parse error at byte 2"})" "\n";
   EXPECT_EQ(r.out, expected);
+}
+
+// nlohmann reports a number beyond the double range by an exception apart from its parse
+// errors; each such request is answered and the calls around it still answer.
+TEST_F(ToolRun, NumbersOutOfRangeAreAnswered) {
+  const std::string secret = std::string(R"("apiKey":")") + kSecret + "\"";
+  const std::string out_of_range[] = {
+      R"({"id":2,"cmd":"list_cards","args":{"zzz":1e400}})",
+      R"({"id":1e400,"cmd":"list_cards"})",
+      R"({"cmd":"list_cards","id":3,"args":{)" + secret + R"(,"n":[-1e999]}})",
+      R"({"id":4,"cmd":"get_app_paths","ignored":-1e999})",
+  };
+  std::string input = R"({"id":1,"cmd":"list_cards"})" "\n";
+  for (const std::string& line : out_of_range) input += line + "\n";
+  input += R"({"id":5,"cmd":"list_cards"})" "\n";
+  auto r = run({"--ipc"}, input);
+  EXPECT_EQ(r.status, 0);
+  std::multiset<std::string> lines;
+  for (std::size_t start = 0, end; (end = r.out.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.insert(r.out.substr(start, end - start));
+  const std::string refused = R"({"id":null,"err":"invalid request: number out of range"})";
+  EXPECT_EQ(lines, (std::multiset<std::string>{R"({"id":1,"ok":[]})", R"({"id":5,"ok":[]})", refused, refused, refused,
+                                                refused}));
+
+  testing::TempDir dir;
+  testing::write_file(dir / "args.json", "{" + secret + R"(,"x":1e400})");
+  const std::pair<std::vector<std::string>, std::string> one_shot[] = {
+      {{"get_app_paths", R"({"x":1e400})"}, "ARGS is not valid JSON (number out of range)"},
+      {{"get_app_paths", "{" + secret + R"(,"x":[-1e999]})"}, "ARGS is not valid JSON (number out of range)"},
+      {{"get_app_paths", "@" + (dir / "args.json")}, "the ARGS file is not valid JSON (number out of range)"},
+  };
+  for (const auto& [args, why] : one_shot) {
+    auto once = run(args);
+    EXPECT_EQ(once.status, 2) << why;
+    EXPECT_EQ(once.out, "");
+    EXPECT_EQ(once.err, "velmora-invoke: " + why + "\n" + invoke_usage());
+  }
 }
 
 TEST_F(ToolRun, FatalSetUpExits101) {

@@ -1,33 +1,49 @@
 // The page's root: the navigation bar, the current route's view, and the dialogs.
-import { useEffect, useMemo, useState } from "preact/hooks";
+import { lazy, Suspense } from "preact/compat";
+import { useEffect, useState } from "preact/hooks";
 import { DialogHost } from "./components/dialogs";
 import { ErrorBoundary } from "./components/ErrorBoundary";
 import { language, t } from "./i18n";
-import { parseRoute, routeHref, type Route } from "./routes";
+import { followRoutes, parseRoute, routeHref, type Route } from "./routes";
 import { useStore } from "./stores/store";
+import { AssetLibrary } from "./views/AssetLibrary";
 import { CardList } from "./views/CardList";
 import { Coming, NotFound } from "./views/Coming";
 import { PlayView } from "./views/play/PlayView";
+import { Settings } from "./views/Settings";
 import { onboardingDone, Welcome } from "./views/Welcome";
 
+// The creator studio is loaded when first opened: it is the largest view and most starts never
+// need it.
+const Creator = lazy(() => import("./views/creator/Creator").then((m) => ({ default: m.Creator })));
+
 function useRoute(): Route {
-  const [hash, setHash] = useState(() => location.hash);
+  const [route, setRoute] = useState(() => parseRoute(location.hash));
   useEffect(() => {
-    const update = () => setHash(location.hash);
-    window.addEventListener("hashchange", update);
-    // Effects run after the first paint: a change before this point reached no listener.
-    update();
-    return () => window.removeEventListener("hashchange", update);
+    const stop = followRoutes(setRoute);
+    // A change between the first render and this effect fired no listener of ours.
+    setRoute(parseRoute(location.hash));
+    return stop;
   }, []);
-  return useMemo(() => parseRoute(hash), [hash]);
+  return route;
 }
 
 function View({ route }: { route: Route }) {
   switch (route.name) {
     case "cards":
       return <CardList />;
+    case "create":
+      return (
+        <Suspense fallback={<main class="page" aria-busy="true" />}>
+          <Creator key={route.cardId} cardId={route.cardId} />
+        </Suspense>
+      );
     case "play":
       return <PlayView key={route.cardId} cardId={route.cardId} />;
+    case "settings":
+      return <Settings />;
+    case "assets":
+      return <AssetLibrary key={route.cardId} cardId={route.cardId} />;
     case "notFound":
       return <NotFound hash={route.hash} />;
     default:

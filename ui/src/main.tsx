@@ -1,9 +1,9 @@
-// Boot: log uncaught errors, listen for the reply stream, load the settings and their language,
-// then render.
+// Boot: log uncaught errors, listen for the reply stream, load the settings and their language
+// (a built-in pack, or a cached translation laid over zh-CN), then render.
 import { render } from "preact";
 import { App } from "./app";
 import { startChatStream } from "./bridge/events";
-import { applyLanguage, BUILT_IN_PACKS } from "./i18n";
+import { bootLanguage } from "./languages/cached";
 import { describeError, logError, logWarn, watchWindowErrors } from "./log";
 import { loadSettings } from "./stores/settings";
 import "./styles.css";
@@ -13,10 +13,7 @@ async function boot(): Promise<void> {
   const [stream, loaded] = await Promise.allSettled([startChatStream(), loadSettings()]);
   if (stream.status === "rejected") logError(describeError(stream.reason));
   if (loaded.status === "rejected") logWarn(`settings could not be read: ${String(loaded.reason)}`);
-  else {
-    const pack = BUILT_IN_PACKS[loaded.value.language];
-    if (pack) applyLanguage(loaded.value.language, pack);
-  }
+  else await bootLanguage(loaded.value.language);
   render(<App />, document.getElementById("app")!);
   document.documentElement.dataset.ready = "true";
 }

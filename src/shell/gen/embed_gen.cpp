@@ -59,7 +59,9 @@ std::expected<std::vector<SourceFile>, std::string> read_folder(const fs::path& 
     std::stringstream content;
     content << in.rdbuf();
     if (!in) return std::unexpected(fmt::format("cannot read {}", it->path().string()));
-    files.push_back({"/" + fs::relative(it->path(), dir).generic_string(), content.str()});
+    std::string path = "/";
+    path += fs::relative(it->path(), dir).generic_string();
+    files.push_back({std::move(path), content.str()});
   }
   if (ec) return std::unexpected(fmt::format("cannot list {}: {}", dir.string(), ec.message()));
   std::ranges::sort(files, {}, &SourceFile::path);
@@ -68,8 +70,8 @@ std::expected<std::vector<SourceFile>, std::string> read_folder(const fs::path& 
 
 std::vector<std::string_view> inline_bodies(std::string_view html, std::string_view tag) {
   std::vector<std::string_view> bodies;
-  const std::string open = "<" + std::string(tag);
-  const std::string close = "</" + std::string(tag);
+  const std::string open = fmt::format("<{}", tag);
+  const std::string close = fmt::format("</{}", tag);
   for (size_t pos = ifind(html, open, 0); pos != std::string_view::npos; pos = ifind(html, open, pos)) {
     const size_t after = pos + open.size();
     if (after >= html.size()) break;

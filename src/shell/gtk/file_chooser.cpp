@@ -23,6 +23,7 @@ void add_filters(GtkFileChooser* chooser, const std::vector<FileFilter>& filters
     GtkFileFilter* filter = gtk_file_filter_new();
     gtk_file_filter_set_name(filter, f.name.c_str());
     for (const auto& ext : f.extensions) gtk_file_filter_add_pattern(filter, ("*." + ext).c_str());
+    for (const auto& type : f.mime_types) gtk_file_filter_add_mime_type(filter, type.c_str());
     gtk_file_chooser_add_filter(chooser, filter);  // takes the floating reference
   }
 }

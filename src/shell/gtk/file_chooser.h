@@ -1,4 +1,5 @@
 // The native open and save dialogs, behind an interface so that tests can script the answers.
+// The page's dialog|open and its <input type="file"> both go through open().
 // Main thread only. Never runs a nested loop: the answer comes from the dialog's response.
 #pragma once
 

@@ -3,9 +3,6 @@
 #include <libsoup/soup.h>
 
 #include <string>
-#include <vector>
-
-#include "shell/policy.h"
 
 namespace velmora::shell::gtk {
 
@@ -14,7 +11,8 @@ void serve_embedded(WebKitURISchemeRequest* request, const AppContext& context, 
   SchemeAnswer answer;
   if (uri) {
     const char* host = g_uri_get_host(uri);
-    answer = route_request(context.files.files, host ? host : "", g_uri_get_path(uri));
+    answer = route_request(context.files.files, context.config.security.path_policies, host ? host : "",
+                           g_uri_get_path(uri));
     g_uri_unref(uri);
   }
   if (!answer.file) {
@@ -40,12 +38,12 @@ void serve_embedded(WebKitURISchemeRequest* request, const AppContext& context, 
   g_bytes_unref(bytes);
   WebKitURISchemeResponse* response =
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(file.raw_length));
-  if (answer.is_html && with_policy) {
-    std::vector<std::string> sources = context.files.startup_script_hashes;
-    sources.insert(sources.end(), file.script_hashes.begin(), file.script_hashes.end());
-    const std::string policy = csp_header(context.config.security.csp, sources);
+  const auto policy =
+      with_policy ? policy_header(answer, context.config.security.csp, context.files.startup_script_hashes)
+                  : std::nullopt;
+  if (policy) {
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    soup_message_headers_append(headers, "Content-Security-Policy", policy.c_str());
+    soup_message_headers_append(headers, "Content-Security-Policy", policy->c_str());
     webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
   }
   webkit_uri_scheme_response_set_content_type(response, std::string(answer.mime).c_str());

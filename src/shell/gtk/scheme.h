@@ -1,4 +1,5 @@
-// The velmora:// scheme: serves the embedded files, HTML with the page's policy header.
+// The velmora:// scheme: serves the embedded files, each HTML file with its policy header (the
+// main policy, or the path's own).
 // Main thread only.
 #pragma once
 

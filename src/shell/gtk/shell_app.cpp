@@ -12,10 +12,14 @@
 #include "core/fatal.h"
 #include "shell/call_check.h"
 #include "shell/grants.h"
+#include "shell/gtk/appearance.h"
+#include "shell/gtk/downloads.h"
+#include "shell/gtk/file_input.h"
 #include "shell/gtk/glib_text.h"
 #include "shell/gtk/launcher.h"
 #include "shell/gtk/scheme.h"
 #include "shell/gtk/window_queries.h"
+#include "shell/keyless.h"
 #include "shell/navigation.h"
 #include "shell/storage.h"
 
@@ -59,10 +63,12 @@ struct Shell::Impl final : Desktop {
   Shell& shell;
   ServiceRouter services;
   CallRouter calls;
-  std::vector<WebKitScriptMessageReply*> held;  // keyless calls, never answered
+  KeylessLog keyless;
+  // The only references the shell holds to page calls: keyed calls awaiting their answer.
   std::unordered_map<std::string, std::unique_ptr<PendingReply>> pending;
   std::uint64_t next_call = 1;
   std::unique_ptr<FileChooser> native_chooser;
+  std::unique_ptr<DownloadSaver> downloads;
 
   FileChooser& chooser() {
     if (shell.hooks_.chooser) return *shell.hooks_.chooser;
@@ -87,10 +93,7 @@ struct Shell::Impl final : Desktop {
     return G_SOURCE_REMOVE;
   }
 
-  void release_held() {
-    for (auto* r : held) webkit_script_message_reply_unref(r);
-    held.clear();
-  }
+  static void write_line(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
 
   // --- Desktop ---
 
@@ -136,8 +139,9 @@ struct Shell::Impl final : Desktop {
     if (jsc_value_is_string(value)) text = take_string(jsc_value_to_string(value));
     auto envelope = open_envelope(self->shell.key_, text);
     if (std::holds_alternative<Unkeyed>(envelope)) {
-      std::fprintf(stderr, "%.*s\n", static_cast<int>(kUnkeyedLine.size()), kUnkeyedLine.data());
-      self->held.push_back(webkit_script_message_reply_ref(reply));
+      // Dropped at once, no reference kept: the shell never answers, and WebKit settles the page's
+      // promise with undefined.
+      if (auto line = self->keyless.dropped()) write_line(*line);
       return TRUE;
     }
     const std::string id = std::to_string(self->next_call++);
@@ -160,8 +164,14 @@ struct Shell::Impl final : Desktop {
 
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                    gpointer) {
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
-      return FALSE;
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+      auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+      const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+      if (!download_response(uri ? uri : "", webkit_response_policy_decision_is_main_frame_main_resource(response)))
+        return FALSE;
+      webkit_policy_decision_download(decision);
+      return TRUE;
+    }
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
@@ -189,11 +199,17 @@ struct Shell::Impl final : Desktop {
     return TRUE;
   }
 
+  static gboolean on_run_file_chooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    run_file_input(self->chooser(), self->shell.window_, request);
+    return TRUE;
+  }
+
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     auto* self = static_cast<Impl*>(data);
     if (event == WEBKIT_LOAD_COMMITTED) {
       self->services.page_reset();
-      self->release_held();
+      if (auto line = self->keyless.page_loaded()) write_line(*line);
     } else if (event == WEBKIT_LOAD_FINISHED && self->shell.hooks_.on_page_loaded) {
       self->shell.hooks_.on_page_loaded(self->shell);
     }
@@ -258,7 +274,9 @@ struct Shell::Impl final : Desktop {
     webkit_settings_set_enable_developer_extras(settings, TRUE);
 #endif
     if (shell.hooks_.console_to_stdout) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+    prepare_first_paint(view);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
+    g_signal_connect(view, "run-file-chooser", G_CALLBACK(on_run_file_chooser), this);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), window);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
@@ -270,6 +288,8 @@ struct Shell::Impl final : Desktop {
     gtk_widget_grab_focus(GTK_WIDGET(view));
   }
 };
+
+std::size_t Shell::held_calls() const { return impl_->pending.size(); }
 
 Shell::Shell(AppContext context, InvocationKey key, ShellParts parts, ShellHooks hooks)
     : context_(std::move(context)), key_(std::move(key)), parts_(std::move(parts)), hooks_(std::move(hooks)) {}
@@ -299,6 +319,7 @@ void Shell::run(AppContext context, InvocationKey key, ShellParts parts, ShellHo
   if (!shell->web_context_) fatal_stop("running the application failed", "cannot create the web context");
 
   webkit_web_context_register_uri_scheme(shell->web_context_, "velmora", &Impl::on_scheme_request, impl, nullptr);
+  impl->downloads = std::make_unique<DownloadSaver>(shell->web_context_);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(shell->web_context_);
   webkit_security_manager_register_uri_scheme_as_secure(security, "velmora");
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "velmora");
@@ -309,10 +330,11 @@ void Shell::run(AppContext context, InvocationKey key, ShellParts parts, ShellHo
 
   shell->content_ = webkit_user_content_manager_new();
   const std::string key_text = key_script(shell->key_);
-  // Both scripts go only into the top frame, and only into our own origin's pages.
+  // Start-up scripts go only into the top frame, and only into our own origin's pages.
   static const char* const kOurPages[] = {"velmora://localhost/*", nullptr};
-  for (std::string_view source : {bridge_primitive_script(), std::string_view(key_text)}) {
-    const std::string text(source);
+  std::vector<std::string> scripts = {std::string(bridge_primitive_script()), key_text};
+  scripts.insert(scripts.end(), shell->hooks_.user_scripts.begin(), shell->hooks_.user_scripts.end());
+  for (const std::string& text : scripts) {
     WebKitUserScript* script =
         webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kOurPages, nullptr);

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "shell/bridge.h"
 #include "shell/context.h"
@@ -35,6 +36,8 @@ struct ShellHooks {
   bool console_to_stdout = false;
   bool automation = false;
   std::unique_ptr<FileChooser> chooser;  // null: the native dialogs
+  // Run in the top frame of our pages at document start, after the shell's own scripts.
+  std::vector<std::string> user_scripts;
   std::function<void(Shell&)> on_window;       // after the window exists, before set-up
   std::function<void(Shell&)> on_page_loaded;  // each finished main-frame load
 };
@@ -50,6 +53,10 @@ class Shell {
   WebKitWebView* view() const { return view_; }
   WebKitWebContext* web_context() const { return web_context_; }
   const AppContext& context() const { return context_; }
+
+  // The page calls the shell holds a reply reference for: keyed calls not answered yet. Calls
+  // without the key are dropped at once and never counted. Main thread only; for tests.
+  std::size_t held_calls() const;
 
   // The one ordered channel of answers and events, drained on the main thread by one idle
   // source; and the event sink of the window "main", which queues into it. Any thread.

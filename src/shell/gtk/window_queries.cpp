@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "shell/gtk/appearance.h"
+
 namespace velmora::shell::gtk {
 namespace {
 
@@ -31,13 +33,7 @@ Answer window_query(GtkWindow* w, std::string_view op) {
   } else if (op == "scale_factor") {
     v = static_cast<double>(gtk_widget_get_scale_factor(GTK_WIDGET(w)));
   } else if (op == "theme") {
-    gboolean dark = FALSE;
-    char* theme = nullptr;
-    g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &dark,
-                 "gtk-theme-name", &theme, nullptr);
-    const std::string name = theme ? theme : "";
-  g_free(theme);
-    v = dark || name.ends_with("-dark") || name.ends_with(":dark") ? "dark" : "light";
+    v = system_prefers_dark() ? "dark" : "light";
   } else if (op == "is_always_on_top") {
     v = (state & GDK_WINDOW_STATE_ABOVE) != 0;
   } else if (op == "is_closable") {

@@ -86,6 +86,80 @@ void Harness::wait_until(std::string name, std::function<bool()> done, unsigned 
   });
 }
 
+void Harness::reload(std::string name) {
+  add([this, name = std::move(name)](Next next) {
+    struct Wait {
+      Harness* h;
+      std::string name;
+      Next next;
+      gulong handler = 0;
+    };
+    auto* wait = new Wait{this, name, next};
+    wait->handler = g_signal_connect(
+        view_, "load-changed", G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+          if (event != WEBKIT_LOAD_FINISHED) return;
+          auto* w = static_cast<Wait*>(data);
+          g_signal_handler_disconnect(view, w->handler);
+          w->h->expect(w->name, true);
+          auto next = w->next;
+          delete w;
+          next();
+        }),
+        wait);
+    webkit_web_view_reload(view_);
+  });
+}
+
+void Harness::screenshot(std::string file_name) {
+  add([this, file_name = std::move(file_name)](Next next) {
+    struct Shot {
+      Harness* h;
+      std::filesystem::path file;
+      Next next;
+    };
+    std::error_code ec;
+    std::filesystem::create_directories(screenshot_folder(), ec);
+    webkit_web_view_get_snapshot(
+        view_, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+        [](GObject* view, GAsyncResult* result, gpointer data) {
+          auto* shot = static_cast<Shot*>(data);
+          GError* error = nullptr;
+          cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), result, &error);
+          std::string detail = shot->file.string();
+          bool ok = false;
+          if (surface) {
+            ok = cairo_surface_write_to_png(surface, shot->file.c_str()) == CAIRO_STATUS_SUCCESS;
+            cairo_surface_destroy(surface);
+          } else {
+            detail = error ? error->message : "no snapshot";
+          }
+          if (error) g_error_free(error);
+          shot->h->expect("screenshot " + shot->file.filename().string(), ok, detail);
+          auto next = shot->next;
+          delete shot;
+          next();
+        },
+        new Shot{this, screenshot_folder() / (file_name + ".png"), next});
+  });
+}
+
+void Harness::expect_violations(std::string name, std::size_t count) {
+  js(name, kReadViolations, [this, name, count](const nlohmann::json& v) {
+    expect(name, v.is_array() && v.size() == count, v.dump());
+  });
+}
+
+std::string violation_counter_script() {
+  return R"JS((() => {
+  const seen = [];
+  window.addEventListener("securitypolicyviolation",
+                          e => seen.push(e.violatedDirective + " " + (e.blockedURI || "")), true);
+  Object.defineProperty(window, "__velmoraE2eViolations", {value: () => seen.slice()});
+})();)JS";
+}
+
+std::filesystem::path screenshot_folder() { return std::filesystem::current_path() / "screenshots"; }
+
 void Harness::run(WebKitWebView* view, std::function<void(int, int)> finish) {
   view_ = view;
   finish_ = std::move(finish);

@@ -1,9 +1,12 @@
-// A tiny sequential runner for steps that finish asynchronously on the GTK main loop.
+// A tiny sequential runner for steps that finish asynchronously on the GTK main loop, with the
+// probes the end-to-end suites share: screenshots, the page's policy violations, reloads.
+// Main thread only.
 #pragma once
 
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,6 +29,13 @@ class Harness {
   void expect(std::string name, bool ok, const std::string& detail = {});
   // Polls `done` on every loop iteration; fails `name` after `limit_ms` (a safety net only).
   void wait_until(std::string name, std::function<bool()> done, unsigned limit_ms = 20000);
+  // Reloads the page and waits for the load to finish (the page's scripts may still be starting).
+  void reload(std::string name);
+  // Writes what the web view shows to screenshot_folder() / "{file_name}.png".
+  void screenshot(std::string file_name);
+  // Expects `count` securitypolicyviolation events in the main page since it loaded; needs
+  // violation_counter_script() among the shell's user scripts.
+  void expect_violations(std::string name, std::size_t count);
 
   // Runs every step, then calls `finish`.
   void run(WebKitWebView* view, std::function<void(int passed, int failed)> finish);
@@ -41,5 +51,14 @@ class Harness {
   int passed_ = 0, failed_ = 0;
   std::function<void(int, int)> finish_;
 };
+
+// A user script (ShellHooks::user_scripts) that records the main page's securitypolicyviolation
+// events from document start, before any script of the page runs.
+std::string violation_counter_script();
+// A function body for js(): resolves to the violations so far, "{directive} {blocked URI}" each.
+inline constexpr char kReadViolations[] = "return window.__velmoraE2eViolations();";
+
+// "screenshots" in the working directory: CTest runs each test in its own build folder.
+std::filesystem::path screenshot_folder();
 
 }  // namespace velmora::e2e

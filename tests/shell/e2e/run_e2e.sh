@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# run_e2e.sh EXE [ARGS...]: runs EXE under its own Xvfb with fresh XDG folders (removed after).
+# run_e2e.sh EXE [ARGS...]: runs EXE under its own Xvfb with fresh XDG folders (removed after),
+# the download folder among them (through user-dirs.dirs, read once by GLib at its first use).
 # With VELMORA_E2E_STATE set, that folder holds the XDG folders and is kept (fixture pairs);
 # run_e2e.sh --remove-state removes it.
 set -euo pipefail
@@ -28,5 +29,6 @@ export XDG_DATA_HOME="$state/data" XDG_CACHE_HOME="$state/cache" XDG_CONFIG_HOME
 export GSETTINGS_BACKEND=memory
 # Mesa's shader cache is what the helpers write last; there is nothing to gain from it here.
 export MESA_SHADER_CACHE_DISABLE=true MESA_GLSL_CACHE_DISABLE=true
-mkdir -p "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_CONFIG_HOME"
+mkdir -p "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_CONFIG_HOME" "$state/downloads"
+printf 'XDG_DOWNLOAD_DIR="%s"\n' "$state/downloads" > "$XDG_CONFIG_HOME/user-dirs.dirs"
 xvfb-run -a -s "-screen 0 1920x1080x24" "$exe" "$@"

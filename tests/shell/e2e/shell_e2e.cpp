@@ -1,5 +1,6 @@
 // Drives the real shell under a display (Xvfb): window, policy, bridge, grants, key guard,
-// dialogs and storage. Prints "shell_e2e: N passed, M failed" and exits 1 on any failure.
+// dialogs, downloads, file inputs and storage. Prints "shell_e2e: N passed, M failed" and exits
+// 1 on any failure. Screenshots land in ./screenshots (the test's build folder).
 //
 //   shell_e2e            every check
 //   shell_e2e --no-policy    the policy checks with the header dropped (must fail)
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -20,9 +22,15 @@
 #include <httplib.h>
 
 #include "harness.h"
-#include "shell/gtk/start.h"
+#include "scripted_chooser.h"
+#include "shell/appearance.h"
 #include "shell/envelope.h"
+#include "shell/gtk/downloads.h"
+#include "shell/gtk/glib_text.h"
+#include "shell/gtk/start.h"
+#include "shell/keyless.h"
 #include "shell/policy.h"
+#include "stderr_capture.h"
 #include "test_app.h"
 
 namespace velmora::e2e {
@@ -37,23 +45,6 @@ std::string env(const char* name) {
   const char* v = std::getenv(name);
   return v ? v : "";
 }
-
-// Answers the dialogs from a script: open gives a path, then cancel; save gives a path.
-class ScriptedChooser final : public shell::gtk::FileChooser {
- public:
-  void open(GtkWindow*, const shell::OpenDialogOptions& o,
-            std::function<void(std::optional<std::vector<std::string>>)> done) override {
-    if (opens_++ % 2 == 1) return done(std::nullopt);
-    if (o.filters.size() != 1 || o.filters[0].name != "JSON") return done(std::vector<std::string>{"/wrong"});
-    done(std::vector<std::string>{"/tmp/card.json"});
-  }
-  void save(GtkWindow*, const shell::SaveDialogOptions& o, std::function<void(std::optional<std::string>)> done) override {
-    done("/tmp/saved/" + o.default_path.value_or("none"));
-  }
-
- private:
-  int opens_ = 0;
-};
 
 // A fake provider on 127.0.0.1 that counts the requests it receives.
 struct FakeServer {
@@ -233,6 +224,16 @@ void add_window_checks(Harness& h, shell::gtk::Shell& shell) {
     g_list_free(icons);
     h.expect("window: default icon 32x32 RGBA, opaque", icon_ok);
     h.expect("window: the web view takes no drops", gtk_drag_dest_get_target_list(GTK_WIDGET(shell.view())) == nullptr);
+    GdkRGBA background{};
+    webkit_web_view_get_background_color(shell.view(), &background);
+    const auto byte = [](double channel) { return static_cast<std::uint8_t>(std::lround(channel * 255)); };
+    const shell::Rgb shown{byte(background.red), byte(background.green), byte(background.blue)};
+    h.expect("window: before its first frame the view shows the page's light background",
+             shown == shell::kPageBackgroundLight && background.alpha == 1.0,
+             shell::gtk::take_string(gdk_rgba_to_string(&background)));
+    h.expect("window: hardware acceleration is off",
+             webkit_settings_get_hardware_acceleration_policy(webkit_web_view_get_settings(shell.view())) ==
+                 WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     next();
   });
   h.expect_js("window: title query", "return await velmora.invoke('plugin:window|title');", "Velmora  Velmora");
@@ -322,52 +323,83 @@ void add_scheme_checks(Harness& h) {
     )JS", json{200, nullptr, 404, 0, 200, 200, true});
 }
 
-// Standard error of this process, captured into a file between begin() and end().
-struct StderrCapture {
-  fs::path file = fs::path(env("XDG_DATA_HOME")) / "stderr.txt";
-  int saved = -1;
-  void begin() {
-    std::fflush(stderr);
-    saved = dup(2);
-    FILE* f = std::fopen(file.c_str(), "w");
-    dup2(fileno(f), 2);
-    std::fclose(f);
-  }
-  std::string end() {
-    std::fflush(stderr);
-    dup2(saved, 2);
-    close(saved);
-    std::ifstream in(file);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-};
+// The standard-error line a load writes about `count` calls without the key of the load before.
+std::string count_line(std::uint64_t count) {
+  shell::KeylessLog log;
+  for (std::uint64_t i = 0; i < count; ++i) (void)log.dropped();
+  return *log.page_loaded();
+}
 
-void add_key_checks(Harness& h) {
-  static StderrCapture capture;
+// How a call's promise settled: "no answer" (WebKit resolves a dropped call with undefined),
+// ["answered", value] or ["rejected", text]; "pending" until then.
+constexpr char kSettle[] = R"JS(
+  const settle = (promise, into) => promise.then(v => into(v === undefined ? "no answer" : ["answered", v]),
+                                                 e => into(["rejected", String(e)]));
+)JS";
+
+// Calls without the key, raw or from a subframe, are dropped at once: nothing runs, no answer
+// (WebKit settles a dropped call's promise with undefined), nothing held, one standard-error line
+// per load, and the count at the next load. (The data-root checks later find the keyless
+// write_log absent from the log.)
+void add_key_checks(Harness& h, shell::gtk::Shell& shell) {
+  static StderrCapture capture(fs::path(env("XDG_DATA_HOME")) / "stderr.txt");
   h.add([](Harness::Next next) {
     capture.begin();
     next();
   });
-  h.expect_js("key: a keyless call stays unanswered", R"JS(
-      let settled = false;
-      window.webkit.messageHandlers.velmora.postMessage('{"cmd":"e2e_echo","args":{"value":"x","apiKey":"sk-e2e-secret"}}')
-        .then(() => { settled = true; }, () => { settled = true; });
+  h.expect_js("key: a keyless call runs nothing and gets no answer", std::string(kSettle) + R"JS(
+      let settled = "pending";
+      settle(window.webkit.messageHandlers.velmora.postMessage(
+                 '{"cmd":"write_log","args":{"level":"error","message":"keyless","apiKey":"sk-e2e-secret"}}'),
+             s => { settled = s; });
       const v = await velmora.invoke("e2e_echo", {value: "y"});
-      await velmora.invoke("e2e_echo", {value: "z"});
       return [v, settled];
-    )JS", json{"y", false});
+    )JS", json{"y", "no answer"});
+  h.expect_js("key: a subframe's call gets no answer", std::string(kSettle) + R"JS(
+      const frame = document.createElement("iframe");
+      await new Promise(r => { frame.onload = r; document.body.appendChild(frame); });
+      let settled = "pending";
+      settle(frame.contentWindow.webkit.messageHandlers.velmora.postMessage('{"cmd":"e2e_echo","args":{"value":"f"}}'),
+             s => { settled = s; });
+      await velmora.invoke("e2e_echo", {value: "y"});
+      frame.remove();
+      return settled;
+    )JS", "no answer");
+  h.expect_js("key: 10,000 keyless calls, none answered", std::string(kSettle) + R"JS(
+      const seen = {};
+      const handler = window.webkit.messageHandlers.velmora;
+      for (let i = 0; i < 10000; i++) settle(handler.postMessage("no key " + i), s => { seen[s] = (seen[s] || 0) + 1; });
+      await velmora.invoke("e2e_echo", {value: "after"});
+      return seen;
+    )JS", json{{"no answer", 10000}});
+  h.add([&h, &shell](Harness::Next next) {
+    h.expect("key: no call is held", shell.held_calls() == 0, std::to_string(shell.held_calls()));
+    const std::string err = capture.end();
+    h.expect("key: one standard-error line for the load, without the message",
+             count_lines(err, shell::kUnkeyedLine) == 1 && err.find("sk-e2e") == std::string::npos &&
+                 err.find("no key") == std::string::npos,
+             err);
+    capture.begin();
+    next();
+  });
+  h.reload("key: the page reloads");
+  h.expect_js("key: the client is back", "while (!window.velmora) await new Promise(r => setTimeout(r, 0)); return true;",
+              true);
   h.add([&h](Harness::Next next) {
     const std::string err = capture.end();
-    const std::string line = std::string(shell::kUnkeyedLine) + "\n";
-    size_t count = 0;
-    for (size_t at = err.find(line); at != std::string::npos; at = err.find(line, at + 1)) ++count;
-    h.expect("key: one standard-error line, without the message", count == 1 && err.find("sk-e2e") == std::string::npos,
-             err);
+    h.expect("key: the next load writes the count, and only that", err == count_line(10'002) + "\n", err);
     next();
   });
 }
 
-void add_dialog_checks(Harness& h) {
+void add_dialog_checks(Harness& h, ScriptedChooser& chooser) {
+  h.add([&chooser](Harness::Next next) {
+    chooser.reset();
+    chooser.queue_open(std::vector<std::string>{"/tmp/card.json"});
+    chooser.queue_open(std::nullopt);
+    chooser.queue_save("/tmp/saved/image.png");
+    next();
+  });
   const std::string open =
       "velmora.invoke('plugin:dialog|open', {options: {multiple: false, filters: [{name: 'JSON', extensions: ['json']}]}})";
   h.expect_js("dialogs: open, cancel, save",
@@ -375,8 +407,156 @@ void add_dialog_checks(Harness& h) {
                   ", await velmora.invoke('plugin:dialog|save', {options: {defaultPath: 'image.png', "
                   "filters: [{name: 'PNG Image', extensions: ['png']}]}})];",
               json{"/tmp/card.json", nullptr, "/tmp/saved/image.png"});
+  h.add([&h, &chooser](Harness::Next next) {
+    const auto& opens = chooser.opens();
+    h.expect("dialogs: the chooser saw the open options",
+             opens.size() == 2 && !opens[0].multiple && describe_filters(opens[0].filters) == "JSON [json] []",
+             opens.empty() ? "none" : describe_filters(opens[0].filters));
+    h.expect("dialogs: the chooser saw the save options",
+             chooser.saves().size() == 1 && chooser.saves()[0].default_path == "image.png" &&
+                 describe_filters(chooser.saves()[0].filters) == "PNG Image [png] []");
+    h.expect("dialogs: every answer used", chooser.queued() == 0 && chooser.unanswered() == 0);
+    next();
+  });
 }
 
+// The bytes of a file, or "(missing)".
+std::string file_text(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return "(missing)";
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Blob downloads land in the run's temporary download folder, never over a file; a blob link
+// without "download" leaves the page where it was.
+void add_download_checks(Harness& h) {
+  const fs::path folder = shell::gtk::download_folder();
+  const fs::path state = fs::path(env("XDG_CONFIG_HOME")).parent_path();
+  if (state.empty() || folder.parent_path() != state) {
+    // Never download into a real user's folder: only into run_e2e.sh's temporary one.
+    h.expect("downloads: the download folder is the run's own", false, folder.string());
+    return;
+  }
+  const std::string save = R"JS(
+      window.__e2eStay = "here";
+      const a = document.createElement("a");
+      a.href = URL.createObjectURL(new Blob([text], {type: "text/plain"}));
+      if (name !== null) a.download = name;
+      document.body.appendChild(a);
+      a.click();
+      a.remove();
+      return a.href.startsWith("blob:velmora://localhost/");
+    )JS";
+  h.expect_js("downloads: a blob link with download", "const name = 'a.txt', text = 'first';" + save, true);
+  h.wait_until("downloads: saved into the download folder", [folder] { return file_text(folder / "a.txt") == "first"; });
+  h.expect_js("downloads: the same name again", "const name = 'a.txt', text = 'second';" + save, true);
+  h.wait_until("downloads: the second gets \" (1)\"", [folder] { return file_text(folder / "a (1).txt") == "second"; });
+  h.expect_js("downloads: a blob link without download", "const name = null, text = 'third';" + save, true);
+  h.wait_until("downloads: the linked blob is saved too", [folder] {
+    for (const auto& e : fs::directory_iterator(folder))
+      if (file_text(e.path()) == "third") return true;
+    return false;
+  });
+  h.expect_js("downloads: the page stayed where it was", "return [location.href, window.__e2eStay];",
+              json{shell::kPageUrl, "here"});
+  h.add([&h, folder](Harness::Next next) {
+    h.expect("downloads: the first file is unchanged", file_text(folder / "a.txt") == "first");
+    next();
+  });
+}
+
+// A 1×1 PNG and its Base64 text.
+constexpr unsigned char kPixelPng[] = {
+    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+    0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1f, 0x15, 0xc4, 0x89, 0x00, 0x00, 0x00,
+    0x0d, 0x49, 0x44, 0x41, 0x54, 0x78, 0xda, 0x63, 0x64, 0xf8, 0xcf, 0x50, 0x0f, 0x00, 0x03, 0x86, 0x01, 0x80,
+    0x5a, 0x34, 0x7d, 0x6b, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82,
+};
+constexpr char kPixelPngBase64[] =
+    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
+
+// Clicks a new file input (`setup` shapes it) and waits for its change or cancel event; resolves
+// to [event, [[name, type, Base64 of the bytes] per file]].
+std::string file_input_js(std::string_view setup) {
+  return "const input = document.createElement('input'); input.type = 'file';" + std::string(setup) + R"JS(
+      document.body.appendChild(input);
+      const event = new Promise(r => { input.onchange = () => r("change"); input.oncancel = () => r("cancel"); });
+      input.click();
+      const got = await event;
+      const files = [];
+      for (const f of input.files) {
+        const url = await new Promise((res, rej) => {
+          const r = new FileReader();
+          r.onload = () => res(r.result);
+          r.onerror = rej;
+          r.readAsDataURL(f);
+        });
+        files.push([f.name, f.type, url.slice(url.indexOf(",") + 1)]);
+      }
+      input.remove();
+      return [got, files];
+    )JS";
+}
+
+// <input type="file"> goes through the scripted chooser: accept becomes a MIME filter, multiple
+// is kept, the chosen files reach the page, a cancel leaves none.
+void add_file_input_checks(Harness& h, ScriptedChooser& chooser) {
+  const fs::path png = fs::path(env("XDG_DATA_HOME")) / "pixel.png";
+  const fs::path notes = fs::path(env("XDG_DATA_HOME")) / "notes.txt";
+  const json png_file = {"pixel.png", "image/png", kPixelPngBase64};
+  auto queue = [&h, &chooser](ScriptedChooser::Paths paths) {
+    h.add([&chooser, paths](Harness::Next next) {
+      chooser.reset();
+      chooser.queue_open(paths);
+      next();
+    });
+  };
+  h.add([png, notes](Harness::Next next) {
+    std::ofstream(png, std::ios::binary).write(reinterpret_cast<const char*>(kPixelPng), sizeof kPixelPng);
+    std::ofstream(notes, std::ios::binary) << "notes";
+    next();
+  });
+  queue(std::vector<std::string>{png.string()});
+  h.expect_js("file input: the chosen PNG reaches the page", file_input_js("input.accept = 'image/png';"),
+              json{"change", {png_file}});
+  h.add([&h, &chooser](Harness::Next next) {
+    const auto& opens = chooser.opens();
+    h.expect("file input: the chooser saw the MIME filter, one file",
+             opens.size() == 1 && !opens[0].multiple && describe_filters(opens[0].filters) == "image/png [] [image/png]",
+             opens.empty() ? "none" : describe_filters(opens[0].filters));
+    next();
+  });
+  queue(std::vector<std::string>{png.string(), notes.string()});
+  h.expect_js("file input: multiple files", file_input_js("input.multiple = true;"),
+              json{"change", {png_file, {"notes.txt", "text/plain", "bm90ZXM="}}});
+  h.add([&h, &chooser](Harness::Next next) {
+    const auto& opens = chooser.opens();
+    h.expect("file input: the chooser saw multiple, no filter",
+             opens.size() == 1 && opens[0].multiple && opens[0].filters.empty());
+    next();
+  });
+  queue(std::vector<std::string>{png.string(), notes.string()});
+  h.expect_js("file input: a single input takes the first of several", file_input_js(""), json{"change", {png_file}});
+  queue(std::nullopt);
+  h.expect_js("file input: cancel", file_input_js(""), json{"cancel", json::array()});
+  h.add([&h, &chooser](Harness::Next next) {
+    h.expect("file input: every answer used", chooser.queued() == 0 && chooser.unanswered() == 0);
+    next();
+  });
+}
+
+// The counter sees the main page's violations from document start.
+void add_violation_checks(Harness& h) {
+  h.expect_violations("violations: none at load", 0);
+  h.expect_js("violations: an inserted inline script is counted", R"JS(
+      const s = document.createElement("script");
+      s.textContent = "window.__e2eInline = true";
+      document.body.appendChild(s);
+      await new Promise(r => setTimeout(r, 0));
+      const seen = window.__velmoraE2eViolations();
+      return [window.__e2eInline === true, seen.length, seen[0].split(" ")[0]];
+    )JS", json{false, 1, "script-src-elem"});
+}
 
 int run(Mode mode) {
   static FakeServer server;
@@ -385,7 +565,11 @@ int run(Mode mode) {
   shell::gtk::ShellHooks hooks;
   hooks.drop_policy_header = mode == Mode::no_policy;
   hooks.console_to_stdout = true;
-  hooks.chooser = std::make_unique<ScriptedChooser>();
+  static ScriptedChooser* chooser = nullptr;
+  auto owned_chooser = std::make_unique<ScriptedChooser>();
+  chooser = owned_chooser.get();
+  hooks.chooser = std::move(owned_chooser);
+  hooks.user_scripts = {violation_counter_script()};
   hooks.on_window = [](shell::gtk::Shell& shell) {
     g_signal_connect(shell.view(), "load-failed",
                      G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, char* uri, GError* error, gpointer) -> gboolean {
@@ -403,13 +587,20 @@ int run(Mode mode) {
                 "while (!window.velmora) await new Promise(r => setTimeout(r, 0)); return true;", true);
     switch (mode) {
       case Mode::all:
+        add_violation_checks(h);
         add_bridge_checks(h);
         add_window_checks(h, shell);
+        h.screenshot("shell-window");
         add_policy_checks(h, shell, server);
+        h.screenshot("shell-policy");
         add_grant_checks(h, shell, browser);
         add_scheme_checks(h);
-        add_key_checks(h);
-        add_dialog_checks(h);
+        add_key_checks(h, shell);
+        add_dialog_checks(h, *chooser);
+        add_download_checks(h);
+        h.screenshot("shell-downloads");
+        add_file_input_checks(h, *chooser);
+        h.screenshot("shell-file-input");
         add_data_root_checks(h);
         break;
       case Mode::no_policy:

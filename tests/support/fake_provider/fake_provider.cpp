@@ -83,6 +83,7 @@ class FakeProvider::Impl {
     cv_.notify_all();
     if (scripts_.empty() && always_) return always_;  // counted, not recorded
     requests_.push_back(std::move(request));
+    if (scripts_.empty() && respond_) return respond_(requests_.back());
     if (scripts_.empty()) return std::nullopt;
     ScriptedResponse next = std::move(scripts_.front());
     scripts_.pop_front();
@@ -95,6 +96,10 @@ class FakeProvider::Impl {
   void answer_always(ScriptedResponse response) {
     std::lock_guard lock(mu_);
     always_ = std::move(response);
+  }
+  void answer_with(std::function<ScriptedResponse(const RecordedRequest&)> respond) {
+    std::lock_guard lock(mu_);
+    respond_ = std::move(respond);
   }
   std::size_t request_count() const {
     std::lock_guard lock(mu_);
@@ -351,6 +356,7 @@ class FakeProvider::Impl {
   std::vector<RecordedRequest> requests_;
   std::size_t request_count_ = 0;
   std::optional<ScriptedResponse> always_;
+  std::function<ScriptedResponse(const RecordedRequest&)> respond_;
 
   httplib::Server server_;
   std::thread thread_;
@@ -385,6 +391,10 @@ bool FakeProvider::wait_for_requests(std::size_t count, std::chrono::millisecond
 std::size_t FakeProvider::request_count() const { return impl_->request_count(); }
 
 void FakeProvider::answer_always(ScriptedResponse response) { impl_->answer_always(std::move(response)); }
+
+void FakeProvider::answer_with(std::function<ScriptedResponse(const RecordedRequest&)> respond) {
+  impl_->answer_with(std::move(respond));
+}
 
 std::vector<RecordedRequest> FakeProvider::requests() const { return impl_->requests(); }
 

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,10 +20,9 @@
 #include <utility>
 #include <vector>
 
-namespace velmora::testing {
+#include "support/deadline.h"
 
-// A deadline long enough that reaching it means a hang: only turns a hang into a failure.
-inline constexpr std::chrono::seconds kGenerousDeadline{30};
+namespace velmora::testing {
 
 // Clears http_proxy, HTTPS_PROXY, ALL_PROXY, NO_PROXY and the rest, so that a developer's proxy
 // cannot swallow loopback traffic. FakeProvider's constructor calls it.
@@ -86,6 +86,11 @@ class FakeProvider {
   // Answers every request that finds no scripted response queued with a copy of `response`
   // (HTTP mode). Such requests are counted but not recorded, so a benchmark may send thousands.
   void answer_always(ScriptedResponse response);
+  // Answers every request that finds no scripted response queued with what `respond` makes of
+  // that request (HTTP mode), for a provider whose answer depends on what was asked. Such
+  // requests are recorded. `respond` runs on a server thread under the provider's lock: it must
+  // not call the provider.
+  void answer_with(std::function<ScriptedResponse(const RecordedRequest&)> respond);
   // Opens a gate for good; waits on it, now or later, return at once.
   void release(const std::string& gate);
 

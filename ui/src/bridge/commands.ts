@@ -34,7 +34,8 @@ type TextCommand = { [C in CommandName]: Table[C]["reply"] extends "text" ? C : 
 
 /**
  * Commands whose reply is a text holding JSON, which the client parses again. Every other text
- * reply (the "json" chat export and the save snapshot included) reaches the caller unparsed.
+ * reply (the "json" chat export, the save snapshot and a cached language pack, whose exact bytes
+ * the page keeps) reaches the caller unparsed.
  */
 export const JSON_TEXT_REPLIES: ReadonlySet<CommandName> = new Set([
   "create_card",
@@ -51,7 +52,6 @@ export const JSON_TEXT_REPLIES: ReadonlySet<CommandName> = new Set([
   "get_asset",
   "update_asset_tags",
   "ai_translate",
-  "get_cached_translation",
 ] satisfies TextCommand[]);
 
 /** The decoded reply of each command. */
@@ -99,7 +99,7 @@ export interface Replies {
   update_settings: null;
   get_app_paths: AppPaths;
   ai_translate: Record<string, unknown>;
-  get_cached_translation: unknown;
+  get_cached_translation: string;
   save_translation_cache: null;
   list_cached_languages: string[];
   delete_language_cache: null;

@@ -13,14 +13,28 @@ export const DEFAULT_LANGUAGE = "zh-CN";
 interface Language {
   code: string;
   pack: Pack;
+  /** What dates and numbers are formatted for (`formatLocale` of the code). */
+  locale: string;
 }
 
 /** The language in use; components re-render when it changes. */
-export const language = new Store<Language>({ code: DEFAULT_LANGUAGE, pack: zhCN });
+export const language = new Store<Language>({ code: DEFAULT_LANGUAGE, pack: zhCN, locale: DEFAULT_LANGUAGE });
+
+/**
+ * The locale tag for Intl formatting in the language `code`. A translated language's code is
+ * the name the user typed ("日本語", "测试语"), which Intl refuses with a RangeError: zh-CN stands in.
+ */
+export function formatLocale(code: string): string {
+  try {
+    return Intl.getCanonicalLocales(code)[0] ?? DEFAULT_LANGUAGE;
+  } catch {
+    return DEFAULT_LANGUAGE;
+  }
+}
 
 /** Switches to a pack (a built-in one, or one laid over zh-CN by the caller). */
 export function applyLanguage(code: string, pack: Pack): void {
-  language.set({ code, pack });
+  language.set({ code, pack, locale: formatLocale(code) });
   if (typeof document !== "undefined") document.documentElement.lang = code;
 }
 

@@ -8,6 +8,9 @@ import { Store } from "./store";
 
 export const settings = new Store<GlobalSettings | null>(null);
 
+/** The back end's text of the last write when it failed; null once a write has been stored. */
+export const writeError = new Store<string | null>(null);
+
 /** Reads the record from the back end into the store (boot, once). */
 export async function loadSettings(): Promise<GlobalSettings> {
   const value = await invoke("get_settings");
@@ -41,8 +44,10 @@ async function pump(): Promise<void> {
     try {
       const value = settings.get();
       if (value) await invoke("update_settings", { settingsJson: settingsJson(value) });
+      writeError.set(null);
       waiter.resolve();
     } catch (e) {
+      writeError.set(String(e));
       waiter.reject(e);
     }
   }
@@ -63,11 +68,17 @@ function scheduleWrite(): Promise<void> {
 /**
  * Applies `change` to the page's record at once and stores the whole record. Resolves when a
  * write holding this change has been stored; rejects with the back end's text when it failed
- * (the page keeps its record, and the next change sends it again).
+ * (the page keeps its record, `writeError` holds the text, and the next change sends the record
+ * again).
  */
 export function updateSettings(change: (current: GlobalSettings) => GlobalSettings): Promise<void> {
   const current = settings.get();
   if (!current) return Promise.reject("settings are not loaded");
   settings.set(change(current));
   return scheduleWrite();
+}
+
+/** `updateSettings` for callers that leave a failure to the `writeError` notice. */
+export function saveSettings(change: (current: GlobalSettings) => GlobalSettings): void {
+  updateSettings(change).catch(() => undefined);
 }

@@ -1,5 +1,5 @@
 // A value that components and modules can watch. Main thread only.
-import { useEffect, useRef, useState } from "preact/hooks";
+import { useEffect, useState } from "preact/hooks";
 
 export class Store<T> {
   #value: T;
@@ -26,18 +26,17 @@ export class Store<T> {
   }
 }
 
-/** The store's value, re-rendering the component whenever it changes. */
+/**
+ * The store's value, re-rendering the component whenever it changes. Effects run after paint, so
+ * a change between the first render and the subscription is caught when subscribing.
+ */
 export function useStore<T>(store: Store<T>): T {
   const [, setTick] = useState(0);
-  const value = store.get();
-  const rendered = useRef(value);
-  rendered.current = value;
+  const rendered = store.get();
   useEffect(() => {
-    const update = () => setTick((n) => n + 1);
-    const off = store.subscribe(update);
-    // Effects run after the render: a change in between reached no subscriber.
-    if (!Object.is(store.get(), rendered.current)) update();
+    const off = store.subscribe(() => setTick((n) => n + 1));
+    if (!Object.is(store.get(), rendered)) setTick((n) => n + 1);
     return off;
   }, [store]);
-  return value;
+  return rendered;
 }

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { applyLanguage, BUILT_IN_PACKS, t, type Pack } from "../../src/i18n";
+import { applyLanguage, BUILT_IN_PACKS, formatLocale, t, type Pack } from "../../src/i18n";
 import { zhCN } from "../../src/i18n/zh-CN";
 
 function keys(node: unknown, prefix = ""): string[] {
@@ -36,5 +36,20 @@ describe("shipped packs", () => {
     const names = (node: unknown): string[] =>
       Object.entries(node as Record<string, unknown>).flatMap(([k, v]) => (typeof v === "string" ? [k] : [k, ...names(v)]));
     expect(names(BUILT_IN_PACKS["zh-CN"]).filter((k) => k.includes("."))).toEqual([]);
+  });
+});
+
+describe("formatLocale", () => {
+  it.each([
+    ["zh-CN", "zh-CN"],
+    ["en-US", "en-US"],
+    ["en-us", "en-US"],
+    ["测试语", "zh-CN"],
+    ["日本語", "zh-CN"],
+    ["", "zh-CN"],
+    ["a b", "zh-CN"],
+  ])("%j formats as %j, which Intl takes", (code, locale) => {
+    expect(formatLocale(code)).toBe(locale);
+    expect(() => new Intl.DateTimeFormat(formatLocale(code)).format(0)).not.toThrow();
   });
 });

@@ -1,6 +1,7 @@
 import { beforeEach, describe, expect, it } from "vitest";
 import type { GlobalSettings } from "../../src/records/settings";
-import { loadSettings, settings, settingsJson, updateSettings } from "../../src/stores/settings";
+import { changeModel, newModel } from "../../src/settings/models";
+import { loadSettings, settings, settingsJson, updateSettings, writeError } from "../../src/stores/settings";
 import { deferred, FakeBridge } from "../support/fakeBridge";
 import { storedSettings } from "../support/settings";
 
@@ -34,20 +35,23 @@ describe("settings writes", () => {
     bridge.answer = () => Promise.reject("保存设置失败: disk I/O error");
     await expect(updateSettings((s) => ({ ...s, theme: "light" }))).rejects.toBe("保存设置失败: disk I/O error");
     expect(settings.get()?.theme).toBe("light");
+    expect(writeError.get()).toBe("保存设置失败: disk I/O error");
     bridge.answer = () => null;
     await updateSettings((s) => ({ ...s, performanceMode: true }));
     expect(sent()[1]).toMatchObject({ theme: "light", performanceMode: true });
+    expect(writeError.get()).toBeNull();
   });
 
-  it("sends all 18 keys in the back end's order, image models untouched", async () => {
-    const planted = { ...storedSettings, imageGenModels: [{ ...imageModel }], defaultImageGenModel: "img-1" };
+  it("sends all 18 keys in the back end's order; editing a chat model keeps the image models byte-equal", async () => {
+    const planted = { ...storedSettings, models: [newModel("m-1")], imageGenModels: [{ ...imageModel }], defaultImageGenModel: "img-1" };
     bridge.answer = (c) => (c.cmd === "get_settings" ? planted : null);
     await loadSettings();
-    await updateSettings((s) => ({ ...s, defaultModelId: "m-1" }));
+    await updateSettings((s) => changeModel(s, "m-1", { alias: "快", contextWindowSize: 8192 }));
     const text = bridge.calls.at(-1)!.args.settingsJson as string;
     expect(Object.keys(JSON.parse(text))).toEqual(Object.keys(storedSettings));
-    expect(text).toBe(settingsJson({ ...planted, defaultModelId: "m-1" }));
-    expect(JSON.parse(text).imageGenModels).toEqual(planted.imageGenModels);
+    const images = (t: string) => t.slice(t.indexOf('"imageGenModels"'));
+    expect(images(text)).toBe(images(settingsJson(planted)));
+    expect(images(text)).toBe(`"imageGenModels":[${JSON.stringify(imageModel)}],"defaultImageGenModel":"img-1"}`);
   });
 });
 

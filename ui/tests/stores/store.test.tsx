@@ -1,15 +1,22 @@
 // @vitest-environment jsdom
 import { render } from "preact";
-import { expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { Store, useStore } from "../../src/stores/store";
 
-it("a change between the render and the subscription still re-renders", async () => {
-  const store = new Store(1);
-  const View = () => <span>{useStore(store)}</span>;
-  const root = document.createElement("div");
-  render(<View />, root); // effects (the subscription) run later, after paint
-  store.set(2);
-  await new Promise((r) => setTimeout(r, 150));
-  expect(root.textContent).toBe("2");
-  render(null, root);
+const settle = () => new Promise((r) => setTimeout(r, 50));
+
+describe("useStore", () => {
+  it("shows a change made after the first render but before the subscription", async () => {
+    const store = new Store(1);
+    const Show = () => <span>{useStore(store)}</span>;
+    const root = document.createElement("div");
+    render(<Show />, root);
+    store.set(2); // effects (the subscription) have not run yet
+    await settle();
+    expect(root.textContent).toBe("2");
+    store.set(3);
+    await settle();
+    expect(root.textContent).toBe("3");
+    render(null, root);
+  });
 });

@@ -51,7 +51,7 @@ function SnapshotView({ viewed, modules, onClose }: { viewed: Viewed; modules: r
 }
 
 export function SaveSlots({ session, canSave, onClose }: { session: PlaySession; canSave: boolean; onClose: () => void }) {
-  const lang = useStore(language).code;
+  const lang = useStore(language).locale;
   const [slots, setSlots] = useState<SaveListItem[] | null>(null);
   const [failure, setFailure] = useState<string | null>(null);
   const [viewed, setViewed] = useState<Viewed | null>(null);

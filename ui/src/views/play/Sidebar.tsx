@@ -1,6 +1,7 @@
 // The sidebar: the latest reply's sidebar modules (the streamed one while a turn runs), and the
-// slot where the token statistics go.
+// token statistics.
 import { useMemo } from "preact/hooks";
+import { PlayTokenStats } from "../../components/TokenStats";
 import { sidebarModules } from "../../play/display";
 import { splitReply, type ParsedModule } from "../../play/splitter";
 import { t } from "../../i18n";
@@ -54,7 +55,9 @@ export function Sidebar({ session, card }: { session: PlaySession; card: RpCard 
           {turn ? <LiveModules live={turn.live} modules={modules} /> : <LatestModules modules={modules} />}
         </div>
       )}
-      <div class="sidebar-tokens" data-testid="play-sidebar-tokens" />
+      <div class="sidebar-tokens" data-testid="play-sidebar-tokens">
+        <PlayTokenStats />
+      </div>
     </aside>
   );
 }

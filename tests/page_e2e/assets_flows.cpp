@@ -1,0 +1,157 @@
+// A card's asset library: upload through the file button and the scripted chooser, the list
+// with the image's thumbnail, the total against the quota, retag, delete, the back end's limit
+// text for a 3 MiB image (nothing stored), and a WAV listed without a player.
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "page_steps.h"
+
+namespace velmora::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+// A 48×48 PNG of a soft gradient, written with GdkPixbuf; its size in bytes.
+std::uintmax_t write_png(const fs::path& path) {
+  GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 48, 48);
+  const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+  guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 48; ++x) {
+      guchar* p = pixels + y * stride + x * 3;
+      p[0] = static_cast<guchar>(138 + x * 2);
+      p[1] = static_cast<guchar>(79 + y * 3);
+      p[2] = 216;
+    }
+  gdk_pixbuf_save(pixbuf, path.c_str(), "png", nullptr, nullptr);
+  g_object_unref(pixbuf);
+  return fs::file_size(path);
+}
+
+// A mono 8 kHz WAV of `samples` silent samples.
+void write_wav(const fs::path& path, std::uint32_t samples) {
+  auto u32 = [](std::string& s, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+  };
+  auto u16 = [](std::string& s, std::uint16_t v) {
+    s.push_back(static_cast<char>(v & 0xff));
+    s.push_back(static_cast<char>(v >> 8));
+  };
+  std::string w = "RIFF";
+  u32(w, 36 + samples);
+  w += "WAVEfmt ";
+  u32(w, 16);
+  u16(w, 1);
+  u16(w, 1);
+  u32(w, 8000);
+  u32(w, 8000);
+  u16(w, 1);
+  u16(w, 8);
+  w += "data";
+  u32(w, samples);
+  w.append(samples, static_cast<char>(128));
+  std::ofstream(path, std::ios::binary) << w;
+}
+
+void choose(Suite& s, const fs::path& file) {
+  s.h.add([&s, file](Harness::Next next) {
+    s.chooser.queue_open(std::vector<std::string>{file.string()});
+    next();
+  });
+}
+
+// Waits for the list to hold `n` rows.
+std::string rows(int n) {
+  return "await waitFor('" + std::to_string(n) + " rows', () => $$('asset-item').length === " + std::to_string(n) + ");";
+}
+
+}  // namespace
+
+VELMORA_PAGE_FLOWS(assets) {
+  const fs::path png = Suite::scratch() / "晨雾.png";
+  const fs::path big = Suite::scratch() / "big.png";
+  const fs::path wav = Suite::scratch() / "tone.wav";
+  auto png_size = std::make_shared<std::uintmax_t>(0);
+
+  s.flow("welcome", [&] { dismiss_welcome(s); });
+
+  s.flow("upload-retag-delete", [&] {
+    s.h.add([png, png_size](Harness::Next next) {
+      *png_size = write_png(png);
+      next();
+    });
+    do_page(s, "a card", "await call('create_card', { name: '雾港' });");
+    s.h.reload("the card list again");
+    do_page(s, "open the card's library from the card list",
+            "await waitFor('boot', () => document.documentElement.dataset.ready);"
+            "await click('card-assets'); await el('asset-empty');");
+    choose(s, png);
+    page(s, "a PNG is listed with its thumbnail, and the total grows",
+         "await click('asset-file-input');" + rows(1) +
+             "const img = await waitFor('the thumbnail', () => { const i = $('asset-thumb'); return i && i.complete && i.naturalWidth > 0 && i; });"
+             "const list = await call('list_assets', { cardId: location.hash.split('/')[2] });"
+             "return [texts('asset-name'), texts('asset-type'), img.naturalWidth, img.src.startsWith('data:image/png;base64,'),"
+             "  Number($('asset-total').dataset.bytes), list[0].fileSize, list[0].tags, $('asset-total').textContent];",
+         [&s, png_size](const json& v) {
+           s.h.expect("listed with a thumbnail; the total is the file's size",
+                      v.is_array() && v[0] == json{"晨雾.png"} && v[1] == json{"image/png"} && v[2] == 48 && v[3] == true &&
+                          v[4] == *png_size && v[5] == *png_size && v[6] == json::array() &&
+                          v[7].get<std::string>().find("0.00 MiB / 50.00 MiB") != std::string::npos,
+                      v.dump());
+         });
+    s.h.add([&s](Harness::Next next) {
+      const auto& opens = s.chooser.opens();
+      s.h.expect("the file button asks for several files", opens.size() == 1 && opens[0].multiple,
+                 opens.empty() ? "no request" : "multiple false");
+      next();
+    });
+    expect_page(s, "retag it",
+                "await click('asset-retag'); const d = await el('retag-dialog');"
+                "await fill('dialog-input', '晨，雾, ,晨', d); await click('dialog-confirm', d);"
+                "await waitFor('the tags', () => $('asset-tags').textContent === '晨雾晨');"
+                "const list = await call('list_assets', { cardId: location.hash.split('/')[2] });"
+                "return [list[0].tags, $('asset-tags').textContent];",
+                json{{"晨", "雾", "晨"}, "晨雾晨"});
+    s.h.screenshot("assets-listed");
+    expect_page(s, "the creator leads back to the library",
+                "const id = location.hash.split('/')[2]; await click('assets-edit-card'); await el('creator-view');"
+                "await click('creator-assets'); await el('asset-item'); return location.hash === '#/assets/' + id;",
+                true);
+    expect_page(s, "delete it after confirming; the total is read again",
+                "await click('asset-delete'); await click('dialog-confirm', await el('delete-asset-dialog'));"
+                "await el('asset-empty');"
+                "return [await call('list_assets', { cardId: location.hash.split('/')[2] }), $('asset-total').dataset.bytes];",
+                json{json::array(), "0"});
+  });
+
+  s.flow("limit-and-audio", [&] {
+    s.h.add([png, big, wav](Harness::Next next) {
+      // A valid PNG followed by padding up to 3 MiB: its type comes from the name.
+      fs::copy_file(png, big, fs::copy_options::overwrite_existing);
+      fs::resize_file(big, 3 * 1048576);
+      write_wav(wav, 8000);
+      next();
+    });
+    choose(s, big);
+    expect_page(s, "a 3 MiB image shows the back end's limit text, and nothing is stored",
+                "await click('asset-file-input'); const box = await el('asset-upload-error');"
+                "return [texts('asset-upload-error-text'), box.getAttribute('role'),"
+                "  await call('list_assets', { cardId: location.hash.split('/')[2] }), !!$('asset-empty')];",
+                json{{"文件大小 3.00MB 超出图片类型限制 2MB"}, "alert", json::array(), true});
+    s.h.screenshot("assets-refused");
+    choose(s, wav);
+    expect_page(s, "a WAV is listed with its type and size, without a player",
+                "await click('asset-file-input');" + rows(1) +
+                    "const row = $('asset-item');"
+                    "return [row.dataset.kind, texts('asset-type'), texts('asset-size'), !!row.querySelector('img, audio, video'),"
+                    "  !!$('asset-upload-error')];",
+                json{"audio", {"audio/wav"}, {"7.9 KiB"}, false, false});
+  });
+}
+
+}  // namespace velmora::e2e

@@ -1,0 +1,177 @@
+// A card's asset library: upload (a file button; the shell withholds dropped files), the list
+// with thumbnails of the images in view, retag, delete, and the card's total against its quota.
+// The list and the total are read again after every change.
+import { useEffect, useLayoutEffect, useMemo, useState } from "preact/hooks";
+import { invoke } from "../bridge/client";
+import { confirmDialog, errorDialog } from "../components/dialogs";
+import { ErrorBox } from "../components/ErrorBox";
+import { t } from "../i18n";
+import { CARD_QUOTA_BYTES, mib } from "../assets/size";
+import { ThumbnailLoader } from "../assets/thumbnails";
+import { parseTags, uploadFiles } from "../assets/upload";
+import type { Asset } from "../records/assets";
+import { routeHref } from "../routes";
+import "../styles/assets.css";
+import { AssetRow, useGrowingCount, useRowObserver } from "./assets/AssetRow";
+import { TagsDialog } from "./assets/TagsDialog";
+
+type Load = { state: "loading" } | { state: "error"; message: string } | { state: "ready"; items: Asset[] };
+
+export function AssetLibrary({ cardId }: { cardId: string }) {
+  const [load, setLoad] = useState<Load>({ state: "loading" });
+  const [total, setTotal] = useState<number | null>(null);
+  const [cardName, setCardName] = useState<string | null>(null);
+  const [tagsText, setTagsText] = useState("");
+  const [uploading, setUploading] = useState<{ index: number; count: number; name: string } | null>(null);
+  const [failures, setFailures] = useState<{ name: string; error: string }[]>([]);
+  const [retagging, setRetagging] = useState<Asset | null>(null);
+  const loader = useMemo(() => new ThumbnailLoader(cardId), [cardId]);
+  useEffect(() => () => loader.close(), [loader]);
+  const observe = useRowObserver();
+  const rendered = useGrowingCount(load.state === "ready" ? load.items.length : 0);
+
+  // The list and the total are read side by side; each shows as soon as it comes.
+  const refresh = () =>
+    Promise.all([
+      invoke("list_assets", { cardId }).then(
+        (items) => setLoad({ state: "ready", items }),
+        (e) => setLoad({ state: "error", message: String(e) }),
+      ),
+      invoke("get_assets_total_size", { cardId }).then(setTotal, () => setTotal(null)),
+    ]);
+  // Before the first paint, so that opening does not wait a frame for its reads.
+  useLayoutEffect(() => {
+    void refresh();
+    invoke("list_cards")
+      .then((cards) => setCardName(cards.find((c) => c.cardId === cardId)?.cardName ?? null))
+      .catch(() => setCardName(null));
+  }, []);
+
+  const upload = async (input: HTMLInputElement) => {
+    const files = Array.from(input.files ?? []);
+    input.value = "";
+    if (files.length === 0) return;
+    setFailures([]);
+    const results = await uploadFiles(cardId, files, parseTags(tagsText), (index) =>
+      setUploading({ index: index + 1, count: files.length, name: files[index]!.name }),
+    );
+    setUploading(null);
+    setFailures(results.flatMap((r) => ("error" in r ? [{ name: r.file.name, error: r.error }] : [])));
+    await refresh();
+  };
+
+  // Runs one change, shows its error as the back end wrote it, and reads the list again.
+  const change = async (work: () => Promise<unknown>) => {
+    try {
+      await work();
+    } catch (e) {
+      void errorDialog(String(e));
+    }
+    await refresh();
+  };
+  const remove = async (a: Asset) => {
+    const ok = await confirmDialog({
+      title: t("assets.deleteTitle"),
+      message: t("assets.deleteBody", { name: a.fileName }),
+      confirmLabel: t("assets.delete"),
+      danger: true,
+      testId: "delete-asset-dialog",
+    });
+    if (!ok) return;
+    await change(async () => {
+      await invoke("delete_asset", { cardId, assetId: a.assetId });
+      loader.forget(a.assetId);
+    });
+  };
+  const retag = async (a: Asset, text: string) => {
+    setRetagging(null);
+    await change(() => invoke("update_asset_tags", { cardId, assetId: a.assetId, tags: parseTags(text) }));
+  };
+
+  const busy = uploading !== null;
+  return (
+    <main class="page asset-page" data-testid="asset-library-view" aria-busy={busy || load.state === "loading"}>
+      <header class="page-header">
+        <div>
+          <h1>{cardName ? t("assets.titleOf", { name: cardName }) : t("assets.title")}</h1>
+          <nav class="asset-links small">
+            <a href={routeHref({ name: "cards" })} data-testid="assets-back">
+              {t("assets.back")}
+            </a>
+            <a href={routeHref({ name: "create", cardId })} data-testid="assets-edit-card">
+              {t("assets.edit")}
+            </a>
+          </nav>
+        </div>
+        {total !== null && (
+          <div class="asset-total" data-testid="asset-total" data-bytes={total}>
+            <progress max={CARD_QUOTA_BYTES} value={Math.min(total, CARD_QUOTA_BYTES)} aria-label={t("assets.totalLabel")} />
+            <span>{t("assets.total", { used: mib(total), quota: mib(CARD_QUOTA_BYTES) })}</span>
+          </div>
+        )}
+      </header>
+
+      <section class="asset-upload panel-flat">
+        <label class="field field-inline grow">
+          <span class="field-label">{t("assets.uploadTags")}</span>
+          <input
+            class="input"
+            value={tagsText}
+            placeholder={t("assets.uploadTagsPlaceholder")}
+            onInput={(e) => setTagsText(e.currentTarget.value)}
+            data-testid="asset-upload-tags"
+          />
+        </label>
+        <label class={busy ? "button button-primary file-button is-disabled" : "button button-primary file-button"}>
+          {t("assets.upload")}
+          <input type="file" multiple class="file-input" disabled={busy} onChange={(e) => void upload(e.currentTarget)} data-testid="asset-file-input" />
+        </label>
+        <p class="muted small asset-limits">{t("assets.limits")}</p>
+      </section>
+
+      {uploading && (
+        <p class="muted" role="status" data-testid="asset-uploading">
+          {t("assets.uploading", { index: uploading.index, count: uploading.count, name: uploading.name })}
+        </p>
+      )}
+      {failures.length > 0 && (
+        <ErrorBox title={t("assets.uploadFailed")} testId="asset-upload-error">
+          <ul>
+            {failures.map((f, i) => (
+              <li key={i}>
+                <span class="asset-failed-name">{t("assets.failedFile", { name: f.name })}</span>
+                <span data-testid="asset-upload-error-text">{f.error}</span>
+              </li>
+            ))}
+          </ul>
+        </ErrorBox>
+      )}
+
+      {load.state === "loading" && <p class="muted">{t("common.loading")}</p>}
+      {load.state === "error" && (
+        <ErrorBox title={t("assets.loadFailed")} testId="asset-list-error">
+          <p>{load.message}</p>
+          <button type="button" class="button" onClick={() => void refresh()}>
+            {t("common.retry")}
+          </button>
+        </ErrorBox>
+      )}
+      {load.state === "ready" &&
+        (load.items.length === 0 ? (
+          <p class="empty" data-testid="asset-empty">
+            {t("assets.empty")}
+          </p>
+        ) : (
+          <>
+            <p class="muted small">{t("assets.count", { count: load.items.length })}</p>
+            <ul class="asset-list" data-testid="asset-list">
+              {load.items.slice(0, rendered).map((a) => (
+                <AssetRow key={a.assetId} asset={a} loader={loader} observe={observe} onRetag={setRetagging} onDelete={(x) => void remove(x)} />
+              ))}
+            </ul>
+          </>
+        ))}
+      {retagging && <TagsDialog asset={retagging} onCancel={() => setRetagging(null)} onSave={(text) => void retag(retagging, text)} />}
+    </main>
+  );
+}

@@ -1,0 +1,78 @@
+// The card's name, opening message and cover.
+import { useState } from "preact/hooks";
+import { COVER_ACCEPT, coverRefusal } from "../../creator/cover";
+import { t } from "../../i18n";
+import type { TabProps } from "./edit";
+import { FileButton } from "./FileButton";
+import { readDataUrl } from "./files";
+import { TextArea, TextField } from "./controls";
+
+export function BasicTab({ card, edit }: TabProps) {
+  const [refusal, setRefusal] = useState<string | null>(null);
+  const cover = card.coverImage ?? "";
+
+  const pickCover = async ([file]: File[]) => {
+    setRefusal(null);
+    const why = coverRefusal(file!.type, file!.size);
+    if (why) {
+      setRefusal(t(why === "type" ? "creator.basic.coverType" : "creator.basic.coverSize"));
+      return;
+    }
+    try {
+      const url = await readDataUrl(file!);
+      edit("coverImage", () => url);
+    } catch {
+      setRefusal(t("creator.readFailed", { name: file!.name }));
+    }
+  };
+
+  return (
+    <div class="tab-body">
+      <TextField label={t("creator.basic.name")} value={card.cardName} onValue={(v) => edit("cardName", () => v)} testId="card-name" />
+      <TextArea
+        label={t("creator.basic.opening")}
+        value={card.openingMessage}
+        onValue={(v) => edit("openingMessage", () => v)}
+        hint={t("creator.basic.openingHint")}
+        rows={5}
+        testId="opening-message"
+      />
+      <section class="subsection" aria-labelledby="cover-heading">
+        <h2 id="cover-heading">{t("creator.basic.cover")}</h2>
+        <div class="cover-row">
+          {cover ? (
+            <img class="cover-image" src={cover} alt={t("creator.basic.coverAlt")} data-testid="cover-image" />
+          ) : (
+            <div class="cover-image cover-empty muted small" data-testid="cover-empty">
+              {t("creator.basic.noCover")}
+            </div>
+          )}
+          <div class="stack">
+            <div class="toolbar">
+              <FileButton label={t("creator.basic.coverUpload")} accept={COVER_ACCEPT} onFiles={(f) => void pickCover(f)} testId="cover-upload" />
+              {cover && (
+                <button
+                  type="button"
+                  class="button button-danger-quiet"
+                  onClick={() => {
+                    setRefusal(null);
+                    edit("coverImage", () => "");
+                  }}
+                  data-testid="cover-remove"
+                >
+                  {t("creator.basic.coverRemove")}
+                </button>
+              )}
+            </div>
+            <p class="muted small">{t("creator.basic.coverHint")}</p>
+            {refusal && (
+              <p class="error-box" role="alert" data-testid="cover-error">
+                {refusal}
+              </p>
+            )}
+          </div>
+        </div>
+      </section>
+    </div>
+  );
+}

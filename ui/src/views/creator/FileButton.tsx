@@ -1,0 +1,40 @@
+// A file picker that looks like a button: a label around a visually hidden <input type="file">,
+// answered by the shell's chooser with the `accept` MIME list. The input stays focusable and
+// carries the label's text as its name.
+import { t } from "../../i18n";
+
+export function FileButton({
+  label,
+  accept,
+  multiple,
+  onFiles,
+  testId,
+  disabled,
+}: {
+  label: string;
+  accept: string;
+  multiple?: boolean;
+  onFiles: (files: File[]) => void;
+  testId: string;
+  disabled?: boolean;
+}) {
+  return (
+    <label class={disabled ? "button file-button disabled" : "button file-button"} title={t("creator.controls.chooseFile")}>
+      <input
+        type="file"
+        class="visually-hidden"
+        accept={accept}
+        multiple={multiple}
+        disabled={disabled}
+        data-testid={testId}
+        onChange={(e) => {
+          const input = e.currentTarget;
+          const files = Array.from(input.files ?? []);
+          input.value = "";
+          if (files.length) onFiles(files);
+        }}
+      />
+      {label}
+    </label>
+  );
+}

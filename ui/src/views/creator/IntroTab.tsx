@@ -1,0 +1,84 @@
+// The intro page: its HTML (with pictures appended from the asset store), the stylesheet with the
+// preset themes, the script, and the live preview. Code is edited in plain monospace text areas.
+import { useState } from "preact/hooks";
+import { confirmDialog } from "../../components/dialogs";
+import { appendPicture } from "../../creator/preview";
+import { detectTheme, THEME_IDS, THEMES, type ThemeId } from "../../creator/themes";
+import { t } from "../../i18n";
+import type { CustomUI } from "../../records/card";
+import { AssetPicker } from "./AssetPicker";
+import { SelectField, TextArea } from "./controls";
+import type { TabProps } from "./edit";
+import { LivePreview } from "./LivePreview";
+
+export function IntroTab({ card, edit }: TabProps) {
+  const ui = card.customUi;
+  const [picking, setPicking] = useState(false);
+  // Re-renders the theme select after a refused choice, so it shows the stylesheet's theme again.
+  const [, redraw] = useState(0);
+  const set = (change: Partial<CustomUI>) => edit("customUi", (u) => ({ ...u, ...change }));
+  const theme = detectTheme(ui.customCss);
+
+  const chooseTheme = async (id: string) => {
+    if (id === theme || !(THEME_IDS as readonly string[]).includes(id)) return;
+    if (theme === "custom" && ui.customCss.trim() !== "") {
+      const ok = await confirmDialog({
+        title: t("creatorIntro.replaceTitle"),
+        message: t("creatorIntro.replaceBody"),
+        confirmLabel: t("creatorIntro.replace"),
+        danger: true,
+        testId: "replace-css-dialog",
+      });
+      if (!ok) {
+        redraw((n) => n + 1);
+        return;
+      }
+    }
+    set({ customCss: THEMES[id as ThemeId] });
+  };
+
+  return (
+    <div class="tab-body intro">
+      <div class="intro-editors">
+        <TextArea
+          label={t("creatorIntro.html")}
+          value={ui.detailedIntroHtml}
+          onValue={(v) => set({ detailedIntroHtml: v })}
+          hint={t("creatorIntro.htmlHint")}
+          rows={10}
+          code
+          testId="intro-html"
+        />
+        <div class="toolbar">
+          <button type="button" class="button" onClick={() => setPicking(true)} data-testid="intro-append-picture">
+            {t("creatorIntro.appendPicture")}
+          </button>
+        </div>
+        <SelectField
+          label={t("creatorIntro.theme")}
+          value={theme}
+          options={[
+            ...THEME_IDS.map((id) => ({ value: id, label: t(`creatorIntro.themes.${id}`) })),
+            ...(theme === "custom" ? [{ value: "custom", label: t("creatorIntro.themes.custom"), disabled: true }] : []),
+          ]}
+          onValue={(v) => void chooseTheme(v)}
+          testId="intro-theme"
+        />
+        {ui.customCss.trim() === "" && <p class="muted small">{t("creatorIntro.blankCss")}</p>}
+        <TextArea label={t("creatorIntro.css")} value={ui.customCss} onValue={(v) => set({ customCss: v })} rows={10} code testId="intro-css" />
+        <TextArea label={t("creatorIntro.js")} value={ui.customJs} onValue={(v) => set({ customJs: v })} rows={8} code testId="intro-js" />
+      </div>
+      <LivePreview ui={ui} title={card.cardName.trim()} replyName={card.characters[0]?.name.trim() ?? ""} />
+      {picking && (
+        <AssetPicker
+          cardId={card.cardId}
+          onClose={() => setPicking(false)}
+          onPick={({ asset, data }) => {
+            setPicking(false);
+            edit("customUi", (u) => ({ ...u, detailedIntroHtml: appendPicture(u.detailedIntroHtml, asset.mimeType, data) }));
+          }}
+        />
+      )}
+    </div>
+  );
+}

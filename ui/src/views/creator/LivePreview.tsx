@@ -1,0 +1,68 @@
+// The intro page's live preview in the sandboxed card frame. The frame reloads with the new
+// document 300 ms after the last edit, so typing does not reload it per keystroke. A "startGame"
+// from the preview starts nothing.
+import { useEffect, useRef, useState } from "preact/hooks";
+import { CardFrame, type CardFrameContent } from "../../components/CardFrame";
+import { previewContent } from "../../creator/preview";
+import { language, t } from "../../i18n";
+import type { CustomUI } from "../../records/card";
+import { useStore } from "../../stores/store";
+
+export const PREVIEW_DELAY_MS = 300;
+
+const same = (a: CardFrameContent, b: CardFrameContent) => a.html === b.html && a.css === b.css && a.js === b.js;
+
+function isStartGame(data: unknown): boolean {
+  return typeof data === "object" && data !== null && (data as { action?: unknown }).action === "startGame";
+}
+
+export function LivePreview({ ui, title, replyName }: { ui: CustomUI; title: string; replyName: string }) {
+  const lang = useStore(language).code;
+  const make = () =>
+    previewContent(ui, {
+      title: title || t("creatorIntro.sample.title"),
+      replyName: replyName || t("creatorIntro.sample.character"),
+      ai1: t("creatorIntro.sample.ai1"),
+      user: t("creatorIntro.sample.user"),
+      ai2: t("creatorIntro.sample.ai2"),
+      placeholder: t("creatorIntro.sample.placeholder"),
+      send: t("creatorIntro.sample.send"),
+    });
+  const [content, setContent] = useState(make);
+  const [startAsked, setStartAsked] = useState(false);
+  const rendered = useRef(0);
+  const sectionRef = useRef<HTMLElement>(null);
+
+  useEffect(() => {
+    const timer = setTimeout(() => {
+      const next = make();
+      setContent((cur) => (same(cur, next) ? cur : next));
+    }, PREVIEW_DELAY_MS);
+    return () => clearTimeout(timer);
+  }, [ui, title, replyName, lang]);
+
+  return (
+    <section class="preview" aria-labelledby="preview-heading" ref={sectionRef} data-testid="intro-preview">
+      <h2 id="preview-heading">{t("creatorIntro.preview")}</h2>
+      {startAsked && (
+        <p class="notice small" role="status" data-testid="preview-start-note">
+          {t("creatorIntro.previewNote")}
+        </p>
+      )}
+      <CardFrame
+        content={content}
+        title={t("creatorIntro.previewFrame")}
+        class="preview-frame"
+        testId="preview-frame"
+        onMessage={(data) => {
+          if (isStartGame(data)) setStartAsked(true);
+        }}
+        onRendered={() => {
+          // Counted on the element for tests and benchmarks: one per frame load.
+          rendered.current++;
+          sectionRef.current?.setAttribute("data-rendered", String(rendered.current));
+        }}
+      />
+    </section>
+  );
+}

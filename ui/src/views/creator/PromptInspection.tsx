@@ -1,0 +1,62 @@
+// The prompt preview of the blocks tab: the system text's sections for the card as edited, each
+// block's section tagged with its `blockId`; choosing one goes to the block.
+import { useEffect, useState } from "preact/hooks";
+import { invoke } from "../../bridge/client";
+import { NO_MEMORIES, previewSections } from "../../creator/inspection";
+import { t } from "../../i18n";
+import type { RpCard } from "../../records/card";
+import type { MemoryLists } from "../../records/chat";
+
+/** The id of a block's row, by which the preview goes to it. */
+export const blockRowId = (blockId: string) => `block-${blockId}`;
+
+type Memories = { state: "loading" } | { state: "ready"; lists: MemoryLists } | { state: "error"; message: string };
+
+function goToBlock(blockId: string): void {
+  const row = document.getElementById(blockRowId(blockId));
+  if (!row) return;
+  row.scrollIntoView({ block: "center" });
+  row.querySelector<HTMLTextAreaElement>("textarea")?.focus();
+}
+
+export function PromptInspection({ card }: { card: RpCard }) {
+  const [memories, setMemories] = useState<Memories>({ state: "loading" });
+  useEffect(() => {
+    invoke("get_memories", { cardId: card.cardId }).then(
+      (lists) => setMemories({ state: "ready", lists }),
+      (e) => setMemories({ state: "error", message: String(e) }),
+    );
+  }, [card.cardId]);
+
+  if (memories.state === "loading") return <p class="muted">{t("creatorPrompt.inspection.loading")}</p>;
+  const sections = previewSections(card, memories.state === "ready" ? memories.lists : NO_MEMORIES);
+  return (
+    <div class="inspection" data-testid="prompt-inspection">
+      <p class="muted small">{t("creatorPrompt.inspection.note")}</p>
+      {memories.state === "error" && (
+        <p class="error-box" role="alert">
+          {t("creatorPrompt.inspection.memoryFailed", { message: memories.message })}
+        </p>
+      )}
+      <ol class="sections">
+        {sections.map((s, i) => (
+          <li key={i} class={`section section-${s.kind}`} data-testid="prompt-section" data-kind={s.kind} data-block-id={s.blockId}>
+            {s.blockId !== undefined ? (
+              <button
+                type="button"
+                class="section-jump"
+                aria-label={t("creatorPrompt.inspection.jump", { name: card.basePrompt.blocks.find((b) => b.blockId === s.blockId)?.blockName ?? "" })}
+                onClick={() => goToBlock(s.blockId!)}
+                data-testid="prompt-section-jump"
+              >
+                <pre class="section-text">{s.text}</pre>
+              </button>
+            ) : (
+              <pre class="section-text">{s.text}</pre>
+            )}
+          </li>
+        ))}
+      </ol>
+    </div>
+  );
+}

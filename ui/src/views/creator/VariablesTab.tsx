@@ -1,0 +1,71 @@
+// The card's own template variables: added with trimmed texts, deleted by id.
+import { useState } from "preact/hooks";
+import { removeById } from "../../creator/lists";
+import { customToken, newVariable } from "../../creator/variables";
+import { t } from "../../i18n";
+import type { TabProps } from "./edit";
+
+export function VariablesTab({ card, edit }: TabProps) {
+  const [name, setName] = useState("");
+  const [description, setDescription] = useState("");
+  const [refused, setRefused] = useState(false);
+  const variables = card.customVariables ?? [];
+
+  const add = (e: Event) => {
+    e.preventDefault();
+    const v = newVariable(crypto.randomUUID(), name, description);
+    if (!v) {
+      setRefused(true);
+      return;
+    }
+    edit("customVariables", (list) => [...(list ?? []), v]);
+    setName("");
+    setDescription("");
+    setRefused(false);
+  };
+
+  return (
+    <div class="tab-body">
+      <p class="muted">{t("creatorWorld.variables.intro")}</p>
+      <form class="inline-form" onSubmit={add}>
+        <label class="field">
+          <span class="field-label">{t("creatorWorld.variables.name")}</span>
+          <input class="input" value={name} data-testid="variable-name" onInput={(e) => setName(e.currentTarget.value)} />
+        </label>
+        <label class="field grow">
+          <span class="field-label">{t("creatorWorld.variables.description")}</span>
+          <input class="input" value={description} data-testid="variable-description" onInput={(e) => setDescription(e.currentTarget.value)} />
+        </label>
+        <button type="submit" class="button button-primary" data-testid="variable-add">
+          {t("creatorWorld.variables.add")}
+        </button>
+      </form>
+      {refused && (
+        <p class="error-box" role="alert" data-testid="variable-error">
+          {t("creatorWorld.variables.emptyName")}
+        </p>
+      )}
+      {variables.length === 0 ? (
+        <p class="empty">{t("creatorWorld.variables.empty")}</p>
+      ) : (
+        <ul class="item-list" data-testid="variable-list">
+          {variables.map((v) => (
+            <li key={v.id} class="item-card variable-row" data-testid="variable-item">
+              <code class="token">{customToken(v.name)}</code>
+              <span class="grow">{v.description || v.name}</span>
+              <button
+                type="button"
+                class="button button-danger-quiet"
+                aria-label={t("creatorWorld.variables.remove", { name: v.name })}
+                onClick={() => edit("customVariables", (list) => removeById(list ?? [], "id", v.id))}
+                data-testid="variable-remove"
+              >
+                {t("creator.controls.remove")}
+              </button>
+            </li>
+          ))}
+        </ul>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,63 @@
+// @vitest-environment jsdom
+import { describe, expect, it } from "vitest";
+import { backendMimeType, bareBase64, parseTags, uploadFiles } from "../../src/assets/upload";
+import { deferred, FakeBridge } from "../support/fakeBridge";
+
+describe("upload fields", () => {
+  it.each([
+    ["data:image/png;base64,iVBORw0KGgo=", "iVBORw0KGgo="],
+    ["data:application/octet-stream;base64,AAEC", "AAEC"],
+    ["data:;base64,", ""],
+    ["data:image/svg+xml;charset=utf-8;base64,PHN2Zz4=", "PHN2Zz4="],
+  ])("data URL %j → %j", (url, bare) => {
+    expect(bareBase64(url)).toBe(bare);
+  });
+
+  it.each([
+    ["甲，乙, ,甲", ["甲", "乙", "甲"]],
+    ["", []],
+    [" , ，", []],
+    ["  立绘 ", ["立绘"]],
+    ["a,,b", ["a", "b"]],
+  ])("tags from %j", (text, tags) => {
+    expect(parseTags(text)).toEqual(tags);
+  });
+
+  it.each([
+    ["audio/x-wav", "audio/wav"],
+    ["audio/wave", "audio/wav"],
+    ["video/x-msvideo", "video/avi"],
+    ["image/vnd.microsoft.icon", "image/ico"],
+    ["image/x-icon", "image/ico"],
+    ["image/png", "image/png"],
+    ["image/tiff", "image/tiff"],
+    ["", ""],
+    ["constructor", "constructor"],
+  ])("type %j is sent as %j", (type, sent) => {
+    expect(backendMimeType(type)).toBe(sent);
+  });
+});
+
+describe("uploading files", () => {
+  it("sends one file at a time, bare Base64 and the mapped type; a refused file does not stop the next", async () => {
+    const first = deferred<unknown>();
+    let sent = 0;
+    const bridge = new FakeBridge((c) => (++sent === 1 ? first.promise : JSON.stringify({ assetId: "b", fileName: c.args.fileName }))).install();
+    const files = [
+      new File([new Uint8Array([0, 1, 2])], "响.wav", { type: "audio/x-wav" }),
+      new File(["<svg/>"], "a.svg", { type: "image/svg+xml" }),
+    ];
+    const started: number[] = [];
+    const running = uploadFiles("card-1", files, ["甲", "甲"], (i) => started.push(i));
+    await new Promise((r) => setTimeout(r, 20));
+    expect(bridge.calls).toHaveLength(1);
+    first.reject("文件大小 2.86MB 超出图片类型限制 2MB");
+    const results = await running;
+    expect(started).toEqual([0, 1]);
+    expect(bridge.calls.map((c) => c.args)).toEqual([
+      { cardId: "card-1", fileData: "AAEC", fileName: "响.wav", mimeType: "audio/wav", tags: ["甲", "甲"] },
+      { cardId: "card-1", fileData: btoa("<svg/>"), fileName: "a.svg", mimeType: "image/svg+xml", tags: ["甲", "甲"] },
+    ]);
+    expect(results.map((r) => ("error" in r ? r.error : r.asset.assetId))).toEqual(["文件大小 2.86MB 超出图片类型限制 2MB", "b"]);
+  });
+});

@@ -1,0 +1,125 @@
+// @vitest-environment jsdom
+import { render } from "preact";
+import { act } from "preact/test-utils";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { DialogHost } from "../../src/components/dialogs";
+import type { Asset } from "../../src/records/assets";
+import { AssetLibrary } from "../../src/views/AssetLibrary";
+import "../support/dialog";
+import { FakeBridge, type Call } from "../support/fakeBridge";
+
+// Rows come into view only when the test says so.
+class FakeObserver {
+  static all: FakeObserver[] = [];
+  targets = new Set<Element>();
+  constructor(readonly callback: (entries: { target: Element; isIntersecting: boolean }[]) => void) {
+    FakeObserver.all.push(this);
+  }
+  observe(el: Element) {
+    this.targets.add(el);
+  }
+  unobserve(el: Element) {
+    this.targets.delete(el);
+  }
+  disconnect() {
+    this.targets.clear();
+  }
+  show(els: Element[]) {
+    this.callback(els.map((target) => ({ target, isIntersecting: true })));
+  }
+}
+globalThis.IntersectionObserver = FakeObserver as unknown as typeof IntersectionObserver;
+// jsdom draws no frames: a frame is a timer here.
+globalThis.requestAnimationFrame ??= (fn: FrameRequestCallback) => setTimeout(() => fn(performance.now()), 0) as unknown as number;
+globalThis.cancelAnimationFrame ??= (id: number) => clearTimeout(id);
+
+const asset = (i: number, mimeType = "image/png"): Asset => ({
+  assetId: `a${i}`,
+  cardId: "c",
+  fileName: `图${i}.png`,
+  mimeType,
+  assetType: mimeType.startsWith("image/") ? "image" : "audio",
+  fileSize: 1000,
+  tags: [],
+  createdAt: "2026-01-01T00:00:00Z",
+});
+
+let items: Asset[];
+let bridge: FakeBridge;
+let root: HTMLElement;
+const answer = (c: Call): unknown => {
+  switch (c.cmd) {
+    case "list_assets":
+      return items;
+    case "get_assets_total_size":
+      return items.reduce((n, a) => n + a.fileSize, 0);
+    case "list_cards":
+      return [{ cardId: "c", cardName: "林间", lastSavedAt: "", characterCount: 0 }];
+    case "get_asset":
+      return JSON.stringify({ asset: items[0], data: "AAEC" });
+    case "delete_asset":
+      items = items.filter((a) => a.assetId !== c.args.assetId);
+      return null;
+    default:
+      return null;
+  }
+};
+const $ = (id: string) => root.querySelector<HTMLElement>(`[data-testid="${id}"]`)!;
+const rows = () => [...root.querySelectorAll<HTMLElement>('[data-testid="asset-item"]')];
+const flush = () => act(() => new Promise((r) => setTimeout(r, 0)));
+
+beforeEach(async () => {
+  FakeObserver.all = [];
+  items = [...Array.from({ length: 10 }, (_, i) => asset(i)), asset(10, "audio/wav")];
+  bridge = new FakeBridge(answer).install();
+  root = document.createElement("div");
+  document.body.append(root);
+  await act(() =>
+    render(
+      <>
+        <AssetLibrary cardId="c" />
+        <DialogHost />
+      </>,
+      root,
+    ),
+  );
+  await flush();
+});
+afterEach(() => {
+  render(null, root);
+  root.remove();
+});
+
+describe("asset library", () => {
+  it("reads thumbnails only for the image rows that came into view", async () => {
+    expect(rows()).toHaveLength(11);
+    expect(bridge.calls.filter((c) => c.cmd === "get_asset")).toEqual([]);
+    await act(() => FakeObserver.all[0]!.show(rows().slice(0, 3)));
+    await flush();
+    expect(bridge.calls.filter((c) => c.cmd === "get_asset").map((c) => c.args.assetId)).toEqual(["a0", "a1", "a2"]);
+    expect(rows()[0]!.querySelector("img")?.getAttribute("src")).toBe("data:image/png;base64,AAEC");
+    expect(rows()[10]!.querySelector("img, audio, video")).toBeNull();
+    expect(FakeObserver.all[0]!.targets.has(rows()[10]!)).toBe(false);
+  });
+
+  it("renders a screenful of a long list at once and the rest over the next frames", async () => {
+    items = Array.from({ length: 60 }, (_, i) => asset(i));
+    render(null, root);
+    await act(() => render(<AssetLibrary cardId="c" />, root));
+    await act(() => new Promise((r) => setTimeout(r, 0)));
+    const first = rows().length;
+    await act(() => new Promise((r) => setTimeout(r, 100)));
+    expect([first, rows().length]).toEqual([24, 60]);
+    expect(rows().map((r) => r.dataset.assetId)).toEqual(items.map((a) => a.assetId));
+  });
+
+  it("shows the total in MiB against the quota and reads it again after a delete", async () => {
+    expect($("asset-total").textContent).toContain("已用 0.01 MiB / 50.00 MiB");
+    await act(() => rows()[0]!.querySelector<HTMLElement>('[data-testid="asset-delete"]')!.click());
+    await act(() => $("dialog-confirm").click());
+    await flush();
+    expect(rows()).toHaveLength(10);
+    expect(bridge.calls.filter((c) => c.cmd === "delete_asset").map((c) => c.args)).toEqual([{ cardId: "c", assetId: "a0" }]);
+    expect($("asset-total").dataset.bytes).toBe("10000");
+  });
+});

@@ -1,0 +1,225 @@
+// @vitest-environment jsdom
+import { act } from "preact/test-utils";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { DialogHost } from "../../../src/components/dialogs";
+import type { RpCard } from "../../../src/records/card";
+import type { GlobalSettings } from "../../../src/records/settings";
+import { followRoutes, type Route } from "../../../src/routes";
+import { loadSettings, settings } from "../../../src/stores/settings";
+import { Creator } from "../../../src/views/creator/Creator";
+import { fixtureCard, fixtureSettings } from "../../creator/fixture";
+import { allByTestId, byTestId, click, mount, settle, stubDialogs, typeInto, unmount } from "../../support/dom";
+import { FakeBridge } from "../../support/fakeBridge";
+
+let bridge: FakeBridge;
+let root: HTMLElement;
+let stored: RpCard;
+
+const saved = (): RpCard[] => bridge.calls.filter((c) => c.cmd === "save_card").map((c) => JSON.parse(c.args.cardJson as string) as RpCard);
+
+async function open(): Promise<void> {
+  root = await mount(
+    <>
+      <Creator cardId={stored.cardId} />
+      <DialogHost />
+    </>,
+  );
+  await settle();
+}
+
+const tab = (id: string) => click(byTestId(root, `tab-${id}`));
+
+beforeEach(async () => {
+  stubDialogs();
+  stored = fixtureCard();
+  bridge = new FakeBridge((c) => {
+    if (c.cmd === "load_card") return JSON.stringify(stored);
+    if (c.cmd === "save_card") return "/cards/x.rp-card.json";
+    if (c.cmd === "get_settings") return fixtureSettings();
+    return null;
+  }).install();
+  await loadSettings();
+  bridge.calls = [];
+});
+
+afterEach(async () => {
+  await unmount(root);
+  settings.set(null);
+});
+
+describe("the creator", () => {
+  it("edits the loaded card, turns dirty, and saves the edited card", async () => {
+    await open();
+    expect(byTestId(root, "creator-status").dataset.dirty).toBe("false");
+    await typeInto(byTestId(root, "card-name"), "雾港·改");
+    expect(byTestId(root, "creator-status").dataset.dirty).toBe("true");
+    await click(byTestId(root, "creator-save"));
+    await settle();
+    expect(saved()).toEqual([{ ...stored, cardName: "雾港·改" }]);
+    expect(byTestId(root, "creator-status").dataset.dirty).toBe("false");
+  });
+
+  it("stores the mended count: '-1' in a memory field saves as 0", async () => {
+    await open();
+    await tab("memory");
+    await typeInto(byTestId(root, "stm-max-length"), "-1");
+    expect(byTestId<HTMLInputElement>(root, "stm-max-length").value).toBe("-1");
+    await click(byTestId(root, "creator-save"));
+    await settle();
+    expect(saved()[0]!.memorySystem.stm.maxLength).toBe(0);
+  });
+
+  it("removes the cover key from the card it sends", async () => {
+    await open();
+    await click(byTestId(root, "cover-remove"));
+    await click(byTestId(root, "creator-save"));
+    await settle();
+    expect(Object.keys(saved()[0]!)).not.toContain("coverImage");
+  });
+
+  it("inserts a variable at the caret of the template text focused last", async () => {
+    await open();
+    await tab("blocks");
+    const content = allByTestId<HTMLTextAreaElement>(root, "block-content")[0]!;
+    await act(() => {
+      content.focus();
+      content.setSelectionRange(2, 2);
+    });
+    await click(byTestId(root, "variable-inserter"));
+    const item = allByTestId(document.body, "variable-item").find((b) => b.dataset.token === "{{角色_姓名}}")!;
+    await click(item);
+    await settle();
+    // Blocks show by order: 文风 (order 0) first.
+    expect(content.value).toBe("克制{{角色_姓名}}，留白。");
+    await click(byTestId(root, "creator-save"));
+    await settle();
+    expect(saved()[0]!.basePrompt.blocks.find((b) => b.blockId === "b-b")!.content).toBe("克制{{角色_姓名}}，留白。");
+  });
+
+  it("a new custom module enters the card and, once, the settings' preset library", async () => {
+    await open();
+    await tab("modules");
+    await click(byTestId(root, "module-add-custom"));
+    await settle();
+    const updates = bridge.calls.filter((c) => c.cmd === "update_settings");
+    expect(updates).toHaveLength(1);
+    const presets = (JSON.parse(updates[0]!.args.settingsJson as string) as GlobalSettings).customPresetModules;
+    expect(presets).toHaveLength(1);
+    expect(presets[0]).toMatchObject({ title: "新模块", defaultContentTemplate: "" });
+    await typeInto(allByTestId<HTMLInputElement>(root, "module-title").at(-1)!, "旁白");
+    await settle();
+    expect(bridge.calls.filter((c) => c.cmd === "update_settings")).toHaveLength(1);
+    expect(allByTestId(root, "preset-entry").at(-1)!.textContent).toContain("新模块");
+  });
+
+  it("renders every tab", async () => {
+    await open();
+    for (const id of ["basic", "characters", "fields", "blocks", "modules", "memory", "worldBook", "variables", "intro", "settings"]) {
+      await tab(id);
+      expect(byTestId(root, `panel-${id}`).childElementCount).toBeGreaterThan(0);
+    }
+    expect(bridge.calls.filter((c) => c.cmd === "write_log")).toEqual([]);
+  });
+
+  it("makes world-book entries with their new-entry values and split keywords", async () => {
+    await open();
+    await tab("worldBook");
+    await click(byTestId(root, "entry-add"));
+    const added = allByTestId(root, "entry-item").at(-1)!;
+    await typeInto(byTestId<HTMLInputElement>(added, "entry-keyword-input"), "甲，乙, 甲,,丙");
+    await click(byTestId(added, "entry-keyword-add"));
+    await click(byTestId(added, "entry-area-system"));
+    await click(byTestId(added, "entry-area-user"));
+    await click(byTestId(root, "creator-save"));
+    await settle();
+    const entry = saved()[0]!.worldBooks.at(-1)!;
+    expect(entry).toMatchObject({
+      enabled: true,
+      keywords: ["甲", "乙", "丙"],
+      triggerAreas: ["ai", "system"],
+      mode: "or",
+      priority: 50,
+      regexEnabled: false,
+      regexPattern: "",
+      content: "",
+    });
+    expect(entry.worldBookId).toMatch(/^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
+  });
+
+  it("adds characters named by the pack, and selects the first after deleting the selected one", async () => {
+    await open();
+    await tab("characters");
+    await click(byTestId(root, "character-add"));
+    expect(byTestId<HTMLInputElement>(root, "character-name").value).toBe("新角色");
+    await click(byTestId(root, "character-remove"));
+    expect(byTestId<HTMLInputElement>(root, "character-name").value).toBe("林雾");
+    expect(allByTestId(root, "character-item").map((b) => b.getAttribute("aria-current"))).toEqual(["true", null]);
+  });
+
+  it("takes history rounds 1–50 only; other typed values leave the setting", async () => {
+    await open();
+    await tab("settings");
+    const rounds = byTestId<HTMLInputElement>(root, "settings-rounds");
+    for (const typed of ["0", "51", "x", "12", "120"]) await typeInto(rounds, typed);
+    await click(byTestId(root, "creator-save"));
+    await settle();
+    expect(saved()[0]!.settings.contextHistoryRounds).toBe(12);
+  });
+});
+
+describe("leaving with unsaved edits", () => {
+  let shown: Route[];
+  let stop: () => void;
+  beforeEach(() => {
+    history.replaceState(null, "", `#/create/${stored.cardId}`);
+    shown = [];
+    stop = followRoutes((r) => shown.push(r));
+  });
+  afterEach(() => stop());
+
+  const leave = async () => {
+    await act(() => {
+      location.hash = "#/cards";
+    });
+    await settle();
+  };
+
+  it("asks, and Stay keeps the creator and its edits", async () => {
+    await open();
+    await typeInto(byTestId(root, "card-name"), "改过");
+    await leave();
+    expect(byTestId(document.body, "leave-dialog")).toBeTruthy();
+    await click(byTestId(document.body, "dialog-cancel"));
+    await settle();
+    expect(shown).toEqual([]);
+    expect(location.hash).toBe(`#/create/${stored.cardId}`);
+    expect(byTestId<HTMLInputElement>(root, "card-name").value).toBe("改过");
+  });
+
+  it("Discard leaves without saving", async () => {
+    await open();
+    await typeInto(byTestId(root, "card-name"), "改过");
+    await leave();
+    await click(byTestId(document.body, "leave-discard"));
+    await settle();
+    expect(shown).toEqual([{ name: "cards" }]);
+    expect(saved()).toEqual([]);
+  });
+
+  it("Save saves, then leaves", async () => {
+    await open();
+    await typeInto(byTestId(root, "card-name"), "改过");
+    await leave();
+    await click(byTestId(document.body, "leave-save"));
+    await settle();
+    expect(saved().map((c) => c.cardName)).toEqual(["改过"]);
+    expect(shown).toEqual([{ name: "cards" }]);
+  });
+
+  it("a clean card leaves without asking", async () => {
+    await open();
+    await leave();
+    expect(document.body.querySelector('[data-testid="leave-dialog"]')).toBeNull();
+    expect(shown).toEqual([{ name: "cards" }]);
+  });
+});
