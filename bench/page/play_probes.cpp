@@ -299,10 +299,14 @@ VELMORA_PAGE_PROBE(play_stream_frames) {
     const idle = frameIntervals();
     await sleep(2000);
     idle.stop();
+    let most = 0;
+    const seen = new MutationObserver(() => { const l = $("live-reply"); if (l) most = Math.max(most, +l.dataset.commits); });
+    seen.observe(document.body, { subtree: true, attributes: true, attributeFilter: ["data-commits"] });
     const streaming = frameIntervals();
     await turn("开始");
     streaming.stop();
-    return { p95_ms: p95(streaming.out), idle_p95_ms: p95(idle.out), streaming_frames: streaming.out.length };
+    seen.disconnect();
+    return { p95_ms: p95(streaming.out), idle_p95_ms: p95(idle.out), streaming_frames: streaming.out.length + 1, commits: most };
   )JS"};
 }
 
@@ -422,6 +426,7 @@ void BM_PlayStreamFrameP95(benchmark::State& state) {
     if (!f.is_object()) continue;
     ratio(state, f, "p95_ms", "idle_p95_ms", 2.0);
     state.counters["frames"] = f.value("streaming_frames", 0.0);
+    state.counters["commits"] = f.value("commits", 0.0);
   }
 }
 BENCHMARK(BM_PlayStreamFrameP95)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -218,8 +218,7 @@ export class PlaySession {
     }
     // Failed or not, the stored history decides what shows: a failed regeneration's old reply
     // comes back, a failed turn's player message goes.
-    await this.#reloadHistory(true);
-    this.#patch({ turn: null });
+    await this.#reloadHistory(true, () => this.#patch({ turn: null }));
     if (failure !== null) {
       if (kind === "send" && !this.#disposed) this.draft.set({ text: input });
       void errorDialog(failure);
@@ -242,7 +241,7 @@ export class PlaySession {
    * only the tail is read (from a few messages before the end); a tail that does not fit, and
    * every other change, reads the whole history.
    */
-  async #reloadHistory(tailOnly = false): Promise<void> {
+  async #reloadHistory(tailOnly = false, andThen?: () => void): Promise<void> {
     const cardId = this.cardId;
     try {
       const loaded = play.get().history;
@@ -255,6 +254,9 @@ export class PlaySession {
       if (!this.#disposed) updatePlay({ history: reconcile(play.get().history, fresh) });
     } catch (e) {
       if (!this.#disposed) void errorDialog(errorText(e));
+    } finally {
+      // In the same task as the history, so that both show in one render.
+      andThen?.();
     }
   }
 
