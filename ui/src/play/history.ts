@@ -40,3 +40,29 @@ export function reconcile(old: readonly ChatMessage[], fresh: readonly ChatMessa
   });
   return changed ? out : old;
 }
+
+/**
+ * Where a reload after a turn starts reading: a few messages before the end of what is shown,
+ * so that the stored tail overlaps it (a regeneration removes one message there).
+ */
+export const TAIL_OVERLAP = 8;
+
+export function tailOffset(loaded: readonly ChatMessage[]): number {
+  return Math.max(0, loaded.length - TAIL_OVERLAP);
+}
+
+/**
+ * `loaded` with its messages from `offset` on replaced by `tail`, the stored messages from that
+ * offset. Messages before the offset never change during a turn; null when the tail does not
+ * fit (its first message is not one of the replaced ones), and the whole history must be read.
+ */
+export function withTail(loaded: readonly ChatMessage[], offset: number, tail: readonly ChatMessage[]): ChatMessage[] | null {
+  if (offset > loaded.length) return null;
+  if (offset > 0 && tail.length === 0) return null;
+  const first = tail[0];
+  if (first && offset < loaded.length) {
+    const at = loaded.findIndex((m, i) => i >= offset && m.messageId === first.messageId);
+    if (at < 0) return null;
+  }
+  return [...loaded.slice(0, offset), ...tail];
+}

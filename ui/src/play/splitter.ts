@@ -70,54 +70,69 @@ export function splitReply(text: string, modules: readonly ModuleRef[]): ParsedM
 
 /**
  * The streaming splitter. A push costs work in proportion to the delta and the marker lengths:
- * inside a module only the new text (and the marker's length before it) is searched for the end
- * marker; outside, the search resumes where it stopped. It stops at a "【" that may still grow
- * into a start marker; everything after such a place is shorter than the longest marker, and
- * `result` settles that short tail as the whole text stands.
+ * markers are looked for only in a window of the last few characters and the delta (a marker
+ * cannot begin further back), never in the whole reply, which is touched only to cut a closed
+ * module's content. Outside a module the search stops at a "【" that may still grow into a
+ * start marker; everything after such a place is shorter than the longest marker, and `result`
+ * settles that short tail as the whole text stands.
  */
 export class ReplySplitter {
   readonly #markers: Marker[];
-  readonly #longest: number;
+  readonly #longestStart: number;
+  /** Characters before the end that a marker may still begin in. */
+  readonly #keep: number;
   readonly #state: State = { entries: [], scan: 0, open: null };
   #text = "";
+  #length = 0;
+  /** The reply from `#windowStart` on. */
+  #window = "";
+  #windowStart = 0;
 
   constructor(modules: readonly ModuleRef[]) {
     this.#markers = modules.map((m) => ({ moduleId: m.moduleId, title: m.title, start: startMarker(m.title), end: endMarker(m.title) }));
-    this.#longest = Math.max(0, ...this.#markers.map((m) => m.start.length));
-  }
-
-  get text(): string {
-    return this.#text;
+    this.#longestStart = Math.max(0, ...this.#markers.map((m) => m.start.length));
+    this.#keep = Math.max(0, ...this.#markers.map((m) => Math.max(m.start.length, m.end.length) - 1));
   }
 
   push(delta: string): void {
     if (delta === "") return;
-    const before = this.#text.length;
+    const before = this.#length;
     this.#text += delta;
+    this.#length += delta.length;
+    this.#window += delta;
     this.#advance(this.#state, before, false);
+    // A later marker begins after the pending "【" (if any) and within the last #keep characters.
+    const from = Math.max(this.#windowStart, this.#length - this.#keep);
+    const keepFrom = this.#state.open ? from : Math.min(from, this.#state.scan);
+    this.#window = this.#window.slice(keepFrom - this.#windowStart);
+    this.#windowStart = keepFrom;
+  }
+
+  #indexOf(s: string, from: number): number {
+    const at = this.#window.indexOf(s, from - this.#windowStart);
+    return at < 0 ? -1 : at + this.#windowStart;
   }
 
   /** Runs the split on from `state`; unless `final`, it stops before a "【" that may still become a start marker. */
   #advance(state: State, before: number, final: boolean): void {
-    const text = this.#text;
     for (;;) {
       if (state.open) {
         const { marker, from } = state.open;
-        const at = text.indexOf(marker.end, Math.max(from, before - marker.end.length + 1));
+        const at = this.#indexOf(marker.end, Math.max(from, before - marker.end.length + 1));
         if (at < 0) return;
-        addPart(state.entries, marker, text.slice(from, at));
+        addPart(state.entries, marker, this.#text.slice(from, at));
         state.open = null;
         state.scan = before = at + marker.end.length;
         continue;
       }
-      let at = text.indexOf(OPEN, state.scan);
+      let at = this.#indexOf(OPEN, state.scan);
       let found: Marker | "pending" | undefined;
-      for (; at >= 0; at = text.indexOf(OPEN, at + 1)) {
+      for (; at >= 0; at = this.#indexOf(OPEN, at + 1)) {
         found = this.#startAt(at, final);
         if (found) break;
       }
       if (found === undefined || found === "pending") {
-        state.scan = at < 0 ? text.length : at;
+        state.scan = at < 0 ? this.#length : at;
         return;
       }
       state.open = { marker: found, from: at + found.start.length };
@@ -130,11 +145,12 @@ export class ReplySplitter {
    * in full, unless (when not `final`) an earlier module's marker may still complete there.
    */
   #startAt(at: number, final: boolean): Marker | "pending" | undefined {
-    const text = this.#text;
-    const rest = text.length - at;
-    const tail = !final && rest < this.#longest ? text.slice(at) : null;
+    const w = this.#window;
+    const i = at - this.#windowStart;
+    const rest = this.#length - at;
+    const tail = !final && rest < this.#longestStart ? w.slice(i) : null;
     for (const m of this.#markers) {
-      if (text.startsWith(m.start, at)) return m;
+      if (w.startsWith(m.start, i)) return m;
       if (tail !== null && m.start.length > rest && m.start.startsWith(tail)) return "pending";
     }
     return undefined;
@@ -143,7 +159,7 @@ export class ReplySplitter {
   /** The one-shot result for the text so far. */
   result(): ParsedModule[] {
     let state = this.#state;
-    if (!state.open && state.scan < this.#text.length) {
+    if (!state.open && state.scan < this.#length) {
       state = { entries: state.entries.map((e) => ({ ...e, parts: [...e.parts] })), scan: state.scan, open: null };
       this.#advance(state, state.scan, true);
     }
@@ -157,26 +173,27 @@ export class ReplySplitter {
    * narrative text without a trailing part that may still become a start marker.
    */
   display(): ParsedModule[] {
-    const { entries, open } = this.#state;
-    const text = this.#text;
+    const { entries, open, scan } = this.#state;
+    const end = this.#length;
     if (open) {
-      const held = heldBack(text, open.from, [open.marker.end]);
-      return modulesOf(entries, { marker: open.marker, content: text.slice(open.from, text.length - held) });
+      const held = this.#heldBack(open.from, [open.marker.end]);
+      return modulesOf(entries, { marker: open.marker, content: this.#text.slice(open.from, end - held) });
     }
     if (entries.length > 0) return modulesOf(entries);
-    const start = this.#state.scan < text.length ? this.#state.scan : text.length;
-    const held = Math.max(text.length - start, heldBack(text, 0, this.#markers.map((m) => m.start)));
-    return narrative(text.slice(0, text.length - held));
+    const held = Math.max(end - Math.min(scan, end), this.#heldBack(0, this.#markers.map((m) => m.start)));
+    return narrative(this.#text.slice(0, end - held));
   }
-}
 
-/** Length of the longest tail of `text` (at or after `from`) that is a proper prefix of one of `markers`. */
-function heldBack(text: string, from: number, markers: readonly string[]): number {
-  const longest = Math.max(0, ...markers.map((m) => m.length));
-  for (let i = Math.max(from, text.length - longest + 1); i < text.length; i++) {
-    if (text[i] !== OPEN) continue;
-    const tail = text.slice(i);
-    if (markers.some((m) => m.length > tail.length && m.startsWith(tail))) return text.length - i;
+  /** Length of the longest tail (at or after `from`) that is a proper prefix of one of `markers`. */
+  #heldBack(from: number, markers: readonly string[]): number {
+    const longest = Math.max(0, ...markers.map((m) => m.length));
+    const w = this.#window;
+    for (let at = Math.max(from, this.#windowStart, this.#length - longest + 1); at < this.#length; at++) {
+      const i = at - this.#windowStart;
+      if (w[i] !== OPEN) continue;
+      const tail = w.slice(i);
+      if (markers.some((m) => m.length > tail.length && m.startsWith(tail))) return this.#length - at;
+    }
+    return 0;
   }
-  return 0;
 }

@@ -28,15 +28,18 @@ export function regexJobs(entries: readonly WorldBookEntry[]): RegexJob[] {
   return jobs;
 }
 
-/** Whether `pattern`, with no flags, matches somewhere in `text`; a pattern that does not compile never does. */
-export function patternMatches(pattern: string, text: string): boolean {
-  let re: RegExp;
+/** `pattern` with no flags, or null when it does not compile. */
+export function compilePattern(pattern: string): RegExp | null {
   try {
-    re = new RegExp(pattern);
+    return new RegExp(pattern);
   } catch {
-    return false;
+    return null;
   }
-  return re.test(text);
+}
+
+/** Whether `pattern` matches somewhere in `text`; a pattern that does not compile never does. */
+export function patternMatches(pattern: string, text: string): boolean {
+  return compilePattern(pattern)?.test(text) ?? false;
 }
 
 function keywordsFire(e: WorldBookEntry, text: string): boolean {

@@ -9,23 +9,13 @@ import { invoke } from "../bridge/client";
 import { openDialog } from "../bridge/shell";
 import { visibleCards, type CardSort } from "../cards/list";
 import { confirmDialog, errorDialog, textDialog } from "../components/dialogs";
+import { formatTime } from "../format";
 import { language, t } from "../i18n";
 import type { CardListItem, RpCard } from "../records/card";
 import { navigate, routeHref } from "../routes";
 import { useStore } from "../stores/store";
 
 type Load = { state: "loading" } | { state: "error"; message: string } | { state: "ready"; items: CardListItem[] };
-
-// One formatter per language: making one costs far more than formatting with it.
-const formatters = new Map<string, Intl.DateTimeFormat>();
-
-function formatTime(rfc3339: string, lang: string): string {
-  const d = new Date(rfc3339);
-  if (Number.isNaN(d.getTime())) return rfc3339;
-  let f = formatters.get(lang);
-  if (!f) formatters.set(lang, (f = new Intl.DateTimeFormat(lang, { dateStyle: "medium", timeStyle: "short" })));
-  return f.format(d);
-}
 
 const nameOf = (c: CardListItem) => c.cardName || t("cards.unnamed");
 

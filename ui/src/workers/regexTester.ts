@@ -1,6 +1,8 @@
-// World-book patterns run in a module worker with a budget per entry. A pattern that runs past
-// its budget counts as not fired; the worker is terminated and a fresh one takes the remaining
-// entries, so the verdicts already reached are kept and one bad entry never drops the others.
+// World-book patterns run in a module worker with a budget per entry. A batch first goes out
+// plain (verdicts come back together); when the worker falls silent past the budget, it is
+// terminated and the undecided entries go again, carefully (each verdict at once), to a fresh
+// worker: there a pattern that runs past its budget counts as not fired, its worker is
+// replaced, and the entries after it still run. One bad entry never drops the good ones.
 import type { RegexJob } from "../play/worldBook";
 
 export const REGEX_BUDGET_MS = 250;
@@ -11,9 +13,11 @@ export interface RegexBatch {
   seq: number;
   text: string;
   jobs: RegexJob[];
+  /** Answer each verdict at once. */
+  careful: boolean;
 }
 
-export type RegexReply = { seq: number; started: true } | { seq: number; index: number; matched: boolean };
+export type RegexReply = { seq: number; started: true } | { seq: number; verdicts: [index: number, matched: boolean][] };
 
 export interface RegexRun {
   /** Verdicts by entry index; an index without one did not fire. */
@@ -49,6 +53,7 @@ export class RegexTester {
   #worker: WorkerLike | null = null;
   #seq = 0;
   #queue: Promise<unknown> = Promise.resolve();
+  #running = 0;
 
   constructor(
     private readonly start: () => WorkerLike = startRegexWorker,
@@ -61,10 +66,14 @@ export class RegexTester {
     this.#worker ??= this.start();
   }
 
-  /** Runs `jobs` against `text`; runs never overlap. */
+  /**
+   * Runs `jobs` against `text`; runs never overlap. When none is under way the batch is posted
+   * before this returns, so the worker starts while the page goes on with its own work.
+   */
   run(jobs: readonly RegexJob[], text: string): Promise<RegexRun> {
-    const next = this.#queue.then(() => this.#run(jobs, text));
-    this.#queue = next.catch(() => undefined);
+    const next = this.#running === 0 ? this.#run(jobs, text) : this.#queue.then(() => this.#run(jobs, text));
+    this.#running++;
+    this.#queue = next.catch(() => undefined).then(() => void this.#running--);
     return next;
   }
 
@@ -76,53 +85,64 @@ export class RegexTester {
   async #run(jobs: readonly RegexJob[], text: string): Promise<RegexRun> {
     const result: RegexRun = { verdicts: new Map(), overBudget: [], failure: null };
     let remaining = [...jobs];
+    let careful = false;
     while (remaining.length > 0 && result.failure === null) {
-      remaining = await this.#batch(remaining, text, result);
+      const stalled = await this.#batch(remaining, text, careful, result);
+      remaining = remaining.filter((j) => !result.verdicts.has(j.index) && !result.overBudget.includes(j.index));
+      if (stalled) careful = true;
     }
     return result;
   }
 
-  /** Sends one batch to the worker; resolves with the jobs still undecided when it stops. */
-  #batch(jobs: RegexJob[], text: string, result: RegexRun): Promise<RegexJob[]> {
+  /**
+   * Sends one batch; resolves when every job is decided (false), or when the worker stalled
+   * past the budget and was dropped (true). A careful batch that stalls counts its undecided
+   * first job as over budget.
+   */
+  #batch(jobs: RegexJob[], text: string, careful: boolean, result: RegexRun): Promise<boolean> {
     const worker = (this.#worker ??= this.start());
     const seq = ++this.#seq;
-    let left = jobs;
+    let left = jobs.length;
     return new Promise((resolve) => {
       let timer: unknown = null;
-      const finish = (rest: RegexJob[]) => {
+      const finish = (stalled: boolean) => {
         if (timer !== null) this.timers.clear(timer);
         worker.onmessage = null;
         worker.onerror = null;
-        resolve(rest);
+        resolve(stalled);
+      };
+      const drop = () => {
+        worker.terminate();
+        if (this.#worker === worker) this.#worker = null;
       };
       const arm = (ms: number) => {
         if (timer !== null) this.timers.clear(timer);
         timer = this.timers.set(() => {
-          // The job under way ran out of time: drop it and this worker.
-          result.overBudget.push(left[0]!.index);
-          worker.terminate();
-          if (this.#worker === worker) this.#worker = null;
-          finish(left.slice(1));
+          drop();
+          if (careful) {
+            const stuck = jobs.find((j) => !result.verdicts.has(j.index));
+            if (stuck) result.overBudget.push(stuck.index);
+          }
+          finish(true);
         }, ms);
       };
       worker.onmessage = ({ data }) => {
         if (data.seq !== seq) return;
-        if ("index" in data) {
-          result.verdicts.set(data.index, data.matched);
-          left = left.filter((j) => j.index !== data.index);
-          if (left.length === 0) return finish([]);
+        if ("verdicts" in data) {
+          for (const [index, matched] of data.verdicts) result.verdicts.set(index, matched);
+          left -= data.verdicts.length;
+          if (left <= 0) return finish(false);
         }
         arm(this.budgetMs);
       };
       worker.onerror = (e) => {
         e.preventDefault?.();
-        worker.terminate();
-        if (this.#worker === worker) this.#worker = null;
+        drop();
         result.failure = e.message || "the world-book worker failed";
-        finish(left);
+        finish(false);
       };
       arm(START_ALLOWANCE_MS);
-      worker.postMessage({ seq, text, jobs });
+      worker.postMessage({ seq, text, jobs, careful });
     });
   }
 }

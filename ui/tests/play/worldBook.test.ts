@@ -64,10 +64,13 @@ class FakeWorker implements WorkerLike {
     this.batches.push(b);
     const reply = (r: RegexReply) => queueMicrotask(() => !this.terminated && this.onmessage?.({ data: r }));
     reply({ seq: b.seq, started: true });
+    const verdicts: [number, boolean][] = [];
     for (const j of b.jobs) {
-      if (this.hang.has(j.pattern)) return; // busy forever: later jobs never answered
-      reply({ seq: b.seq, index: j.index, matched: new RegExp(j.pattern).test(b.text) });
+      if (this.hang.has(j.pattern)) return; // busy for good: nothing more comes
+      verdicts.push([j.index, new RegExp(j.pattern).test(b.text)]);
+      if (b.careful) reply({ seq: b.seq, verdicts: verdicts.splice(0) });
     }
+    reply({ seq: b.seq, verdicts });
   }
   terminate(): void {
     this.terminated = true;
@@ -105,12 +108,17 @@ describe("world-book patterns in the worker", () => {
     const text = "x".repeat(40);
     const run = tester.run(regexJobs(es), text);
     await settle();
-    timers.fireAll(); // the budget of the runaway pattern runs out
+    timers.fireAll(); // the plain batch stalls: its worker goes, the batch goes again carefully
+    await settle();
+    timers.fireAll(); // the runaway pattern's budget runs out
     await settle();
     const { verdicts, overBudget } = await run;
     expect(overBudget).toEqual([1]);
-    expect(FakeWorker.all.map((w) => w.terminated)).toEqual([true, false]);
-    expect(FakeWorker.all[1]!.batches[0]!.jobs).toEqual([{ index: 2, pattern: "xx" }]);
+    expect(FakeWorker.all.map((w) => [w.terminated, w.batches[0]!.careful, w.batches[0]!.jobs.map((j) => j.index)])).toEqual([
+      [true, false, [0, 1, 2]],
+      [true, true, [0, 1, 2]],
+      [false, true, [2]],
+    ]);
     expect(names(selectWorldBook(es, text, verdicts))).toEqual(["good1", "good2", "kw"]);
   });
 

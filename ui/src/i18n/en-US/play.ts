@@ -6,6 +6,7 @@ export const play: Pack["play"] = {
   noModel: "No AI model is configured. Add one in the settings first.",
   toSettings: "Open settings",
   toolbar: "Game actions",
+  older: "Show earlier messages ({count} more)",
   empty: "No conversation yet. Choose “New game” to begin.",
   log: "Conversation",
   you: "You",

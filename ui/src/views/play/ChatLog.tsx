@@ -93,6 +93,15 @@ function LiveItem({ live, look, stick }: { live: LiveReply; look: Look; stick: (
   );
 }
 
+/** Messages shown at first, and added each time older ones are asked for. */
+const PAGE = 60;
+
+/** Index of the oldest shown message: the remembered one, else the start of the last page. */
+function shownFrom(history: readonly ChatMessage[], oldestId: string | null): number {
+  const at = oldestId === null ? -1 : history.findIndex((m) => m.messageId === oldestId);
+  return at >= 0 ? at : Math.max(0, history.length - PAGE);
+}
+
 export function ChatLog({ session, card }: { session: PlaySession; card: RpCard }) {
   const { history } = useStore(play);
   const { turn } = useStore(session.state);
@@ -109,13 +118,34 @@ export function ChatLog({ session, card }: { session: PlaySession; card: RpCard 
     [card, first, lang],
   );
 
+  // The newest messages are shown first; older ones join a page at a time, when the reader
+  // scrolls to the top or asks for them. The oldest shown message is remembered by id, so
+  // messages added by a turn never push others out.
+  const oldestId = useRef<string | null>(null);
+  const [, setOlder] = useState(0);
+  const from = shownFrom(history, oldestId.current);
+  oldestId.current = history[from]?.messageId ?? null;
   const ref = useRef<HTMLOListElement>(null);
   const atBottom = useRef(true);
+  const keepFromBottom = useRef<number | null>(null);
   const stick = useCallback(() => {
     const el = ref.current;
-    if (el && atBottom.current) el.scrollTop = el.scrollHeight;
+    if (!el) return;
+    if (keepFromBottom.current !== null) {
+      el.scrollTop = el.scrollHeight - keepFromBottom.current;
+      keepFromBottom.current = null;
+    } else if (atBottom.current) {
+      el.scrollTop = el.scrollHeight;
+    }
   }, []);
   useLayoutEffect(stick);
+  const showOlder = () => {
+    const el = ref.current;
+    if (from === 0 || !el) return;
+    keepFromBottom.current = el.scrollHeight - el.scrollTop;
+    oldestId.current = history[Math.max(0, from - PAGE)]!.messageId;
+    setOlder((n) => n + 1);
+  };
 
   const empty = history.length === 0 && !turn;
   return (
@@ -127,6 +157,7 @@ export function ChatLog({ session, card }: { session: PlaySession; card: RpCard 
       onScroll={(e) => {
         const el = e.currentTarget;
         atBottom.current = el.scrollHeight - el.scrollTop - el.clientHeight < 40;
+        if (el.scrollTop < 80 && from > 0 && keepFromBottom.current === null) showOlder();
       }}
     >
       {empty && (
@@ -134,7 +165,14 @@ export function ChatLog({ session, card }: { session: PlaySession; card: RpCard 
           {t("play.empty")}
         </li>
       )}
-      {history.map((m) => (m.messageId === turn?.hides ? null : <MessageItem key={m.messageId} m={m} look={look} session={session} />))}
+      {from > 0 && (
+        <li class="chat-older">
+          <button type="button" class="button" data-testid="show-older" onClick={showOlder}>
+            {t("play.older", { count: from })}
+          </button>
+        </li>
+      )}
+      {history.slice(from).map((m) => (m.messageId === turn?.hides ? null : <MessageItem key={m.messageId} m={m} look={look} session={session} />))}
       {turn?.userText != null && (
         <li class="chat-message chat-message-user" data-testid="pending-message">
           <div class="chat-bubble chat-bubble-user">

@@ -17,8 +17,8 @@ export async function askNewGame(session: PlaySession): Promise<void> {
     message: t("play.newGameBody"),
     testId: "new-game-dialog",
     choices: [
-      { value: "keepLongTerm", label: t("play.strategyKeep"), testId: "strategy-keepLongTerm" },
       { value: "full", label: t("play.strategyFull"), variant: "danger", testId: "strategy-full" },
+      { value: "keepLongTerm", label: t("play.strategyKeep"), testId: "strategy-keepLongTerm" },
     ],
   });
   if (strategy !== null) await session.newGame(strategy);

@@ -32,7 +32,7 @@ export function PlayView({ cardId }: { cardId: string }) {
 
   if (s.status !== "ready" || !s.card) {
     return (
-      <main class="page" data-testid="play-view" aria-busy={s.status === "loading"}>
+      <main class="page" data-testid="play-view" data-card-id={cardId} aria-busy={s.status === "loading"}>
         {s.status === "loading" ? (
           <p class="muted">{t("common.loading")}</p>
         ) : (
@@ -52,7 +52,7 @@ export function PlayView({ cardId }: { cardId: string }) {
   const canStart = model !== null && !turn.active;
   const canRegenerate = regenerateBasis(history) !== null;
   return (
-    <main class="play chat-container" data-testid="play-view" aria-busy={turn.active}>
+    <main class="play chat-container" data-testid="play-view" data-card-id={cardId} aria-busy={turn.active}>
       <header class="chat-header play-header">
         <a class="button play-back" href={routeHref({ name: "cards" })} data-testid="play-back">
           ← {t("play.back")}
@@ -60,7 +60,7 @@ export function PlayView({ cardId }: { cardId: string }) {
         <h1 class="play-title" data-testid="play-title">
           {card.cardName}
         </h1>
-        <div class="toolbar" role="toolbar" aria-label={t("play.toolbar")}>
+        <div class="toolbar" role="group" aria-label={t("play.toolbar")}>
           <button type="button" class="button button-primary" disabled={!canStart} data-testid="new-game" onClick={() => void askNewGame(session)}>
             {t("play.newGame")}
           </button>

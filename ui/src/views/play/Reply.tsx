@@ -1,18 +1,32 @@
 // A reply's body: its modules as collapsible blocks (all open at first), or plain text when it
-// is the narrative alone. Text is split into lines, one element each, so that a growing reply
-// changes only its last lines.
+// is the narrative alone. Text is split into lines, one element each, in groups that are drawn
+// again only when their own text changes: a growing reply touches its last group alone.
 import { memo } from "preact/compat";
 import { messageModules, plainText } from "../../play/display";
 import type { ParsedModule } from "../../play/splitter";
 
-export const Lines = memo(function Lines({ text }: { text: string }) {
-  const lines = text.trim().split("\n");
+const GROUP = 40;
+
+const LineGroup = memo(function LineGroup({ text }: { text: string }) {
   return (
-    <div class="chat-text">
-      {lines.map((line, i) => (
+    <>
+      {text.split("\n").map((line, i) => (
         <p key={i} class="chat-line">
           {line}
         </p>
+      ))}
+    </>
+  );
+});
+
+export const Lines = memo(function Lines({ text }: { text: string }) {
+  const lines = text.trim().split("\n");
+  const groups: string[] = [];
+  for (let i = 0; i < lines.length; i += GROUP) groups.push(lines.slice(i, i + GROUP).join("\n"));
+  return (
+    <div class="chat-text">
+      {groups.map((g, i) => (
+        <LineGroup key={i} text={g} />
       ))}
     </div>
   );

@@ -4,22 +4,23 @@ import { useEffect, useState } from "preact/hooks";
 import { errorText } from "../../bridge/primitive";
 import { confirmDialog, errorDialog, textDialog } from "../../components/dialogs";
 import { Modal } from "../../components/Modal";
+import { formatTime } from "../../format";
 import { language, t } from "../../i18n";
 import { logWarn } from "../../log";
 import { snapshotMessages } from "../../play/files";
+import { splitReply } from "../../play/splitter";
+import type { OutputModule } from "../../records/card";
 import type { ChatMessage, SaveListItem } from "../../records/chat";
 import { useStore } from "../../stores/store";
-import { Lines } from "./Reply";
+import { Lines, ReplyBody } from "./Reply";
 import type { PlaySession } from "./session";
 
 type Viewed = { slot: SaveListItem; messages: ChatMessage[] | null; text: string };
 
-function formatTime(rfc3339: string, lang: string): string {
-  const d = new Date(rfc3339);
-  return Number.isNaN(d.getTime()) ? rfc3339 : new Intl.DateTimeFormat(lang, { dateStyle: "medium", timeStyle: "medium" }).format(d);
-}
+const NO_SIDEBAR: ReadonlySet<string> = new Set();
 
-function SnapshotView({ viewed, onClose }: { viewed: Viewed; onClose: () => void }) {
+/** A stored reply is raw text: it is split with the open card's modules, all shown (no sidebar here). */
+function SnapshotView({ viewed, modules, onClose }: { viewed: Viewed; modules: readonly OutputModule[]; onClose: () => void }) {
   return (
     <Modal title={t("play.snapshotTitle", { name: viewed.slot.slotName })} onCancel={onClose} testId="snapshot-view" wide>
       <p class="notice small">{t("play.readOnly")}</p>
@@ -35,7 +36,7 @@ function SnapshotView({ viewed, onClose }: { viewed: Viewed; onClose: () => void
           {viewed.messages.map((m, i) => (
             <li key={i} class={`snapshot-message snapshot-${m.role}`}>
               <strong class="small">{m.role === "assistant" ? t("play.ai") : t("play.you")}</strong>
-              <Lines text={m.content} />
+              {m.role === "assistant" ? <ReplyBody parsed={splitReply(m.content, modules)} sidebar={NO_SIDEBAR} /> : <Lines text={m.content} />}
             </li>
           ))}
         </ol>
@@ -123,7 +124,7 @@ export function SaveSlots({ session, canSave, onClose }: { session: PlaySession;
                 <div class="save-info">
                   <strong class="save-name">{s.slotName}</strong>
                   <span class="muted small">
-                    <time dateTime={s.savedAt}>{formatTime(s.savedAt, lang)}</time> · {t("play.messageCount", { count: s.messageCount })}
+                    <time dateTime={s.savedAt}>{formatTime(s.savedAt, lang, "medium")}</time> · {t("play.messageCount", { count: s.messageCount })}
                   </span>
                 </div>
                 <div class="save-actions">
@@ -143,7 +144,7 @@ export function SaveSlots({ session, canSave, onClose }: { session: PlaySession;
           {t("common.close")}
         </button>
       </div>
-      {viewed && <SnapshotView viewed={viewed} onClose={() => setViewed(null)} />}
+      {viewed && <SnapshotView viewed={viewed} modules={session.card?.outputFormat.modules ?? []} onClose={() => setViewed(null)} />}
     </Modal>
   );
 }

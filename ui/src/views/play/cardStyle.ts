@@ -1,7 +1,7 @@
 // The open card's stylesheet, in force in the whole window while play shows the card: one
 // <style id="card-custom-style"> in the head, its text replaced when it changes, removed when
 // the view leaves the card or the text turns blank.
-import { useEffect } from "preact/hooks";
+import { useLayoutEffect } from "preact/hooks";
 
 export const CARD_STYLE_ID = "card-custom-style";
 
@@ -19,7 +19,8 @@ export function applyCardStyle(css: string | null | undefined): void {
   if (el.textContent !== css) el.textContent = css;
 }
 
+/** Applies the stylesheet before the view is painted, so the card never shows unstyled. */
 export function useCardStyle(css: string | null | undefined): void {
-  useEffect(() => applyCardStyle(css), [css]);
-  useEffect(() => () => applyCardStyle(null), []);
+  useLayoutEffect(() => applyCardStyle(css), [css]);
+  useLayoutEffect(() => () => applyCardStyle(null), []);
 }

@@ -12,14 +12,14 @@ import { downloadText } from "../../download";
 import { t } from "../../i18n";
 import { logWarn } from "../../log";
 import { exportFileName, snapshotJson } from "../../play/files";
-import { regenerateBasis, reconcile } from "../../play/history";
+import { reconcile, regenerateBasis, tailOffset, withTail } from "../../play/history";
 import { consolidationArgs } from "../../play/memories";
 import { chooseModel } from "../../play/model";
 import { answersFromPlayerData, startGameData, startKind, type ResetStrategy } from "../../play/newGame";
 import { openingInput } from "../../play/prompt";
 import type { Answers } from "../../play/template";
 import type { RpCard } from "../../records/card";
-import type { ChatMessage, MemoryLists, SaveListItem } from "../../records/chat";
+import type { ChatCompletionMessage, ChatMessage, MemoryLists, SaveListItem } from "../../records/chat";
 import { play, playerAnswers, updatePlay } from "../../stores/play";
 import { settings } from "../../stores/settings";
 import { Store } from "../../stores/store";
@@ -57,6 +57,22 @@ export interface SessionState {
 
 const NO_MEMORIES: MemoryLists = { stm: [], ltm: [], cm: [] };
 
+// User Timing of the last turn, for the page benchmark; only the last of each is kept.
+/** The prompt assembly; its detail is the message list. */
+export const ASSEMBLY_MEASURE = "velmora:prompt-assembly";
+/** The moment the turn's command answered, before the history is read again. */
+export const REPLIED_MARK = "velmora:turn-replied";
+
+function markAssembly(start: number, messages: readonly ChatCompletionMessage[]): void {
+  performance.clearMeasures(ASSEMBLY_MEASURE);
+  performance.measure(ASSEMBLY_MEASURE, { start, end: performance.now(), detail: messages });
+}
+
+function markReplied(): void {
+  performance.clearMarks(REPLIED_MARK);
+  performance.mark(REPLIED_MARK);
+}
+
 /** Cards whose runaway world-book pattern was logged in this page's life. */
 const warnedCards = new Set<string>();
 
@@ -73,6 +89,11 @@ export class PlaySession {
   /** The composer's text when the session puts one back (a failed turn). */
   readonly draft = new Store<{ text: string } | null>(null);
   #disposed = false;
+  /**
+   * The stop of the running turn. The stream clears the stop flag when it starts, so a stop
+   * asked for before its first delta may be lost: it is sent again when that delta arrives.
+   */
+  #stop = { asked: false, streaming: false };
 
   constructor(
     readonly cardId: string,
@@ -143,24 +164,42 @@ export class PlaySession {
 
   /** Asks the running reply to stop; the turn still ends at the command's reply. */
   async stop(): Promise<void> {
-    if (this.state.get().turn) await invoke("stop_generation").catch((e) => errorDialog(errorText(e)));
+    const turn = this.state.get().turn;
+    if (!turn) return;
+    this.#stop = { asked: true, streaming: this.#stop.streaming };
+    await this.#sendStop();
+  }
+
+  #sendStop(): Promise<unknown> {
+    return invoke("stop_generation").catch((e) => errorDialog(errorText(e)));
+  }
+
+  #delta(): void {
+    if (this.#stop.streaming) return;
+    this.#stop = { asked: this.#stop.asked, streaming: true };
+    if (this.#stop.asked) void this.#sendStop();
   }
 
   async #turn(kind: TurnKind, input: string, before: readonly ChatMessage[], hides: string | null): Promise<void> {
     const card = this.card!;
     const model = chooseModel(settings.get())!;
+    // The world-book patterns go to their worker before the view is drawn again.
+    const started = performance.now();
+    const assembling = assembleRequest({ card, history: before, input, answers: this.answers(), memories: this.state.get().memories }, this.tester);
     const live = new LiveReply(card.outputFormat.modules);
     this.#patch({ turn: { kind, userText: kind === "regenerate" ? null : input, hides, live }, notice: null });
+    this.#stop = { asked: false, streaming: false };
     const off = onChatStream((e) => {
-      if (e.type === "delta") live.push(e.content);
+      if (e.type === "delta") {
+        this.#delta();
+        live.push(e.content);
+      }
       else if (e.type === "done") updatePlay({ turn: { active: true, done: { inputTokens: e.input_tokens, outputTokens: e.output_tokens } } });
     });
     let failure: string | null = null;
     try {
-      const { messages, regex } = await assembleRequest(
-        { card, history: before, input, answers: this.answers(), memories: this.state.get().memories },
-        this.tester,
-      );
+      const { messages, regex } = await assembling;
+      markAssembly(started, messages);
       this.#warn(regex);
       const args = {
         messagesJson: JSON.stringify(messages),
@@ -175,11 +214,11 @@ export class PlaySession {
     } finally {
       off();
       live.close();
+      markReplied();
     }
     // Failed or not, the stored history decides what shows: a failed regeneration's old reply
     // comes back, a failed turn's player message goes.
-    await this.#reloadHistory();
-    this.#patch({ turn: null });
+    await this.#reloadHistory(true, () => this.#patch({ turn: null }));
     if (failure !== null) {
       if (kind === "send" && !this.#disposed) this.draft.set({ text: input });
       void errorDialog(failure);
@@ -197,12 +236,27 @@ export class PlaySession {
     );
   }
 
-  async #reloadHistory(): Promise<void> {
+  /**
+   * Reads the stored history again and lays it over the shown one by messageId. After a turn
+   * only the tail is read (from a few messages before the end); a tail that does not fit, and
+   * every other change, reads the whole history.
+   */
+  async #reloadHistory(tailOnly = false, andThen?: () => void): Promise<void> {
+    const cardId = this.cardId;
     try {
-      const fresh = await invoke("get_chat_history", { cardId: this.cardId, limit: -1, offset: 0 });
+      const loaded = play.get().history;
+      let fresh: readonly ChatMessage[] | null = null;
+      if (tailOnly) {
+        const offset = tailOffset(loaded);
+        fresh = withTail(loaded, offset, await invoke("get_chat_history", { cardId, limit: -1, offset }));
+      }
+      fresh ??= await invoke("get_chat_history", { cardId, limit: -1, offset: 0 });
       if (!this.#disposed) updatePlay({ history: reconcile(play.get().history, fresh) });
     } catch (e) {
       if (!this.#disposed) void errorDialog(errorText(e));
+    } finally {
+      // In the same task as the history, so that both show in one render.
+      andThen?.();
     }
   }
 

@@ -4,6 +4,7 @@ import { act } from "preact/test-utils";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { startChatStream } from "../../../src/bridge/events";
 import type { ChatMessage, ChatStreamEvent } from "../../../src/records/chat";
+import { DialogHost } from "../../../src/components/dialogs";
 import { settings } from "../../../src/stores/settings";
 import { PlayView } from "../../../src/views/play/PlayView";
 import { useCardStyle } from "../../../src/views/play/cardStyle";
@@ -22,6 +23,13 @@ beforeEach(() => {
   frames = [];
   globalThis.requestAnimationFrame = (fn: FrameRequestCallback) => frames.push(() => fn(0));
   settings.set({ ...storedSettings, models: [model], defaultModelId: "m1" });
+  // jsdom has <dialog> without its modal methods.
+  HTMLDialogElement.prototype.showModal = function (this: HTMLDialogElement) {
+    this.open = true;
+  };
+  HTMLDialogElement.prototype.close = function (this: HTMLDialogElement) {
+    this.open = false;
+  };
 });
 
 afterEach(() => {
@@ -38,6 +46,50 @@ const runFrames = () =>
     due.forEach((f) => f());
   });
 
+/** Opens the play view of `c` against a bridge whose turn command answers with `turn`. */
+async function openPlay(c: ReturnType<typeof card>, turn: () => Promise<unknown>, stored: () => ChatMessage[] = () => []) {
+  const bridge = new FakeBridge((call) => {
+    switch (call.cmd) {
+      case "plugin:event|listen":
+        return 1;
+      case "load_card":
+        return JSON.stringify(c);
+      case "get_chat_history":
+        return JSON.stringify(stored());
+      case "get_memories":
+        return JSON.stringify({ stm: [], ltm: [], cm: [] });
+      case "send_message":
+      case "regenerate_last":
+        return turn();
+      default:
+        return null;
+    }
+  }).install();
+  await startChatStream();
+  const emit = (payload: ChatStreamEvent) => bridge.callbacks.get(1)!({ event: "chat-stream", id: 1, payload });
+  await act(() =>
+    render(
+      <>
+        <PlayView cardId={c.cardId} />
+        <DialogHost />
+      </>,
+      root,
+    ),
+  );
+  await flush();
+  return { bridge, emit };
+}
+
+async function typeAndSend(text: string) {
+  const input = $("chat-input") as HTMLTextAreaElement;
+  await act(() => {
+    input.value = text;
+    input.dispatchEvent(new Event("input", { bubbles: true }));
+  });
+  await act(() => $("send")!.click());
+  await flush();
+}
+
 describe("play view", () => {
   it("commits the streamed reply at most once per animation frame, then shows the stored reply", async () => {
     const c = card({
@@ -46,36 +98,10 @@ describe("play view", () => {
     });
     const reply = deferred<string>();
     let stored: ChatMessage[] = [];
-    const bridge = new FakeBridge((call) => {
-      switch (call.cmd) {
-        case "plugin:event|listen":
-          return 1;
-        case "load_card":
-          return JSON.stringify(c);
-        case "get_chat_history":
-          return JSON.stringify(stored);
-        case "get_memories":
-          return JSON.stringify({ stm: [], ltm: [], cm: [] });
-        case "send_message":
-          return reply.promise;
-        default:
-          return null;
-      }
-    }).install();
-    await startChatStream();
-    const emit = (payload: ChatStreamEvent) => bridge.callbacks.get(1)!({ event: "chat-stream", id: 1, payload });
-
-    await act(() => render(<PlayView cardId="card-1" />, root));
-    await flush();
+    const { bridge, emit } = await openPlay(c, () => reply.promise, () => stored);
     expect(document.getElementById("card-custom-style")?.textContent).toBe(".chat-bubble{color:red}");
 
-    const input = $("chat-input") as HTMLTextAreaElement;
-    await act(() => {
-      input.value = "你好";
-      input.dispatchEvent(new Event("input", { bubbles: true }));
-    });
-    await act(() => $("send")!.click());
-    await flush();
+    await typeAndSend("你好");
     expect($("pending-message")?.textContent).toBe("你好");
     expect(bridge.calls.filter((x) => x.cmd === "send_message")).toHaveLength(1);
 
@@ -111,6 +137,40 @@ describe("play view", () => {
 
     render(null, root);
     expect(document.getElementById("card-custom-style")).toBeNull();
+  });
+
+  it("a failed turn takes back the player's message and the partial reply, refills the input and shows the error once", async () => {
+    const reply = deferred<string>();
+    const { bridge, emit } = await openPlay(card(), () => reply.promise);
+    await typeAndSend("出发");
+    emit({ type: "delta", content: "半句" });
+    await runFrames();
+    expect($("live-reply")?.textContent).toContain("半句");
+    emit({ type: "error", message: "AI 服务暂时不可用 (500)" });
+    await act(() => reply.reject("AI 服务暂时不可用 (500)"));
+    await flush();
+    expect($("pending-message")).toBeNull();
+    expect($("live-reply")).toBeNull();
+    expect(($("chat-input") as HTMLTextAreaElement).value).toBe("出发");
+    expect(document.body.textContent!.split("AI 服务暂时不可用 (500)")).toHaveLength(2);
+    expect(bridge.calls.filter((x) => x.cmd === "get_chat_history")).toHaveLength(2);
+  });
+
+  it("a stop asked for before the first delta is sent again once the stream has started", async () => {
+    const reply = deferred<string>();
+    const { bridge, emit } = await openPlay(card(), () => reply.promise);
+    await typeAndSend("出发");
+    const stops = () => bridge.calls.filter((x) => x.cmd === "stop_generation").length;
+    await act(() => $("stop")!.click());
+    expect(stops()).toBe(1);
+    emit({ type: "delta", content: "a" });
+    emit({ type: "delta", content: "b" });
+    await flush();
+    expect(stops()).toBe(2);
+    emit({ type: "done", full_content: "ab", input_tokens: 1, output_tokens: 1 });
+    await act(() => reply.resolve("ab"));
+    await flush();
+    expect(($("stop") as HTMLButtonElement).disabled).toBe(true);
   });
 });
 
