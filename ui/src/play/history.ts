@@ -54,15 +54,12 @@ export function tailOffset(loaded: readonly ChatMessage[]): number {
 /**
  * `loaded` with its messages from `offset` on replaced by `tail`, the stored messages from that
  * offset. Messages before the offset never change during a turn; null when the tail does not
- * fit (its first message is not one of the replaced ones), and the whole history must be read.
+ * fit (its first message is not the one shown at the offset), and the whole history must be read.
  */
 export function withTail(loaded: readonly ChatMessage[], offset: number, tail: readonly ChatMessage[]): ChatMessage[] | null {
   if (offset > loaded.length) return null;
   if (offset > 0 && tail.length === 0) return null;
   const first = tail[0];
-  if (first && offset < loaded.length) {
-    const at = loaded.findIndex((m, i) => i >= offset && m.messageId === first.messageId);
-    if (at < 0) return null;
-  }
+  if (first && offset < loaded.length && loaded[offset]!.messageId !== first.messageId) return null;
   return [...loaded.slice(0, offset), ...tail];
 }

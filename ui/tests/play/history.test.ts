@@ -14,6 +14,7 @@ describe("history reload", () => {
     ["a failed turn stores nothing", loaded.slice(offset), ids(loaded)],
     ["a tail that starts elsewhere does not fit", [message("user", "x", { messageId: "elsewhere" })], null],
     ["an empty tail does not fit", [], null],
+    ["a tail shifted by an earlier removal does not fit", loaded.slice(offset + 1), null],
   ])("%s", (_name, tail, want) => {
     expect(ids(withTail(loaded, offset, tail))).toEqual(want);
   });
