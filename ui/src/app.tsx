@@ -1,8 +1,8 @@
 // The page's root: the navigation bar, the current route's view, and the dialogs.
-import { lazy, Suspense } from "preact/compat";
 import { useEffect, useState } from "preact/hooks";
 import { DialogHost } from "./components/dialogs";
 import { ErrorBoundary } from "./components/ErrorBoundary";
+import { lazy } from "./components/lazy";
 import { language, t } from "./i18n";
 import { followRoutes, parseRoute, routeHref, type Route } from "./routes";
 import { useStore } from "./stores/store";
@@ -15,7 +15,10 @@ import { onboardingDone, Welcome } from "./views/Welcome";
 
 // The creator studio is loaded when first opened: it is the largest view and most starts never
 // need it.
-const Creator = lazy(() => import("./views/creator/Creator").then((m) => ({ default: m.Creator })));
+const Creator = lazy(
+  () => import("./views/creator/Creator").then((m) => m.Creator),
+  () => <main class="page" aria-busy="true" />,
+);
 
 function useRoute(): Route {
   const [route, setRoute] = useState(() => parseRoute(location.hash));
@@ -33,11 +36,7 @@ function View({ route }: { route: Route }) {
     case "cards":
       return <CardList />;
     case "create":
-      return (
-        <Suspense fallback={<main class="page" aria-busy="true" />}>
-          <Creator key={route.cardId} cardId={route.cardId} />
-        </Suspense>
-      );
+      return <Creator key={route.cardId} cardId={route.cardId} />;
     case "play":
       return <PlayView key={route.cardId} cardId={route.cardId} />;
     case "settings":

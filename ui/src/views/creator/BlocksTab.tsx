@@ -1,7 +1,7 @@
 // The base prompt's blocks, shown in ascending `order`, reordered by pointer or buttons. A
 // keystroke re-renders only its own block: rows are memoised and their handlers stable.
-import { memo } from "preact/compat";
 import { useCallback, useState } from "preact/hooks";
+import { memo } from "../../components/memo";
 import { addBlock, deleteBlock, moveBlock, shownBlocks } from "../../creator/blocks";
 import { updateById } from "../../creator/lists";
 import { t } from "../../i18n";

@@ -1,7 +1,7 @@
 // The output modules in shown order, and the preset library. "narrative" stays: it cannot be
 // deleted or moved and never goes to the sidebar; its title stays editable.
-import { memo } from "preact/compat";
 import { useCallback } from "preact/hooks";
+import { memo } from "../../components/memo";
 import { errorDialog } from "../../components/dialogs";
 import {
   addCustomModule,

@@ -3,8 +3,8 @@
 // Rows are memoised: an edit inside one item re-renders that row alone, given a stable
 // `renderItem`. The handle is for the pointer only; the keyboard moves items with the buttons.
 import type { ComponentChildren } from "preact";
-import { memo } from "preact/compat";
 import { useCallback, useRef, useState } from "preact/hooks";
+import { memo } from "../../components/memo";
 import { t } from "../../i18n";
 
 interface Drag {

@@ -1,6 +1,6 @@
 // The world-book entries: made with their new-entry values, edited, tested and removed by id.
-import { memo } from "preact/compat";
 import { useCallback, useEffect, useRef, useState } from "preact/hooks";
+import { memo } from "../../components/memo";
 import { addKeywords } from "../../creator/keywords";
 import { removeById, updateById } from "../../creator/lists";
 import { modeOptions, newEntry, toggleArea, TRIGGER_AREAS } from "../../creator/worldBook";

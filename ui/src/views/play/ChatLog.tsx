@@ -1,8 +1,8 @@
 // The conversation: the loaded history (keyed by messageId, unchanged messages keep their
 // nodes), the player's message of a running turn and the reply being streamed. The log keeps
 // to its bottom while the reader is there.
-import { memo } from "preact/compat";
 import { useCallback, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
+import { memo } from "../../components/memo";
 import { avatarSrc, sidebarIds } from "../../play/display";
 import { splitReply } from "../../play/splitter";
 import { language, t } from "../../i18n";

@@ -1,7 +1,7 @@
 // A reply's body: its modules as collapsible blocks (all open at first), or plain text when it
 // is the narrative alone. Text is split into lines, one element each, in groups that are drawn
 // again only when their own text changes: a growing reply touches its last group alone.
-import { memo } from "preact/compat";
+import { memo } from "../../components/memo";
 import { messageModules, plainText } from "../../play/display";
 import type { ParsedModule } from "../../play/splitter";
 
