@@ -1,7 +1,5 @@
 // @vitest-environment jsdom
 import { render } from "preact";
-// The page loads preact/compat (the play view uses it), which rewrites `onChange` on text fields.
-import "preact/compat";
 import { act } from "preact/test-utils";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { DialogHost } from "../../src/components/dialogs";
