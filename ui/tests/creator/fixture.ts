@@ -1,6 +1,5 @@
 // A card as `load_card` answers it: every key present, in the back end's declared order.
 import type { RpCard } from "../../src/records/card";
-import type { GlobalSettings } from "../../src/records/settings";
 
 export function fixtureCard(): RpCard {
   return {
@@ -75,29 +74,5 @@ export function fixtureCard(): RpCard {
     recentDialogueSummary: ["上回"],
     customVariables: [{ id: "v-1", name: "天气", description: "当前天气" }],
     coverImage: "data:image/jpeg;base64,/9j/4AAQ",
-  };
-}
-
-/** The settings record as `get_settings` answers it on a fresh data root. */
-export function fixtureSettings(): GlobalSettings {
-  return {
-    models: [],
-    defaultModelId: "",
-    defaultStmMaxLength: 200,
-    defaultLtmMaxLength: 500,
-    defaultStmMaxCount: 5,
-    defaultConsolidationCycle: 5,
-    language: "zh-CN",
-    theme: "dark",
-    accentColorDark: "#00D4FF",
-    accentColorLight: "#0099CC",
-    autoSaveEnabled: true,
-    autoSaveIntervalSeconds: 30,
-    performanceMode: false,
-    defaultContextHistoryRounds: 10,
-    customPresetModules: [],
-    hiddenPresetModuleIds: [],
-    imageGenModels: [],
-    defaultImageGenModel: "",
   };
 }

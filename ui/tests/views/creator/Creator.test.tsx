@@ -7,9 +7,10 @@ import type { GlobalSettings } from "../../../src/records/settings";
 import { followRoutes, type Route } from "../../../src/routes";
 import { loadSettings, settings } from "../../../src/stores/settings";
 import { Creator } from "../../../src/views/creator/Creator";
-import { fixtureCard, fixtureSettings } from "../../creator/fixture";
+import { fixtureCard } from "../../creator/fixture";
 import { allByTestId, byTestId, click, mount, settle, stubDialogs, typeInto, unmount } from "../../support/dom";
 import { FakeBridge } from "../../support/fakeBridge";
+import { storedSettings } from "../../support/settings";
 
 let bridge: FakeBridge;
 let root: HTMLElement;
@@ -35,7 +36,7 @@ beforeEach(async () => {
   bridge = new FakeBridge((c) => {
     if (c.cmd === "load_card") return JSON.stringify(stored);
     if (c.cmd === "save_card") return "/cards/x.rp-card.json";
-    if (c.cmd === "get_settings") return fixtureSettings();
+    if (c.cmd === "get_settings") return storedSettings;
     return null;
   }).install();
   await loadSettings();
