@@ -13,16 +13,10 @@ import {
 import { BUILT_IN_PRESETS } from "../../src/presets";
 import type { OutputFormat, OutputModule } from "../../src/records/card";
 import type { GlobalSettings } from "../../src/records/settings";
+import { module } from "../support/cards";
+import { storedSettings } from "../support/settings";
 
-const mod = (moduleId: string): OutputModule => ({
-  moduleId,
-  title: moduleId,
-  contentTemplate: "",
-  defaultCollapsed: false,
-  maxWords: 0,
-  isCustom: false,
-  showInSidebar: false,
-});
+const mod = (moduleId: string): OutputModule => module(moduleId, moduleId);
 const format = (modules: string[], order: string[]): OutputFormat => ({ modules: modules.map(mod), order });
 const shownIds = (f: OutputFormat) => shownModules(f).map((s) => s.module.moduleId);
 
@@ -44,8 +38,7 @@ describe("shown modules", () => {
   });
 });
 
-const settings = (over: Partial<GlobalSettings>): GlobalSettings =>
-  ({ customPresetModules: [], hiddenPresetModuleIds: [], ...over }) as GlobalSettings;
+const settings = (over: Partial<GlobalSettings>): GlobalSettings => ({ ...storedSettings, ...over });
 
 describe("preset library", () => {
   it("is the built-ins minus the hidden ones, then the user's own", () => {

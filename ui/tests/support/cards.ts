@@ -1,4 +1,6 @@
-// Small cards for the play tests: a new card as the back end makes one, with overrides.
+// Small cards for the tests: a new card as the back end makes one, with overrides.
+import { completeMemory } from "../../src/creator/memory";
+import { newEntry } from "../../src/creator/worldBook";
 import type { OutputModule, RpCard, WorldBookEntry } from "../../src/records/card";
 import type { ChatMessage } from "../../src/records/chat";
 
@@ -14,14 +16,7 @@ export function card(over: Partial<RpCard> = {}): RpCard {
     characters: [],
     playerCustomFields: [],
     outputFormat: { modules: [module("narrative", "正文叙述")], order: ["narrative"] },
-    memorySystem: {
-      enabled: true,
-      stm: { maxLength: 200, maxCount: 5, enableAiSummary: false, aiSummaryPrompt: "" },
-      ltm: { maxLength: 500, enableAiSummary: false, aiSummaryPrompt: "" },
-      cm: { enableAiSummary: false, aiSummaryPrompt: "" },
-      consolidationCycle: 5,
-      loadConfig: { stmLoadCount: 3, ltmLoadCount: 5, cmLoadAll: true },
-    },
+    memorySystem: completeMemory(undefined),
     worldBooks: [],
     customUi: { detailedIntroHtml: "", customCss: "", customJs: "" },
     settings: { integrityCheck: true, aiDiagnosis: true, newGameResetStrategy: "full", contextHistoryRounds: 10 },
@@ -37,18 +32,7 @@ export function module(moduleId: string, title: string, over: Partial<OutputModu
 }
 
 export function entry(over: Partial<WorldBookEntry> = {}): WorldBookEntry {
-  return {
-    worldBookId: "wb",
-    enabled: true,
-    keywords: [],
-    triggerAreas: ["user", "ai"],
-    mode: "or",
-    priority: 50,
-    regexEnabled: false,
-    regexPattern: "",
-    content: "",
-    ...over,
-  };
+  return { ...newEntry("wb"), ...over };
 }
 
 let n = 0;
