@@ -9,68 +9,55 @@ interface Common {
   class?: string;
 }
 
-export function TextField({
-  label,
-  value,
-  onValue,
-  testId,
-  hint,
-  class: className,
-  placeholder,
-  template,
-}: Common & { value: string; onValue: (v: string) => void; placeholder?: string; template?: boolean }) {
+/** The label around a control: its name above it, its hint below. */
+function Field({ label, hint, class: className, children }: Omit<Common, "testId"> & { children: ComponentChildren }) {
   return (
     <label class={`field ${className ?? ""}`}>
       <span class="field-label">{label}</span>
-      <input
-        class="input"
-        value={value}
-        placeholder={placeholder}
-        data-testid={testId}
-        data-template={template ? "" : undefined}
-        onInput={(e) => onValue(e.currentTarget.value)}
-      />
+      {children}
       {hint && <span class="muted small">{hint}</span>}
     </label>
   );
 }
 
-export function TextArea({
-  label,
-  value,
-  onValue,
-  testId,
-  hint,
-  class: className,
-  placeholder,
-  rows = 4,
-  template,
-  code,
-}: Common & {
+type Text = Common & {
   value: string;
   onValue: (v: string) => void;
   placeholder?: string;
-  rows?: number;
   /** Card template text: the variable inserter writes into it. */
   template?: boolean;
+};
+
+/** A text control's own attributes: each keystroke goes to `onValue`. */
+const textAttributes = ({ value, onValue, placeholder, testId, template }: Text) => ({
+  value,
+  placeholder,
+  "data-testid": testId,
+  "data-template": template ? "" : undefined,
+  onInput: (e: { currentTarget: { value: string } }) => onValue(e.currentTarget.value),
+});
+
+export function TextField(props: Text) {
+  return (
+    <Field {...props}>
+      <input class="input" {...textAttributes(props)} />
+    </Field>
+  );
+}
+
+export function TextArea({
+  rows = 4,
+  code,
+  ...props
+}: Text & {
+  rows?: number;
   /** Source code: monospace, no spell check. */
   code?: boolean;
 }) {
   return (
-    <label class={`field ${className ?? ""}`}>
-      <span class="field-label">{label}</span>
-      <textarea
-        class={code ? "input code" : "input"}
-        rows={rows}
-        value={value}
-        placeholder={placeholder}
-        spellcheck={code ? false : undefined}
-        data-testid={testId}
-        data-template={template ? "" : undefined}
-        onInput={(e) => onValue(e.currentTarget.value)}
-      />
-      {hint && <span class="muted small">{hint}</span>}
-    </label>
+    <Field {...props}>
+      <textarea class={code ? "input code" : "input"} rows={rows} spellcheck={code ? false : undefined} {...textAttributes(props)} />
+    </Field>
   );
 }
 
@@ -103,16 +90,14 @@ export function Switch({
 }
 
 export function SelectField({
-  label,
   value,
   options,
   onValue,
   testId,
-  class: className,
+  ...field
 }: Common & { value: string; options: { value: string; label: string; disabled?: boolean }[]; onValue: (v: string) => void }) {
   return (
-    <label class={`field ${className ?? ""}`}>
-      <span class="field-label">{label}</span>
+    <Field {...field}>
       <select class="input" value={value} data-testid={testId} onChange={(e) => onValue(e.currentTarget.value)}>
         {options.map((o) => (
           <option key={o.value} value={o.value} disabled={o.disabled}>
@@ -120,6 +105,6 @@ export function SelectField({
           </option>
         ))}
       </select>
-    </label>
+    </Field>
   );
 }
