@@ -6,7 +6,7 @@ import { addBlock, deleteBlock, moveBlock, shownBlocks } from "../../creator/blo
 import { updateById } from "../../creator/lists";
 import { t } from "../../i18n";
 import type { PromptBlock } from "../../records/card";
-import { TextArea, TextField } from "./controls";
+import { AddBar, TextArea, TextField } from "./controls";
 import type { TabProps } from "./edit";
 import { blockRowId, PromptInspection } from "./PromptInspection";
 import { ReorderList } from "./ReorderList";
@@ -52,20 +52,16 @@ export function BlocksTab({ card, edit }: TabProps) {
 
   return (
     <div class="tab-body">
-      <div class="toolbar">
-        <button
-          type="button"
-          class="button button-primary"
-          onClick={() => setBlocks((b) => addBlock(b, crypto.randomUUID(), t("creatorPrompt.blocks.newName")))}
-          data-testid="block-add"
-        >
-          {t("creatorPrompt.blocks.add")}
-        </button>
+      <AddBar
+        label={t("creatorPrompt.blocks.add")}
+        onAdd={() => setBlocks((b) => addBlock(b, crypto.randomUUID(), t("creatorPrompt.blocks.newName")))}
+        testId="block-add"
+      >
         <VariableInserter card={card} />
         <button type="button" class="button" aria-expanded={inspecting} onClick={() => setInspecting(!inspecting)} data-testid="inspection-toggle">
           {inspecting ? t("creatorPrompt.inspection.hide") : t("creatorPrompt.inspection.show")}
         </button>
-      </div>
+      </AddBar>
       {shown.length === 0 ? (
         <p class="empty">{t("creatorPrompt.blocks.empty")}</p>
       ) : (

@@ -3,7 +3,7 @@ import { fieldTypeOptions, FIELD_TYPES, newField } from "../../creator/fields";
 import { removeById, updateById } from "../../creator/lists";
 import { t } from "../../i18n";
 import type { PlayerCustomField } from "../../records/card";
-import { SelectField, Switch, TextField } from "./controls";
+import { AddBar, SelectField, Switch, TextField } from "./controls";
 import type { TabProps } from "./edit";
 
 const typeLabel = (type: string) =>
@@ -15,16 +15,7 @@ export function FieldsTab({ card, edit }: TabProps) {
     edit("playerCustomFields", (list) => updateById(list, "fieldId", id, (f) => ({ ...f, ...change })));
   return (
     <div class="tab-body">
-      <div class="toolbar">
-        <button
-          type="button"
-          class="button button-primary"
-          onClick={() => edit("playerCustomFields", (list) => [...list, newField(crypto.randomUUID())])}
-          data-testid="field-add"
-        >
-          {t("creatorCast.fields.add")}
-        </button>
-      </div>
+      <AddBar label={t("creatorCast.fields.add")} onAdd={() => edit("playerCustomFields", (list) => [...list, newField(crypto.randomUUID())])} testId="field-add" />
       {fields.length === 0 ? (
         <p class="empty">{t("creatorCast.fields.empty")}</p>
       ) : (

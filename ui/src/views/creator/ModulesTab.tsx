@@ -21,7 +21,7 @@ import type { OutputFormat, OutputModule } from "../../records/card";
 import { settings, updateSettings } from "../../stores/settings";
 import { useStore } from "../../stores/store";
 import { CountField } from "./CountField";
-import { Switch, TextArea, TextField } from "./controls";
+import { AddBar, Switch, TextArea, TextField } from "./controls";
 import type { TabProps } from "./edit";
 import { ReorderList } from "./ReorderList";
 import { VariableInserter } from "./VariableInserter";
@@ -150,12 +150,9 @@ export function ModulesTab({ card, edit }: TabProps) {
 
   return (
     <div class="tab-body">
-      <div class="toolbar">
-        <button type="button" class="button button-primary" onClick={addCustom} data-testid="module-add-custom">
-          {t("creatorPrompt.modules.addCustom")}
-        </button>
+      <AddBar label={t("creatorPrompt.modules.addCustom")} onAdd={addCustom} testId="module-add-custom">
         <VariableInserter card={card} />
-      </div>
+      </AddBar>
       {shown.length === 0 ? (
         <p class="empty">{t("creatorPrompt.modules.empty")}</p>
       ) : (

@@ -7,7 +7,7 @@ import { modeOptions, newEntry, toggleArea, TRIGGER_AREAS } from "../../creator/
 import { t } from "../../i18n";
 import type { WorldBookEntry } from "../../records/card";
 import { CountField } from "./CountField";
-import { SelectField, Switch, TextArea, TextField } from "./controls";
+import { AddBar, SelectField, Switch, TextArea, TextField } from "./controls";
 import type { TabProps } from "./edit";
 import { EntryTest } from "./EntryTest";
 import { RegexTester } from "../../workers/regexTester";
@@ -139,12 +139,9 @@ export function WorldBookTab({ card, edit }: TabProps) {
   useEffect(() => () => testerRef.current?.dispose(), []);
   return (
     <div class="tab-body">
-      <div class="toolbar">
-        <button type="button" class="button button-primary" onClick={() => edit("worldBooks", (list) => [...list, newEntry(crypto.randomUUID())])} data-testid="entry-add">
-          {t("creatorWorld.worldBook.add")}
-        </button>
+      <AddBar label={t("creatorWorld.worldBook.add")} onAdd={() => edit("worldBooks", (list) => [...list, newEntry(crypto.randomUUID())])} testId="entry-add">
         <VariableInserter card={card} />
-      </div>
+      </AddBar>
       {card.worldBooks.length === 0 ? (
         <p class="empty">{t("creatorWorld.worldBook.empty")}</p>
       ) : (

@@ -61,6 +61,18 @@ export function TextArea({
   );
 }
 
+/** A list tab's toolbar: the primary button that adds an item, then the tab's other tools. */
+export function AddBar({ label, onAdd, testId, children }: { label: string; onAdd: () => void; testId: string; children?: ComponentChildren }) {
+  return (
+    <div class="toolbar">
+      <button type="button" class="button button-primary" onClick={onAdd} data-testid={testId}>
+        {label}
+      </button>
+      {children}
+    </div>
+  );
+}
+
 export function Switch({
   label,
   checked,
