@@ -20,7 +20,7 @@ export function CardCheck({ card }: { card: RpCard }) {
             {t("creatorReview.check.clean")}
           </p>
         ) : (
-          <ul class="check-rows" data-testid="check-rows" role="status">
+          <ul class="column-list check-rows" data-testid="check-rows" role="status">
             {rows.map((r, i) => (
               <li key={i} class={`check-row check-${r.level}`} data-testid="check-row" data-level={r.level}>
                 <span class="check-level">{t(`creatorReview.level.${r.level}`)}</span>

@@ -35,7 +35,7 @@ export function CharactersTab({ card, edit }: TabProps) {
         {characters.length === 0 ? (
           <p class="empty">{t("creatorCast.characters.empty")}</p>
         ) : (
-          <ul class="select-list" data-testid="character-list">
+          <ul class="column-list select-list" data-testid="character-list">
             {characters.map((c, i) => (
               <li key={c.characterId}>
                 <button

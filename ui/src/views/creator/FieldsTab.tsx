@@ -19,7 +19,7 @@ export function FieldsTab({ card, edit }: TabProps) {
       {fields.length === 0 ? (
         <p class="empty">{t("creatorCast.fields.empty")}</p>
       ) : (
-        <ul class="item-list" data-testid="field-list">
+        <ul class="column-list item-list" data-testid="field-list">
           {fields.map((f, i) => (
             <li key={f.fieldId} class="item-card field-row" data-testid="field-item" aria-label={t("creatorCast.fields.item", { n: i + 1 })}>
               <TextField label={t("creatorCast.fields.name")} value={f.fieldName} onValue={(v) => update(f.fieldId, { fieldName: v })} testId="field-name" />

@@ -97,7 +97,7 @@ function Library({ format, onAdd }: { format: OutputFormat; onAdd: (entry: Libra
       {entries.length === 0 ? (
         <p class="empty">{t("creatorPrompt.modules.libraryEmpty")}</p>
       ) : (
-        <ul class="item-list library" data-testid="preset-library">
+        <ul class="column-list item-list" data-testid="preset-library">
           {entries.map((e) => {
             const present = hasModule(format, e.preset.moduleId);
             return (

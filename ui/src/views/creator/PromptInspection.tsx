@@ -38,7 +38,7 @@ export function PromptInspection({ card }: { card: RpCard }) {
           {t("creatorPrompt.inspection.memoryFailed", { message: memories.message })}
         </p>
       )}
-      <ol class="sections">
+      <ol class="column-list sections">
         {sections.map((s, i) => (
           <li key={i} class={`section section-${s.kind}`} data-testid="prompt-section" data-kind={s.kind} data-block-id={s.blockId}>
             {s.blockId !== undefined ? (

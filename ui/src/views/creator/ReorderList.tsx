@@ -155,7 +155,7 @@ export function ReorderList<T>({
   }, []);
 
   return (
-    <ol class="reorder-list" ref={listRef} aria-label={label} data-testid={testId}>
+    <ol class="column-list reorder-list" ref={listRef} aria-label={label} data-testid={testId}>
       {items.map((item, i) => (
         <Row
           key={keyOf(item)}

@@ -48,7 +48,7 @@ export function VariablesTab({ card, edit }: TabProps) {
       {variables.length === 0 ? (
         <p class="empty">{t("creatorWorld.variables.empty")}</p>
       ) : (
-        <ul class="item-list" data-testid="variable-list">
+        <ul class="column-list item-list" data-testid="variable-list">
           {variables.map((v) => (
             <li key={v.id} class="item-card variable-row" data-testid="variable-item">
               <code class="token">{customToken(v.name)}</code>

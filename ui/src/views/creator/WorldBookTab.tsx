@@ -145,7 +145,7 @@ export function WorldBookTab({ card, edit }: TabProps) {
       {card.worldBooks.length === 0 ? (
         <p class="empty">{t("creatorWorld.worldBook.empty")}</p>
       ) : (
-        <ul class="item-list" data-testid="entry-list">
+        <ul class="column-list item-list" data-testid="entry-list">
           {card.worldBooks.map((e, i) => (
             <EntryEditor key={e.worldBookId} entry={e} n={i + 1} onChange={onChange} onRemove={onRemove} tester={tester} />
           ))}

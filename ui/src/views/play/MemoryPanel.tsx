@@ -20,7 +20,7 @@ function Tier({ name, items, action }: { name: "stm" | "ltm" | "cm"; items: read
       {items.length === 0 ? (
         <p class="muted small">{t("play.none")}</p>
       ) : (
-        <ul class="memory-list">
+        <ul class="column-list memory-list">
           {items.map((m) => (
             <li key={m.id} class="memory-item" data-testid="memory-item" data-memory-id={m.id}>
               <span class="memory-content">{m.content}</span>

@@ -32,7 +32,7 @@ function SnapshotView({ viewed, modules, onClose }: { viewed: Viewed; modules: r
           </pre>
         </>
       ) : (
-        <ol class="snapshot-messages" data-testid="snapshot-messages">
+        <ol class="column-list snapshot-messages" data-testid="snapshot-messages">
           {viewed.messages.map((m, i) => (
             <li key={i} class={`snapshot-message snapshot-${m.role}`}>
               <strong class="small">{m.role === "assistant" ? t("play.ai") : t("play.you")}</strong>
@@ -118,7 +118,7 @@ export function SaveSlots({ session, canSave, onClose }: { session: PlaySession;
             {t("play.savesEmpty")}
           </p>
         ) : (
-          <ul class="save-list" data-testid="save-list">
+          <ul class="column-list save-list" data-testid="save-list">
             {slots.map((s) => (
               <li key={s.saveId} class="save-item" data-testid="save-item" data-save-id={s.saveId}>
                 <div class="save-info">

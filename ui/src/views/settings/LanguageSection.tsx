@@ -76,7 +76,7 @@ export function LanguageSection() {
         </p>
       )}
       {codes.length > 0 && (
-        <ul class="language-list" data-testid="cached-language-list">
+        <ul class="column-list language-list" data-testid="cached-language-list">
           {codes.map((code) => (
             <li key={code} class="language-item" data-testid="cached-language-item" data-lang={code}>
               <span class="language-code">{code}</span>

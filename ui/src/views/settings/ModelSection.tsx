@@ -30,7 +30,7 @@ export function ModelSection({ value }: { value: GlobalSettings }) {
           {t("settings.models.empty")}
         </p>
       ) : (
-        <ul class="model-list" data-testid="model-list">
+        <ul class="column-list model-list" data-testid="model-list">
           {value.models.map((m) => (
             <ModelEntry key={m.modelId} entry={m} isDefault={m.modelId === value.defaultModelId} focus={m.modelId === added} />
           ))}

@@ -15,7 +15,7 @@ export function PresetSection({ value }: { value: GlobalSettings }) {
       <p class="muted small">{t("settings.presets.intro")}</p>
 
       <h3 class="subheading">{t("settings.presets.builtIn")}</h3>
-      <ul class="preset-list" data-testid="preset-builtin-list">
+      <ul class="column-list preset-list" data-testid="preset-builtin-list">
         {BUILT_IN_PRESETS.map((p) => {
           const hidden = isHidden(value, p.moduleId);
           return (
@@ -45,7 +45,7 @@ export function PresetSection({ value }: { value: GlobalSettings }) {
           {t("settings.presets.customEmpty")}
         </p>
       ) : (
-        <ul class="preset-list" data-testid="preset-custom-list">
+        <ul class="column-list preset-list" data-testid="preset-custom-list">
           {value.customPresetModules.map((p) => (
             <CustomPreset key={p.moduleId} preset={p} />
           ))}
