@@ -2,8 +2,6 @@
 // the card list of 2,000 cards, and the main bundle's size; further cases come from the
 // *_probes.cpp files. It re-runs itself on a private Xvfb, measures every baseline in the same
 // run, reports ratios against their targets and never fails.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/child_process.h"
+#include "bench/support/xvfb.h"
 #include "driver.h"
 #include "paint.h"
 #include "probe.h"
@@ -26,20 +26,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::map<std::string, std::optional<std::string>> fresh_env(const testing::TempDataRoot& home) {
-  return {{"XDG_DATA_HOME", home.home()},
-          {"XDG_CACHE_HOME", home.home() + "/cache"},
-          {"XDG_CONFIG_HOME", home.home() + "/config"},
-          {"GSETTINGS_BACKEND", "memory"},
-          {"MESA_SHADER_CACHE_DISABLE", "true"}};
-}
-
 // Runs `args` (with the exec time appended) in a fresh data root; the child prints the
 // nanoseconds from that time to its mark. 0 when it failed.
 double startup_ns(std::vector<std::string> args) {
   testing::TempDataRoot home;
   args.push_back(std::to_string(now_ns()));
-  const auto r = testing::run_process(args, fresh_env(home));
+  const auto r = testing::run_process(args, child_env(home));
   const double ns = std::atof(r.out.c_str());
   if (r.status != 0 || ns <= 0) std::fprintf(stderr, "%s failed: %s%s\n", args[0].c_str(), r.out.c_str(), r.err.c_str());
   return r.status == 0 ? ns : 0;
@@ -153,19 +145,7 @@ int main(int argc, char** argv) {
   if (mode == "--probe" && argc > 2) probe_child(argv[2]);
   if (mode == "--child-card-list" && argc > 2) child_card_list(std::atoll(argv[2]));
   if (mode == "--child-first-paint" && argc > 2) child_first_paint(std::atoll(argv[2]));
-  if (!std::getenv("VELMORA_BENCH_XVFB")) {
-    // Always on a private Xvfb, never the user's display.
-    setenv("VELMORA_BENCH_XVFB", "1", 1);
-    std::vector<char*> args = {const_cast<char*>(XVFB_RUN), const_cast<char*>("-a"), const_cast<char*>("-s"),
-                               const_cast<char*>("-screen 0 1920x1080x24")};
-    const std::string self = self_path();
-    args.push_back(const_cast<char*>(self.c_str()));
-    for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
-    args.push_back(nullptr);
-    execv(XVFB_RUN, args.data());
-    std::perror("xvfb-run");
-    return 1;
-  }
+  run_on_private_xvfb(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -1,8 +1,6 @@
 #include "probe.h"
 
 #include <sqlite3.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <map>
@@ -10,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "bench/support/child_process.h"
 #include "driver.h"
 #include "shell/gtk/start.h"
 #include "support/process.h"
@@ -37,26 +36,9 @@ void exec(sqlite3* db, const char* sql) {
 
 ProbeRegistrar::ProbeRegistrar(const char* name, ProbeFn fn) { probes()[name] = fn; }
 
-std::int64_t now_ns() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
-
-std::string self_path() {
-  char buf[4096];
-  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
-}
-
 nlohmann::json run_probe(const std::string& name) {
   testing::TempDataRoot home;
-  const auto r = testing::run_process({self_path(), "--probe", name},
-                                      {{"XDG_DATA_HOME", home.home()},
-                                       {"XDG_CACHE_HOME", home.home() + "/cache"},
-                                       {"XDG_CONFIG_HOME", home.home() + "/config"},
-                                       {"GSETTINGS_BACKEND", "memory"},
-                                       {"MESA_SHADER_CACHE_DISABLE", "true"}});
+  const auto r = testing::run_process({self_path(), "--probe", name}, child_env(home));
   auto figures = nlohmann::json::parse(r.out, nullptr, false);
   if (r.status != 0 || !figures.is_object()) {
     std::fprintf(stderr, "probe %s failed (status %d): %s%s\n", name.c_str(), r.status, r.out.c_str(), r.err.c_str());

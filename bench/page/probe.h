@@ -12,7 +12,6 @@
 // and benchmarks that call run_probe("name"). Bodies get the page driver's helpers (driver.h).
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -66,10 +65,6 @@ function plainRowsMs(names) {
   return ms;
 }
 )JS";
-
-// CLOCK_MONOTONIC in nanoseconds (shared by parent and children).
-std::int64_t now_ns();
-std::string self_path();
 
 // The child side: `velmora_bench_page --probe NAME`. Never returns.
 [[noreturn]] void probe_child(const std::string& name);

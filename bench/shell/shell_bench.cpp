@@ -3,38 +3,29 @@
 // at "never" (median of 7 each), and bridge throughput (sequential echo round trips, 1,000
 // parallel calls, events per second), measured in child processes that host the real shell.
 // Reports figures; never fails.
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include "bench/support/child_process.h"
+#include "bench/support/xvfb.h"
 #include "paint.h"
 #include "shell/appearance.h"
 #include "shell/gtk/start.h"
 #include "support/process.h"
-#include "support/temp_dir.h"
 #include "test_app.h"
 
 namespace velmora {
 namespace {
 
-std::int64_t now_ns() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
-
-std::string self_path() {
-  char buf[4096];
-  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
-}
+using bench::child_env;
+using bench::now_ns;
+using bench::self_path;
 
 constexpr const char kBridgeProbe[] = R"JS(
   while (!window.velmora) await new Promise(r => setTimeout(r, 0));
@@ -102,21 +93,13 @@ constexpr const char kBridgeProbe[] = R"JS(
   shell::gtk::start_application(e2e::test_parts(), std::move(hooks));
 }
 
-std::map<std::string, std::optional<std::string>> fresh_env(const testing::TempDataRoot& home) {
-  return {{"XDG_DATA_HOME", home.home()},
-          {"XDG_CACHE_HOME", home.home() + "/cache"},
-          {"XDG_CONFIG_HOME", home.home() + "/config"},
-          {"GSETTINGS_BACKEND", "memory"},
-          {"MESA_SHADER_CACHE_DISABLE", "true"}};
-}
-
 // One fresh start of the child `mode`; the first nanoseconds it prints are the iteration's time.
 // A second figure, the nanoseconds to the finished load, gives the counter "paint_after_load_ms".
 void time_fresh_start(benchmark::State& state, const char* mode,
                       std::map<std::string, std::optional<std::string>> extra_env = {}) {
   for (auto _ : state) {
     testing::TempDataRoot home;
-    auto env = fresh_env(home);
+    auto env = child_env(home);
     env.merge(extra_env);
     const auto r = testing::run_process({self_path(), mode, std::to_string(now_ns())}, env);
     double ns = 0, loaded_ns = 0;
@@ -144,7 +127,7 @@ BENCHMARK(BM_StartupToFirstPaint)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1
 void BM_Bridge(benchmark::State& state) {
   for (auto _ : state) {
     testing::TempDataRoot home;
-    const auto r = testing::run_process({self_path(), "--child-bridge"}, fresh_env(home));
+    const auto r = testing::run_process({self_path(), "--child-bridge"}, child_env(home));
     const auto figures = nlohmann::json::parse(r.out, nullptr, false);
     if (r.status != 0 || !figures.is_object()) {
       state.SkipWithError("the bridge probe failed");
@@ -166,19 +149,7 @@ int main(int argc, char** argv) {
   if (mode == "--child-startup" && argc > 2) velmora::child_startup(std::atoll(argv[2]));
   if (mode == "--child-first-paint" && argc > 2) velmora::child_first_paint(std::atoll(argv[2]));
   if (mode == "--child-bridge") velmora::child_bridge();
-  if (!std::getenv("VELMORA_BENCH_XVFB")) {
-    // Always on a private Xvfb of the size the window is measured on, never the user's display.
-    setenv("VELMORA_BENCH_XVFB", "1", 1);
-    std::vector<char*> args = {const_cast<char*>(XVFB_RUN), const_cast<char*>("-a"), const_cast<char*>("-s"),
-                               const_cast<char*>("-screen 0 1920x1080x24")};
-    const std::string self = velmora::self_path();
-    args.push_back(const_cast<char*>(self.c_str()));
-    for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
-    args.push_back(nullptr);
-    execv(XVFB_RUN, args.data());
-    std::perror("xvfb-run");
-    return 1;
-  }
+  velmora::bench::run_on_private_xvfb(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
