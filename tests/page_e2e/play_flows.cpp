@@ -4,8 +4,6 @@
 #include <sqlite3.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 #include "shell/gtk/downloads.h"
@@ -145,11 +143,6 @@ void insert_stm(const std::string& card_id, const std::vector<std::string>& cont
   }
   sqlite3_finalize(st);
   sqlite3_close(db);
-}
-
-std::string file_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // The card of the turn flows: a narrative module, an inner voice and a sidebar status.

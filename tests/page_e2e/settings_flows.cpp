@@ -5,8 +5,6 @@
 // kept state folder (settings_first, then settings_second).
 #include <atomic>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -54,11 +52,6 @@ constexpr const char kTest[] =
     "await click('model-test');"
     "const r = await waitFor('the result', () => { const e = $('model-test-result'); return e && e.dataset.state !== 'testing' && e; });"
     "return [r.dataset.state, r.textContent, r.getAttribute('role')];";
-
-std::string file_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 }  // namespace
 

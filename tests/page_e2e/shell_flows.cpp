@@ -1,7 +1,6 @@
 // The shell's downloads and file chooser, as the page uses them.
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "shell/gtk/downloads.h"
 #include "suite.h"
@@ -11,11 +10,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-std::string file_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // A 1×1 PNG.
 constexpr unsigned char kPng[] = {
@@ -33,22 +27,14 @@ VELMORA_PAGE_FLOWS(shell) {
 
   s.flow("download", [&] {
     const fs::path folder = shell::gtk::download_folder();
-    const std::string save = R"JS(
-      const a = document.createElement("a");
-      a.href = URL.createObjectURL(new Blob([text], { type: "text/plain" }));
-      if (name !== null) a.download = name;
-      document.body.append(a);
-      a.click();
-      a.remove();
-      return location.href;
-    )JS";
-    s.page("a blob link with download", "const name = '对话.txt', text = 'first';" + save, [](const json&) {});
+    const auto save = [](const std::string& args) { return std::string(kClickBlobLink) + "clickBlobLink(" + args + ");"; };
+    s.do_page("a blob link with download", save("'对话.txt', 'first'"));
     s.h.wait_until("saved into the download folder", [folder] { return file_text(folder / "对话.txt") == "first"; });
-    s.page("the same name again", "const name = '对话.txt', text = 'second';" + save, [](const json&) {});
+    s.do_page("the same name again", save("'对话.txt', 'second'"));
     s.h.wait_until("the second gets \" (1)\"", [folder] { return file_text(folder / "对话 (1).txt") == "second"; });
     s.expect_page("a blob link without download leaves the page where it was",
-                  "const before = location.href; const name = null, text = 'third'; await (async () => {" + save +
-                      "})(); await sleep(500); return [location.href === before, !!$('card-list-view')];",
+                  "const before = location.href;" + save("null, 'third'") +
+                      "await sleep(500); return [location.href === before, !!$('card-list-view')];",
                   json{true, true});
   });
 

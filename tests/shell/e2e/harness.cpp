@@ -1,6 +1,8 @@
 #include "harness.h"
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 
 namespace velmora::e2e {
 namespace {
@@ -159,6 +161,11 @@ std::string violation_counter_script() {
 }
 
 std::filesystem::path screenshot_folder() { return std::filesystem::current_path() / "screenshots"; }
+
+std::string file_text(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 void Harness::run(WebKitWebView* view, std::function<void(int, int)> finish) {
   view_ = view;

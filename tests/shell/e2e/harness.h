@@ -61,4 +61,21 @@ inline constexpr char kReadViolations[] = "return window.__velmoraE2eViolations(
 // "screenshots" in the working directory: CTest runs each test in its own build folder.
 std::filesystem::path screenshot_folder();
 
+// The bytes of `file`; empty when it cannot be read.
+std::string file_text(const std::filesystem::path& file);
+
+// A function for js() bodies: clickBlobLink(name, text) clicks a link to a text/plain blob of
+// `text` that downloads as `name` (a plain link when null), removes it and returns its URL.
+inline constexpr char kClickBlobLink[] = R"JS(
+function clickBlobLink(name, text) {
+  const a = document.createElement("a");
+  a.href = URL.createObjectURL(new Blob([text], { type: "text/plain" }));
+  if (name !== null) a.download = name;
+  document.body.append(a);
+  a.click();
+  a.remove();
+  return a.href;
+}
+)JS";
+
 }  // namespace velmora::e2e

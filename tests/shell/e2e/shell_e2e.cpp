@@ -83,10 +83,7 @@ struct FakeBrowser {
     fs::create_directories(config);
     std::ofstream(config / "mimeapps.list") << "[Default Applications]\nx-scheme-handler/https=fake-browser.desktop\n";
   }
-  std::string opened() const {
-    std::ifstream in(marker);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string opened() const { return file_text(marker); }
 };
 
 const char kPolicyProbe[] = R"JS(
@@ -178,8 +175,7 @@ void add_data_root_checks(Harness& h) {
     next();
   });
   h.add([&h, root](Harness::Next next) {
-    std::ifstream in(root / "logs/error.log");
-    const std::string log(std::istreambuf_iterator<char>(in), {});
+    const std::string log = file_text(root / "logs/error.log");
     static const std::regex line(R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] \[INFO\] 日志系统已初始化\n)");
     h.expect("data root: the log holds its start-up line", std::regex_match(log, line), log);
     h.expect("data root: data.db is private",
@@ -420,13 +416,6 @@ void add_dialog_checks(Harness& h, ScriptedChooser& chooser) {
   });
 }
 
-// The bytes of a file, or "(missing)".
-std::string file_text(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return "(missing)";
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Blob downloads land in the run's temporary download folder, never over a file; a blob link
 // without "download" leaves the page where it was.
 void add_download_checks(Harness& h) {
@@ -437,21 +426,16 @@ void add_download_checks(Harness& h) {
     h.expect("downloads: the download folder is the run's own", false, folder.string());
     return;
   }
-  const std::string save = R"JS(
-      window.__e2eStay = "here";
-      const a = document.createElement("a");
-      a.href = URL.createObjectURL(new Blob([text], {type: "text/plain"}));
-      if (name !== null) a.download = name;
-      document.body.appendChild(a);
-      a.click();
-      a.remove();
-      return a.href.startsWith("blob:velmora://localhost/");
-    )JS";
-  h.expect_js("downloads: a blob link with download", "const name = 'a.txt', text = 'first';" + save, true);
+  // Clicks a blob link of `args` (name, text); true when its URL is a blob of the page's origin.
+  const auto save = [](const std::string& args) {
+    return std::string(kClickBlobLink) + "window.__e2eStay = 'here'; return clickBlobLink(" + args +
+           ").startsWith('blob:velmora://localhost/');";
+  };
+  h.expect_js("downloads: a blob link with download", save("'a.txt', 'first'"), true);
   h.wait_until("downloads: saved into the download folder", [folder] { return file_text(folder / "a.txt") == "first"; });
-  h.expect_js("downloads: the same name again", "const name = 'a.txt', text = 'second';" + save, true);
+  h.expect_js("downloads: the same name again", save("'a.txt', 'second'"), true);
   h.wait_until("downloads: the second gets \" (1)\"", [folder] { return file_text(folder / "a (1).txt") == "second"; });
-  h.expect_js("downloads: a blob link without download", "const name = null, text = 'third';" + save, true);
+  h.expect_js("downloads: a blob link without download", save("null, 'third'"), true);
   h.wait_until("downloads: the linked blob is saved too", [folder] {
     for (const auto& e : fs::directory_iterator(folder))
       if (file_text(e.path()) == "third") return true;
