@@ -2,7 +2,6 @@
 // library), the live preview's isolation and fallbacks, the cover's limits, the AI review against
 // the fake provider, and leaving with unsaved edits.
 #include <gdk-pixbuf/gdk-pixbuf.h>
-#include <sqlite3.h>
 
 #include <cstring>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "db_rows.h"
 #include "suite.h"
 
 namespace velmora::e2e {
@@ -199,19 +199,10 @@ fs::path fixture_card() {
 
 // One assistant message of the card in the chat history, straight into data.db.
 void seed_reply(const std::string& card_id) {
-  sqlite3* db = nullptr;
-  if (sqlite3_open((Suite::data_root() / "data.db").c_str(), &db) == SQLITE_OK) {
-    sqlite3_busy_timeout(db, 5000);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO chat_messages (message_id, card_id, role, content, created_at) "
-                       "VALUES ('e2e-reply', ?1, 'assistant', '雾散了。', '2026-01-01T00:00:00+00:00')",
-                       -1, &st, nullptr);
-    sqlite3_bind_text(st, 1, card_id.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_step(st);
-    sqlite3_finalize(st);
-  }
-  sqlite3_close(db);
+  insert_rows(Suite::data_root(),
+              "INSERT INTO chat_messages (message_id, card_id, role, content, created_at) "
+              "VALUES ('e2e-reply', ?1, 'assistant', '雾散了。', '2026-01-01T00:00:00+00:00')",
+              {{card_id}});
 }
 
 }  // namespace

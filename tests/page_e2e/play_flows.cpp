@@ -1,11 +1,10 @@
 // The play view against the fake provider: turns that stream into modules and the sidebar, stop,
 // regenerate, edit, the intro page and the player form, memories, the card stylesheet, save
 // slots, the chat export and a runaway world-book pattern.
-#include <sqlite3.h>
-
 #include <filesystem>
 #include <memory>
 
+#include "db_rows.h"
 #include "shell/gtk/downloads.h"
 #include "suite.h"
 
@@ -121,28 +120,14 @@ void setup(Suite& s) {
 
 // Inserts short-term memories of `card_id` straight into data.db, as nothing in the program does.
 void insert_stm(const std::string& card_id, const std::vector<std::string>& contents) {
-  sqlite3* db = nullptr;
-  sqlite3_open((Suite::data_root() / "data.db").c_str(), &db);
-  sqlite3_busy_timeout(db, 5000);
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO memories (id, card_id, memory_type, content, source_module_id, created_at) "
-                     "VALUES (?1, ?2, 'stm', ?3, '', ?4)",
-                     -1, &st, nullptr);
-  int i = 0;
-  for (const std::string& c : contents) {
-    const std::string id = "00000000-0000-4000-8000-00000000000" + std::to_string(i);
-    const std::string at = "2026-01-01T00:00:0" + std::to_string(i) + "+00:00";
-    sqlite3_bind_text(st, 1, id.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 2, card_id.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 3, c.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 4, at.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_step(st);
-    sqlite3_reset(st);
-    ++i;
-  }
-  sqlite3_finalize(st);
-  sqlite3_close(db);
+  std::vector<std::vector<std::string>> rows;
+  for (std::size_t i = 0; i < contents.size(); ++i)
+    rows.push_back({"00000000-0000-4000-8000-00000000000" + std::to_string(i), card_id, contents[i],
+                    "2026-01-01T00:00:0" + std::to_string(i) + "+00:00"});
+  insert_rows(Suite::data_root(),
+              "INSERT INTO memories (id, card_id, memory_type, content, source_module_id, created_at) "
+              "VALUES (?1, ?2, 'stm', ?3, '', ?4)",
+              rows);
 }
 
 // The card of the turn flows: a narrative module, an inner voice and a sidebar status.
