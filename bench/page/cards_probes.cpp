@@ -21,7 +21,6 @@ VELMORA_PAGE_PROBE(card_list_2000) {
 
       baselines.push(plainRowsMs(names));
     }
-    const median = (v) => v.sort((a, b) => a - b)[v.length >> 1];
     return { ms: median(runs), baseline_ms: median(baselines) };
   )JS"};
 }

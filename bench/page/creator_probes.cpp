@@ -27,7 +27,6 @@ const openCreator = async (id) => {
   if ($("leave-dialog")) await click("leave-discard", $("leave-dialog"));
   await waitFor("the creator", () => $("creator-view")?.dataset.cardId === id && $("card-name"), 60000);
 };
-const median = (v) => [...v].sort((a, b) => a - b)[v.length >> 1];
 )JS";
 
 VELMORA_PAGE_PROBE(creator_keystroke) {
@@ -114,28 +113,10 @@ VELMORA_PAGE_PROBE(creator_save) {
   )JS"};
 }
 
-// Reports a probe's figures: its time, and its ratio to the baseline against `target`.
-void ratio_case(benchmark::State& state, const char* probe, double target) {
-  for (auto _ : state) {
-    const auto f = run_probe(probe);
-    const double ms = f.is_object() ? f.value("ms", 0.0) : 0, base = f.is_object() ? f.value("baseline_ms", 0.0) : 0;
-    if (ms <= 0 || base <= 0) {
-      state.SkipWithError("the probe failed");
-      break;
-    }
-    state.SetIterationTime(ms / 1e3);
-    state.counters["baseline_ms"] = base;
-    state.counters["ratio"] = ms / base;
-    state.counters["target"] = target;
-    state.counters["met"] = ms / base <= target;
-    if (f.contains("bytes")) state.counters["card_bytes"] = f["bytes"].get<double>();
-  }
-}
-
-void BM_CreatorKeystroke(benchmark::State& state) { ratio_case(state, "creator_keystroke", 1.5); }
+void BM_CreatorKeystroke(benchmark::State& state) { report_probe(state, "creator_keystroke", 1.5); }
 BENCHMARK(BM_CreatorKeystroke)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_CreatorSave(benchmark::State& state) { ratio_case(state, "creator_save", 1.25); }
+void BM_CreatorSave(benchmark::State& state) { report_probe(state, "creator_save", 1.25, {{"card_bytes", "bytes"}}); }
 BENCHMARK(BM_CreatorSave)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_CreatorPreviewReloads(benchmark::State& state) {

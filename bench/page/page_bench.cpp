@@ -118,10 +118,7 @@ void BM_FirstPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstPaint)->Arg(5)->ArgName("starts")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_CardList2000(benchmark::State& state) {
-  for (auto _ : state)
-    if (report_probe(state, "card_list_2000", 2.0).is_null()) break;
-}
+void BM_CardList2000(benchmark::State& state) { report_probe(state, "card_list_2000", 2.0); }
 BENCHMARK(BM_CardList2000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The main JavaScript bundle as built (minified), in bytes.

@@ -1,13 +1,10 @@
 // The play view: a 2,000-message history (route entry, and the reload after a turn), 10,000
 // streamed deltas (total time, commits against frames, frame intervals) and the prompt of a card
 // with 500 world-book entries and 200 memories. Each baseline is measured in the same child.
-#include <sqlite3.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,6 +12,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "db_rows.h"
 #include "probe.h"
 #include "support/fake_provider/fake_provider.h"
 
@@ -28,42 +26,6 @@ using testing::ScriptedResponse;
 using testing::Step;
 
 constexpr char kCardId[] = "00000000-0000-4000-8000-0000000000aa";
-
-class Db {
- public:
-  explicit Db(const fs::path& root) {
-    if (sqlite3_open((root / "data.db").c_str(), &db_) != SQLITE_OK) throw std::runtime_error("open data.db");
-    sqlite3_busy_timeout(db_, 5000);
-    exec("BEGIN");
-  }
-  ~Db() {
-    exec("COMMIT");
-    sqlite3_close(db_);
-  }
-  void exec(const char* sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-      const std::string text = error ? error : "?";
-      sqlite3_free(error);
-      throw std::runtime_error(text);
-    }
-  }
-  // Runs `sql` once per row of texts.
-  void insert(const char* sql, const std::vector<std::vector<std::string>>& rows) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db_));
-    for (const auto& row : rows) {
-      for (std::size_t i = 0; i < row.size(); ++i)
-        sqlite3_bind_text(st, static_cast<int>(i + 1), row[i].c_str(), -1, SQLITE_TRANSIENT);
-      if (sqlite3_step(st) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
-      sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-  }
-
- private:
-  sqlite3* db_ = nullptr;
-};
 
 json module(const std::string& id, const std::string& title, bool sidebar = false) {
   return {{"moduleId", id},    {"title", title},   {"contentTemplate", ""}, {"defaultCollapsed", false},
@@ -104,18 +66,19 @@ json base_card() {
 void seed(const fs::path& root, const json& card, const std::vector<std::pair<std::string, std::string>>& history,
           const FakeProvider& provider) {
   std::ofstream(root / "cards" / (std::string(kCardId) + ".rp-card.json")) << card.dump(2);
-  Db db(root);
-  db.insert("INSERT INTO cards VALUES (?1, ?2, ?3, ?3, 1)", {{kCardId, card["cardName"].get<std::string>(), "2026-01-01T00:00:00Z"}});
+  e2e::insert_rows(root, "INSERT INTO cards VALUES (?1, ?2, ?3, ?3, 1)",
+                   {{kCardId, card["cardName"].get<std::string>(), "2026-01-01T00:00:00Z"}});
   std::vector<std::vector<std::string>> rows;
   for (std::size_t i = 0; i < history.size(); ++i)
     rows.push_back({fmt::format("00000000-0000-4000-9000-{:012}", i), kCardId, history[i].first, history[i].second,
                     fmt::format("2026-01-01T00:00:00.{:06}Z", i)});
-  db.insert("INSERT INTO chat_messages (message_id, card_id, role, content, created_at) VALUES (?1, ?2, ?3, ?4, ?5)", rows);
+  e2e::insert_rows(root, "INSERT INTO chat_messages (message_id, card_id, role, content, created_at) VALUES (?1, ?2, ?3, ?4, ?5)",
+                   rows);
   const json model = {{"modelId", "bench"}, {"alias", "bench"}, {"apiKey", "k"}, {"apiBaseUrl", provider.base_url()},
                       {"modelName", "bench-model"}, {"inputPricePerMillion", 0}, {"outputPricePerMillion", 0},
                       {"contextWindowSize", 0}, {"enableAdvancedTokenStats", false}, {"provider", nullptr}};
-  db.insert("INSERT OR REPLACE INTO global_settings (key, value) VALUES (?1, ?2)",
-            {{"models", json::array({model}).dump()}, {"default_model_id", "bench"}});
+  e2e::insert_rows(root, "INSERT OR REPLACE INTO global_settings (key, value) VALUES (?1, ?2)",
+                   {{"models", json::array({model}).dump()}, {"default_model_id", "bench"}});
 }
 
 std::string sse(const std::string& delta) {
@@ -158,7 +121,6 @@ constexpr char kHelpers[] = R"JS(
 const cardId = "00000000-0000-4000-8000-0000000000aa";
 const count = () => document.querySelectorAll('[data-testid="chat-message"]').length;
 const inPlay = () => $("play-view")?.dataset.cardId === cardId && $("chat-input");
-const median = (v) => [...v].sort((a, b) => a - b)[v.length >> 1];
 const p95 = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length * 0.95)];
 // Waits for `fn`; a timeout names what the page shows instead.
 async function until(what, fn) {
@@ -336,13 +298,13 @@ VELMORA_PAGE_PROBE(play_prompt_500) {
                   history.emplace_back("assistant", fmt::format("【正文开始】雾从港口漫上来，钟楼敲了{}下，渔夫说潮水要涨了。【正文结束】", i));
                 }
                 seed(root, card, history, provider);
-                Db db(root);
                 std::vector<std::vector<std::string>> rows;
                 for (int i = 0; i < 200; ++i)
                   rows.push_back({fmt::format("00000000-0000-4000-a000-{:012}", i), kCardId, i < 40 ? "stm" : i < 160 ? "ltm" : "cm",
                                   fmt::format("第{}条记忆：在{}见过林，他提起了{}。", i, words[i % 10], words[(i + 3) % 10]),
                                   fmt::format("2026-01-01T00:00:00.{:06}Z", i)});
-                db.insert("INSERT INTO memories (id, card_id, memory_type, content, created_at) VALUES (?1, ?2, ?3, ?4, ?5)", rows);
+                e2e::insert_rows(root, "INSERT INTO memories (id, card_id, memory_type, content, created_at) VALUES (?1, ?2, ?3, ?4, ?5)",
+                                 rows);
               },
           .body = std::string(kHelpers) + R"JS(
     await openPlay();
@@ -363,55 +325,34 @@ VELMORA_PAGE_PROBE(play_prompt_500) {
 
 namespace {
 
-// Reports `ms` against `baseline_ms` (both from one child) as the ratio and its target.
-void ratio(benchmark::State& state, const json& f, const char* ms, const char* baseline, double target) {
-  const double a = f.value(ms, 0.0), b = f.value(baseline, 0.0);
-  state.SetIterationTime(a / 1e3);
-  state.counters["baseline_ms"] = b;
-  state.counters["ratio"] = b > 0 ? a / b : 0;
-  state.counters["target"] = target;
-  state.counters["met"] = b > 0 && a / b <= target ? 1 : 0;
-}
-
-json probe_or_skip(benchmark::State& state, const char* name) {
-  json f = run_probe(name);
-  if (!f.is_object()) state.SkipWithError("the probe failed");
-  return f;
-}
-
 // The history probe runs once; its two cases report from the same child.
-const json& history_figures(benchmark::State& state) {
-  static json f = probe_or_skip(state, "play_history_2000");
+const json& history_figures() {
+  static const json f = run_probe("play_history_2000");
   return f;
 }
 
-void BM_PlayHistory2000(benchmark::State& state) {
-  for (auto _ : state)
-    if (const json& f = history_figures(state); f.is_object()) ratio(state, f, "ms", "baseline_ms", 3.0);
-}
+void BM_PlayHistory2000(benchmark::State& state) { report_figures(state, history_figures(), "ms", "baseline_ms", 3.0); }
 BENCHMARK(BM_PlayHistory2000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_PlayReload2000(benchmark::State& state) {
-  for (auto _ : state)
-    if (const json& f = history_figures(state); f.is_object()) ratio(state, f, "reload_ms", "ms", 0.2);
-}
+void BM_PlayReload2000(benchmark::State& state) { report_figures(state, history_figures(), "reload_ms", "ms", 0.2); }
 BENCHMARK(BM_PlayReload2000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
-const json& stream_figures(benchmark::State& state) {
-  static json f = probe_or_skip(state, "play_stream_10000");
+// Likewise the stream probe.
+const json& stream_figures() {
+  static const json f = run_probe("play_stream_10000");
   return f;
 }
 
-void BM_PlayStream10000(benchmark::State& state) {
-  for (auto _ : state)
-    if (const json& f = stream_figures(state); f.is_object()) ratio(state, f, "ms", "baseline_ms", 1.25);
-}
+void BM_PlayStream10000(benchmark::State& state) { report_figures(state, stream_figures(), "ms", "baseline_ms", 1.25); }
 BENCHMARK(BM_PlayStream10000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_PlayStreamCommits(benchmark::State& state) {
+  const json& f = stream_figures();
   for (auto _ : state) {
-    const json& f = stream_figures(state);
-    if (!f.is_object()) continue;
+    if (!f.is_object()) {
+      state.SkipWithError("the probe failed");
+      break;
+    }
     const double commits = f.value("commits", 0.0), frames = f.value("frames", 0.0);
     state.counters["commits"] = commits;
     state.counters["frames"] = frames;
@@ -421,23 +362,13 @@ void BM_PlayStreamCommits(benchmark::State& state) {
 BENCHMARK(BM_PlayStreamCommits)->Iterations(1);
 
 void BM_PlayStreamFrameP95(benchmark::State& state) {
-  for (auto _ : state) {
-    const json f = probe_or_skip(state, "play_stream_frames");
-    if (!f.is_object()) continue;
-    ratio(state, f, "p95_ms", "idle_p95_ms", 2.0);
-    state.counters["frames"] = f.value("streaming_frames", 0.0);
-    state.counters["commits"] = f.value("commits", 0.0);
-  }
+  report_figures(state, run_probe("play_stream_frames"), "p95_ms", "idle_p95_ms", 2.0,
+                 {{"frames", "streaming_frames"}, {"commits"}});
 }
 BENCHMARK(BM_PlayStreamFrameP95)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_PlayPrompt500(benchmark::State& state) {
-  for (auto _ : state) {
-    const json f = probe_or_skip(state, "play_prompt_500");
-    if (!f.is_object()) continue;
-    ratio(state, f, "ms", "baseline_ms", 5.0);
-    state.counters["json_chars"] = f.value("json_chars", 0.0);
-  }
+  report_figures(state, run_probe("play_prompt_500"), "ms", "baseline_ms", 5.0, {{"json_chars"}});
 }
 BENCHMARK(BM_PlayPrompt500)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -1,14 +1,14 @@
 #include "probe.h"
 
-#include <sqlite3.h>
-
 #include <cstdio>
+#include <cstdlib>
 #include <map>
-#include <stdexcept>
+#include <vector>
 
 #include <fmt/format.h>
 
 #include "bench/support/child_process.h"
+#include "db_rows.h"
 #include "driver.h"
 #include "shell/gtk/start.h"
 #include "support/process.h"
@@ -23,14 +23,10 @@ std::map<std::string, ProbeFn>& probes() {
   return all;
 }
 
-void exec(sqlite3* db, const char* sql) {
-  char* error = nullptr;
-  if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-    const std::string text = error ? error : "?";
-    sqlite3_free(error);
-    throw std::runtime_error(text);
-  }
-}
+// What every probe body gets besides the page driver.
+constexpr char kProbeHelpers[] = R"JS(
+const median = (v) => [...v].sort((a, b) => a - b)[v.length >> 1];
+)JS";
 
 }  // namespace
 
@@ -59,14 +55,23 @@ void report_ratio(benchmark::State& state, double ms, double baseline_ms, double
   state.counters["met"] = ms / baseline_ms <= target ? 1 : 0;
 }
 
-nlohmann::json report_probe(benchmark::State& state, const std::string& name, double target) {
-  const auto f = run_probe(name);
-  if (!f.is_object()) {
-    state.SkipWithError("the probe failed");
-    return nullptr;
+void report_figures(benchmark::State& state, const nlohmann::json& figures, const char* ms_key,
+                    const char* baseline_key, double target, std::initializer_list<FigureCounter> counters) {
+  for (auto _ : state) {
+    if (!figures.is_object()) {
+      state.SkipWithError("the probe failed");
+      break;
+    }
+    report_ratio(state, figures.value(ms_key, 0.0), figures.value(baseline_key, 0.0), target);
+    for (const FigureCounter& c : counters) state.counters[c.name] = figures.value(c.from ? c.from : c.name, 0.0);
   }
-  report_ratio(state, f.value("ms", 0.0), f.value("baseline_ms", 0.0), target);
-  return f;
+}
+
+nlohmann::json report_probe(benchmark::State& state, const std::string& name, double target,
+                            std::initializer_list<FigureCounter> counters) {
+  nlohmann::json figures = run_probe(name);
+  report_figures(state, figures, "ms", "baseline_ms", target, counters);
+  return figures;
 }
 
 void probe_child(const std::string& name) {
@@ -88,7 +93,7 @@ void probe_child(const std::string& name) {
     static bool started = false;
     if (started) return;
     started = true;
-    const std::string body = std::string(e2e::kPageDriver) +
+    const std::string body = std::string(e2e::kPageDriver) + kProbeHelpers +
                              "await waitFor('boot', () => document.documentElement.dataset.ready, 60000);\n" +
                              "const figures = await (async () => {" + probe.body + "})();\n" +
                              "return JSON.stringify(figures);";
@@ -114,25 +119,11 @@ void probe_child(const std::string& name) {
 void seed_cards(const std::filesystem::path& data_root, int count) {
   static const char* const names[] = {"雾港", "Alpha", "长夜将明", "The Lighthouse", "青石巷", "Midnight Train",
                                       "山海异闻录", "bravo", "星落之城", "Ashen Crown"};
-  sqlite3* db = nullptr;
-  if (sqlite3_open((data_root / "data.db").c_str(), &db) != SQLITE_OK) throw std::runtime_error("open data.db");
-  exec(db, "BEGIN");
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, "INSERT INTO cards VALUES (?1, ?2, ?3, ?3, ?4)", -1, &st, nullptr);
-  for (int i = 0; i < count; ++i) {
-    const std::string id = fmt::format("00000000-0000-4000-8000-{:012}", i);
-    const std::string name = fmt::format("{} {}", names[i % std::size(names)], i);
-    const std::string at = fmt::format("2026-01-01T00:00:00.{:06}+00:00", count - i);
-    sqlite3_bind_text(st, 1, id.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 2, name.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 3, at.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int(st, 4, i % 5);
-    if (sqlite3_step(st) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
-    sqlite3_reset(st);
-  }
-  sqlite3_finalize(st);
-  exec(db, "COMMIT");
-  sqlite3_close(db);
+  std::vector<std::vector<std::string>> rows;
+  for (int i = 0; i < count; ++i)
+    rows.push_back({fmt::format("00000000-0000-4000-8000-{:012}", i), fmt::format("{} {}", names[i % std::size(names)], i),
+                    fmt::format("2026-01-01T00:00:00.{:06}+00:00", count - i), std::to_string(i % 5)});
+  e2e::insert_rows(data_root, "INSERT INTO cards VALUES (?1, ?2, ?3, ?3, ?4)", rows);
 }
 
 }  // namespace velmora::bench

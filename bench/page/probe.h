@@ -9,11 +9,13 @@
 //             .body = "…; return {figure: 1.5};"};
 //   }
 //
-// and benchmarks that call run_probe("name"). Bodies get the page driver's helpers (driver.h).
+// and benchmarks that report it (report_probe). Bodies get the page driver's helpers (driver.h)
+// and median(list).
 #pragma once
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -42,12 +44,27 @@ struct ProbeRegistrar {
 nlohmann::json run_probe(const std::string& name);
 
 // Reports `ms` as the iteration's time against `baseline_ms`: the ratio, `target` and whether it
-// is met; marks the benchmark skipped when either is missing.
+// is met; marks the benchmark skipped when either is missing (not above 0).
 void report_ratio(benchmark::State& state, double ms, double baseline_ms, double target);
 
-// Runs probe `name` and reports its "ms" against its "baseline_ms" (report_ratio). Returns its
-// figures for further counters, or null when the probe failed.
-nlohmann::json report_probe(benchmark::State& state, const std::string& name, double target);
+// A counter copied from a probe's figures: counters[name] = figures[from], where `from` defaults
+// to `name`; 0 when the figure is missing.
+struct FigureCounter {
+  const char* name;
+  const char* from = nullptr;
+};
+
+// The whole body of a benchmark of `figures` (run_probe's): in each iteration reports
+// figures[ms_key] against figures[baseline_key] (report_ratio) and copies `counters`. Skips the
+// benchmark when `figures` is not an object (the probe failed).
+void report_figures(benchmark::State& state, const nlohmann::json& figures, const char* ms_key,
+                    const char* baseline_key, double target, std::initializer_list<FigureCounter> counters = {});
+
+// The whole body of a probe's benchmark: runs probe `name` and reports its "ms" against its
+// "baseline_ms" (report_figures). Returns its figures for counters computed from them, or null
+// when the probe failed.
+nlohmann::json report_probe(benchmark::State& state, const std::string& name, double target,
+                            std::initializer_list<FigureCounter> counters = {});
 
 // A probe body's baseline of a list: `plainRowsMs(names)` puts the names into a fresh <ul> as plain
 // rows in one assignment and one layout read, and returns the milliseconds that took.
@@ -69,8 +86,8 @@ function plainRowsMs(names) {
 // The child side: `velmora_bench_page --probe NAME`. Never returns.
 [[noreturn]] void probe_child(const std::string& name);
 
-// Seeding helpers: inserts `count` card index rows (list_cards reads only the index), named
-// from `names` in turn, the newest first.
+// Seeding helpers (e2e::insert_rows writes other rows): inserts `count` card index rows
+// (list_cards reads only the index) with names of mixed scripts, the newest first.
 void seed_cards(const std::filesystem::path& data_root, int count);
 
 }  // namespace velmora::bench

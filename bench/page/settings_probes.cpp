@@ -8,7 +8,6 @@
 // in the shipped page.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <glib.h>
-#include <sqlite3.h>
 
 #include <memory>
 #include <stdexcept>
@@ -18,6 +17,7 @@
 
 #include "probe.h"
 #include "core/logger.h"
+#include "db_rows.h"
 #include "services/asset_service.h"
 #include "support/fake_provider/fake_provider.h"
 #include "translation_echo.h"
@@ -40,25 +40,13 @@ void seed_translator(const std::filesystem::path& root) {
                                         {"modelName", "m-1"},         {"inputPricePerMillion", 0},
                                         {"outputPricePerMillion", 0}, {"contextWindowSize", 0},
                                         {"enableAdvancedTokenStats", false}, {"provider", nullptr}};
-  sqlite3* db = nullptr;
-  if (sqlite3_open((root / "data.db").c_str(), &db) != SQLITE_OK) throw std::runtime_error("open data.db");
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO global_settings (key, value) VALUES (?1, ?2)", -1, &st, nullptr);
-  for (const auto& [key, value] : {std::pair<std::string, std::string>{"models", "[" + model.dump() + "]"},
-                                   {"default_model_id", "m-bench"}}) {
-    sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 2, value.c_str(), -1, SQLITE_TRANSIENT);
-    if (sqlite3_step(st) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
-    sqlite3_reset(st);
-  }
-  sqlite3_finalize(st);
-  sqlite3_close(db);
+  e2e::insert_rows(root, "INSERT OR REPLACE INTO global_settings (key, value) VALUES (?1, ?2)",
+                   {{"models", "[" + model.dump() + "]"}, {"default_model_id", "m-bench"}});
 }
 
 // Helpers of the translation bodies: translate `code` through the settings screen and wait until
-// the list shows it; the median of a list.
+// the list shows it.
 const std::string kTranslateHelpers = std::string("const PREFIX = ") + nlohmann::json(kPrefix).dump() + R"JS(;
-const median = (v) => [...v].sort((a, b) => a - b)[v.length >> 1];
 const listed = (code) => $$("cached-language-item").some((e) => e.dataset.lang === code);
 async function translateInPage(code) {
   await fill("translate-code", code);
@@ -160,7 +148,6 @@ VELMORA_PAGE_PROBE(asset_library_200) {
                 g_object_unref(pixbuf);
               },
           .body = std::string(kPlainRows) + "const id = " + nlohmann::json(kCardId).dump() + R"JS(;
-    const median = (v) => [...v].sort((a, b) => a - b)[v.length >> 1];
     const rows = () => $$("asset-item");
     // The list is open when its rows fill the window (or every row is there).
     const filled = () => {
@@ -197,35 +184,17 @@ VELMORA_PAGE_PROBE(asset_library_200) {
 namespace {
 
 void BM_TranslateLanguage(benchmark::State& state) {
-  for (auto _ : state) {
-    const auto f = report_probe(state, "translation", 1.2);
-    if (f.is_null()) break;
-    state.counters["batches"] = f.value("batches", 0);
-    state.counters["texts"] = f.value("texts", 0);
-  }
+  report_probe(state, "translation", 1.2, {{"batches"}, {"texts"}});
 }
 BENCHMARK(BM_TranslateLanguage)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_ApplyLanguage(benchmark::State& state) {
-  for (auto _ : state) {
-    const auto f = report_probe(state, "apply_language", 3.0);
-    if (f.is_null()) break;
-    state.counters["texts"] = f.value("texts", 0);
-  }
-}
+void BM_ApplyLanguage(benchmark::State& state) { report_probe(state, "apply_language", 3.0, {{"texts"}}); }
 BENCHMARK(BM_ApplyLanguage)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Also: the thumbnails read at opening are at most the rows in view plus one.
 void BM_AssetLibrary200(benchmark::State& state) {
-  for (auto _ : state) {
-    const auto f = report_probe(state, "asset_library_200", 2.0);
-    if (f.is_null()) break;
-    const double calls = f.value("get_asset_calls", 0), rows = f.value("rows_in_view", 0);
-    state.counters["all_rows_ms"] = f.value("all_rows_ms", 0.0);
-    state.counters["get_asset_calls"] = calls;
-    state.counters["rows_in_view"] = rows;
-    state.counters["calls_met"] = calls <= rows + 1 ? 1 : 0;
-  }
+  const auto f = report_probe(state, "asset_library_200", 2.0, {{"all_rows_ms"}, {"get_asset_calls"}, {"rows_in_view"}});
+  if (f.is_object()) state.counters["calls_met"] = f.value("get_asset_calls", 0.0) <= f.value("rows_in_view", 0.0) + 1 ? 1 : 0;
 }
 BENCHMARK(BM_AssetLibrary200)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
