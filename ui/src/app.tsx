@@ -6,19 +6,17 @@ import { lazy } from "./components/lazy";
 import { language, t } from "./i18n";
 import { followRoutes, parseRoute, routeHref, type Route } from "./routes";
 import { useStore } from "./stores/store";
-import { AssetLibrary } from "./views/AssetLibrary";
 import { CardList } from "./views/CardList";
 import { Coming, NotFound } from "./views/Coming";
 import { PlayView } from "./views/play/PlayView";
-import { Settings } from "./views/Settings";
 import { onboardingDone, Welcome } from "./views/Welcome";
 
-// The creator studio is loaded when first opened: it is the largest view and most starts never
-// need it.
-const Creator = lazy(
-  () => import("./views/creator/Creator").then((m) => m.Creator),
-  () => <main class="page" aria-busy="true" />,
-);
+// Views that most starts never need are chunks of their own, loaded when first opened: the
+// creator studio, the settings and the asset library.
+const Loading = () => <main class="page" aria-busy="true" />;
+const Creator = lazy(() => import("./views/creator/Creator").then((m) => m.Creator), Loading);
+const Settings = lazy(() => import("./views/Settings").then((m) => m.Settings), Loading);
+const AssetLibrary = lazy(() => import("./views/AssetLibrary").then((m) => m.AssetLibrary), Loading);
 
 function useRoute(): Route {
   const [route, setRoute] = useState(() => parseRoute(location.hash));
