@@ -259,8 +259,8 @@ VELMORA_PAGE_FLOWS(creator) {
     )JS"),
                   json{true, {"丙", "甲", "乙"}});
     s.expect_page("the prompt preview tags the blocks' sections", creator(R"JS(
-      await click("inspection-toggle");
-      await el("prompt-inspection");
+      await click("prompt-preview-toggle");
+      await el("prompt-preview");
       const sections = $$("prompt-section").filter((e) => e.dataset.kind === "block");
       await click($("prompt-section-jump", sections[0]));
       return [sections.length, document.activeElement === $$("block-content")[0]];

@@ -42,7 +42,7 @@ export const creatorPrompt: Pack["creatorPrompt"] = {
       custom: "Custom variables",
     },
   },
-  inspection: {
+  promptPreview: {
     title: "Prompt preview",
     show: "Preview the system prompt",
     hide: "Hide the preview",

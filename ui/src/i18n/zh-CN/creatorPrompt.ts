@@ -40,7 +40,7 @@ export const creatorPrompt = {
       custom: "自定义变量",
     },
   },
-  inspection: {
+  promptPreview: {
     title: "提示词预览",
     show: "预览系统提示词",
     hide: "收起预览",

@@ -8,7 +8,7 @@ import { t } from "../../i18n";
 import type { PromptBlock } from "../../records/card";
 import { AddBar, TextArea, TextField } from "./controls";
 import type { TabProps } from "./edit";
-import { blockRowId, PromptInspection } from "./PromptInspection";
+import { blockRowId, PromptPreview } from "./PromptPreview";
 import { ReorderList } from "./ReorderList";
 import { VariableInserter } from "./VariableInserter";
 
@@ -48,7 +48,7 @@ export function BlocksTab({ card, edit }: TabProps) {
   const onRemove = useCallback((id: string) => setBlocks((b) => deleteBlock(b, id)), [setBlocks]);
   const renderBlock = useCallback((block: PromptBlock) => <BlockRow block={block} onChange={onChange} onRemove={onRemove} />, [onChange, onRemove]);
   const shown = shownBlocks(blocks);
-  const [inspecting, setInspecting] = useState(false);
+  const [previewing, setPreviewing] = useState(false);
 
   return (
     <div class="tab-body">
@@ -58,8 +58,8 @@ export function BlocksTab({ card, edit }: TabProps) {
         testId="block-add"
       >
         <VariableInserter card={card} />
-        <button type="button" class="button" aria-expanded={inspecting} onClick={() => setInspecting(!inspecting)} data-testid="inspection-toggle">
-          {inspecting ? t("creatorPrompt.inspection.hide") : t("creatorPrompt.inspection.show")}
+        <button type="button" class="button" aria-expanded={previewing} onClick={() => setPreviewing(!previewing)} data-testid="prompt-preview-toggle">
+          {previewing ? t("creatorPrompt.promptPreview.hide") : t("creatorPrompt.promptPreview.show")}
         </button>
       </AddBar>
       {shown.length === 0 ? (
@@ -75,10 +75,10 @@ export function BlocksTab({ card, edit }: TabProps) {
           renderItem={renderBlock}
         />
       )}
-      {inspecting && (
-        <section class="subsection" aria-labelledby="inspection-heading">
-          <h2 id="inspection-heading">{t("creatorPrompt.inspection.title")}</h2>
-          <PromptInspection card={card} />
+      {previewing && (
+        <section class="subsection" aria-labelledby="prompt-preview-heading">
+          <h2 id="prompt-preview-heading">{t("creatorPrompt.promptPreview.title")}</h2>
+          <PromptPreview card={card} />
         </section>
       )}
     </div>

@@ -2,7 +2,7 @@
 // block's section tagged with its `blockId`; choosing one goes to the block.
 import { useEffect, useState } from "preact/hooks";
 import { invoke } from "../../bridge/client";
-import { NO_MEMORIES, previewSections } from "../../creator/inspection";
+import { NO_MEMORIES, previewSections } from "../../creator/promptPreview";
 import { t } from "../../i18n";
 import type { RpCard } from "../../records/card";
 import type { MemoryLists } from "../../records/chat";
@@ -19,7 +19,7 @@ function goToBlock(blockId: string): void {
   row.querySelector<HTMLTextAreaElement>("textarea")?.focus();
 }
 
-export function PromptInspection({ card }: { card: RpCard }) {
+export function PromptPreview({ card }: { card: RpCard }) {
   const [memories, setMemories] = useState<Memories>({ state: "loading" });
   useEffect(() => {
     invoke("get_memories", { cardId: card.cardId }).then(
@@ -28,14 +28,14 @@ export function PromptInspection({ card }: { card: RpCard }) {
     );
   }, [card.cardId]);
 
-  if (memories.state === "loading") return <p class="muted">{t("creatorPrompt.inspection.loading")}</p>;
+  if (memories.state === "loading") return <p class="muted">{t("creatorPrompt.promptPreview.loading")}</p>;
   const sections = previewSections(card, memories.state === "ready" ? memories.lists : NO_MEMORIES);
   return (
-    <div class="inspection" data-testid="prompt-inspection">
-      <p class="muted small">{t("creatorPrompt.inspection.note")}</p>
+    <div class="prompt-preview" data-testid="prompt-preview">
+      <p class="muted small">{t("creatorPrompt.promptPreview.note")}</p>
       {memories.state === "error" && (
         <p class="error-box" role="alert">
-          {t("creatorPrompt.inspection.memoryFailed", { message: memories.message })}
+          {t("creatorPrompt.promptPreview.memoryFailed", { message: memories.message })}
         </p>
       )}
       <ol class="column-list sections">
@@ -45,7 +45,7 @@ export function PromptInspection({ card }: { card: RpCard }) {
               <button
                 type="button"
                 class="section-jump"
-                aria-label={t("creatorPrompt.inspection.jump", { name: card.basePrompt.blocks.find((b) => b.blockId === s.blockId)?.blockName ?? "" })}
+                aria-label={t("creatorPrompt.promptPreview.jump", { name: card.basePrompt.blocks.find((b) => b.blockId === s.blockId)?.blockName ?? "" })}
                 onClick={() => goToBlock(s.blockId!)}
                 data-testid="prompt-section-jump"
               >

@@ -13,7 +13,7 @@ import type { MemoryLists } from "../records/chat";
 export function previewAnswers(card: RpCard): Answers {
   const answers: Record<string, string> = {};
   for (const f of card.playerCustomFields) {
-    if (!Object.prototype.hasOwnProperty.call(answers, f.fieldName)) answers[f.fieldName] = f.defaultValue || t("creatorPrompt.inspection.unset");
+    if (!Object.prototype.hasOwnProperty.call(answers, f.fieldName)) answers[f.fieldName] = f.defaultValue || t("creatorPrompt.promptPreview.unset");
   }
   return answers;
 }
@@ -22,12 +22,12 @@ function worldBookListing(card: RpCard, answers: Answers): string | null {
   const entries = card.worldBooks.filter((e) => e.enabled);
   if (entries.length === 0) return null;
   const lines = entries.map((e) =>
-    t("creatorPrompt.inspection.entry", {
+    t("creatorPrompt.promptPreview.entry", {
       keywords: e.keywords.length ? e.keywords.join(t("creatorReview.summary.joiner")) : t("creatorReview.summary.none"),
       content: renderTemplate(e.content, card, answers),
     }),
   );
-  return [t("creatorPrompt.inspection.worldBook"), ...lines].join("\n");
+  return [t("creatorPrompt.promptPreview.worldBook"), ...lines].join("\n");
 }
 
 export const NO_MEMORIES: MemoryLists = { stm: [], ltm: [], cm: [] };

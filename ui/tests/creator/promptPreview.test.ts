@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { previewAnswers, previewSections } from "../../src/creator/inspection";
+import { previewAnswers, previewSections } from "../../src/creator/promptPreview";
 import type { MemoryLists } from "../../src/records/chat";
 import { fixtureCard } from "./fixture";
 
