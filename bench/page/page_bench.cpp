@@ -16,10 +16,9 @@
 #include "driver.h"
 #include "paint.h"
 #include "probe.h"
-#include "shell/gtk/start.h"
+#include "shell/gtk/shell_app.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
-#include "test_app.h"
 
 namespace velmora::bench {
 namespace {
@@ -47,13 +46,7 @@ constexpr int kStartupCards = 200;
 
 // The program with 200 cards and the notice dismissed; `hooks` mark the moment measured.
 [[noreturn]] void start_with_cards(shell::gtk::ShellHooks hooks) {
-  shell::gtk::ShellParts parts = e2e::test_parts();
-  parts.setup = [base = std::move(parts.setup)] {
-    base();
-    seed_cards(fs::path(std::getenv("XDG_DATA_HOME")) / "Velmora", kStartupCards);
-  };
-  hooks.user_scripts.push_back("localStorage.setItem('onboarding_completed', 'true');");
-  shell::gtk::start_application(std::move(parts), std::move(hooks));
+  start_program([](const fs::path& root) { seed_cards(root, kStartupCards); }, std::move(hooks));
 }
 
 // Child: until the card list's last row is laid out.

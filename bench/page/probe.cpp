@@ -81,14 +81,7 @@ void probe_child(const std::string& name) {
     std::_Exit(2);
   }
   static Probe probe = it->second();
-  shell::gtk::ShellParts parts = e2e::test_parts();
-  parts.setup = [base = std::move(parts.setup)] {
-    base();
-    const char* home = std::getenv("XDG_DATA_HOME");
-    if (probe.seed) probe.seed(std::filesystem::path(home) / "Velmora");
-  };
   shell::gtk::ShellHooks hooks;
-  if (probe.onboarded) hooks.user_scripts = {"localStorage.setItem('onboarding_completed', 'true');"};
   hooks.on_page_loaded = [](shell::gtk::Shell& shell) {
     static bool started = false;
     if (started) return;
@@ -113,6 +106,16 @@ void probe_child(const std::string& name) {
         },
         nullptr);
   };
+  start_program(probe.seed, std::move(hooks));
+}
+
+void start_program(std::function<void(const std::filesystem::path& data_root)> seed, shell::gtk::ShellHooks hooks) {
+  shell::gtk::ShellParts parts = e2e::test_parts();
+  parts.setup = [base = std::move(parts.setup), seed = std::move(seed)] {
+    base();
+    if (seed) seed(std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "Velmora");
+  };
+  hooks.user_scripts.push_back("localStorage.setItem('onboarding_completed', 'true');");
   shell::gtk::start_application(std::move(parts), std::move(hooks));
 }
 

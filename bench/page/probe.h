@@ -21,6 +21,10 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+namespace velmora::shell::gtk {
+struct ShellHooks;
+}  // namespace velmora::shell::gtk
+
 namespace velmora::bench {
 
 struct Probe {
@@ -29,8 +33,6 @@ struct Probe {
   std::function<void(const std::filesystem::path& data_root)> seed;
   // An async function body whose resolved value (an object of figures) is printed.
   std::string body;
-  // Whether the first-run notice was dismissed before the page loads.
-  bool onboarded = true;
 };
 
 using ProbeFn = Probe (*)();
@@ -85,6 +87,11 @@ function plainRowsMs(names) {
 
 // The child side: `velmora_bench_page --probe NAME`. Never returns.
 [[noreturn]] void probe_child(const std::string& name);
+
+// A child's program: the real set-up, then `seed` (when set) on its data root, with the
+// first-run notice dismissed before the page loads, and `hooks`. Never returns.
+[[noreturn]] void start_program(std::function<void(const std::filesystem::path& data_root)> seed,
+                                shell::gtk::ShellHooks hooks);
 
 // Seeding helpers (e2e::insert_rows writes other rows): inserts `count` card index rows
 // (list_cards reads only the index) with names of mixed scripts, the newest first.
