@@ -4,24 +4,13 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <time.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
+#include "bench/support/child_process.h"
 #include "paint.h"
 #include "shell/gtk/appearance.h"
-
-namespace {
-
-std::int64_t now_ns() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
@@ -36,7 +25,7 @@ int main(int argc, char** argv) {
   webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), "<p>Velmora 雾港</p>", "about:blank");
   gtk_widget_show_all(window);
   velmora::e2e::when_painted(view, [] {
-    std::printf("%lld\n", static_cast<long long>(now_ns() - start));
+    std::printf("%lld\n", static_cast<long long>(velmora::bench::now_ns() - start));
     std::fflush(stdout);
     std::_Exit(0);
   });
