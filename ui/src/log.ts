@@ -1,13 +1,9 @@
 // The page's errors and warnings go to the program's log through `write_log`. A failing
-// `write_log` is dropped: logging it would only fail again.
+// `write_log` (or a page without the shell's bridge) is dropped: logging it would only fail again.
 import { invoke } from "./bridge/client";
 
 function write(level: "ERROR" | "WARN", message: string): void {
-  try {
-    invoke("write_log", { level, message }).catch(() => undefined);
-  } catch {
-    // No bridge (a test page without the shell): nothing to write to.
-  }
+  invoke("write_log", { level, message }).catch(() => undefined);
 }
 
 export function logError(message: string): void {
