@@ -49,7 +49,6 @@ export const creatorPrompt: Pack["creatorPrompt"] = {
     loading: "Reading the memories…",
     note: "Player fields take their default values; the world book lists every enabled entry; memories are selected as in play.",
     jump: "Go to prompt block “{name}”",
-    empty: "The system prompt is empty.",
     worldBook: "【世界书】 (the preview lists every enabled entry)",
     entry: "Keywords: {keywords}\n{content}",
     memoryFailed: "The memories could not be read: {message}",

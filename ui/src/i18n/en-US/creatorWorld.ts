@@ -43,7 +43,6 @@ export const creatorWorld: Pack["creatorWorld"] = {
     pattern: "Regular expression",
     content: "Content",
     remove: "Delete entry",
-    test: "Test",
     testText: "Test text",
     testRun: "Test the trigger",
     overBudget: "The regular expression ran too long and counts as not firing.",
@@ -51,7 +50,6 @@ export const creatorWorld: Pack["creatorWorld"] = {
     notFired: "Does not fire",
   },
   variables: {
-    title: "Custom variables",
     intro: "Refer to a variable in the card's texts as {{自定义_name}}.",
     name: "Name",
     description: "Description",

@@ -47,7 +47,6 @@ export const creatorPrompt = {
     loading: "正在读取记忆…",
     note: "玩家字段按默认值填写；世界书列出全部启用的条目；记忆按游戏中的规则选取。",
     jump: "跳到提示词块“{name}”",
-    empty: "系统提示词为空。",
     worldBook: "【世界书】（预览列出全部启用的条目）",
     entry: "关键词：{keywords}\n{content}",
     memoryFailed: "无法读取记忆：{message}",

@@ -41,7 +41,6 @@ export const creatorWorld = {
     pattern: "正则表达式",
     content: "内容",
     remove: "删除条目",
-    test: "测试",
     testText: "测试文本",
     testRun: "测试触发",
     overBudget: "正则表达式运行超时，按未触发处理。",
@@ -49,7 +48,6 @@ export const creatorWorld = {
     notFired: "不会触发",
   },
   variables: {
-    title: "自定义变量",
     intro: "在卡片文本中用 {{自定义_变量名}} 引用变量。",
     name: "变量名",
     description: "说明",
