@@ -3,7 +3,6 @@ import type { PlayerCustomField, RpCard } from "../records/card";
 import type { Answers } from "./template";
 
 export type ResetStrategy = "full" | "keepLongTerm";
-export const RESET_STRATEGIES: readonly ResetStrategy[] = ["full", "keepLongTerm"];
 
 /** How a new game asks for the player's answers. */
 export function startKind(card: RpCard): "intro" | "form" | "none" {
