@@ -23,7 +23,7 @@ export async function invoke<C extends CommandName>(cmd: C, ...rest: ArgList<C>)
 }
 
 /** Throws a TypeError naming the first argument that the back end would refuse or misread. */
-export function checkArgs(cmd: CommandName, args: Record<string, unknown>): void {
+function checkArgs(cmd: CommandName, args: Record<string, unknown>): void {
   const fail = (key: string, want: string) => {
     throw new TypeError(`${cmd}: argument ${key} must be ${want}`);
   };

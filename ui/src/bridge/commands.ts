@@ -8,8 +8,6 @@ import { COMMAND_TABLE } from "./commands.gen";
 
 type Table = typeof COMMAND_TABLE;
 export type CommandName = keyof Table;
-export type ArgType = Table[CommandName]["args"][number][1];
-export type ReplyKind = Table[CommandName]["reply"];
 
 interface ArgValues {
   text: string;

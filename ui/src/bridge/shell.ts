@@ -1,5 +1,6 @@
-// The five shell operations the page may call; every other "plugin:" call is refused by the
-// shell with "Command {} not allowed by ACL".
+// The shell operations the page calls. The shell allows five (dialog open and save, path join,
+// event listen and unlisten) and refuses every other "plugin:" call with "Command {} not allowed
+// by ACL".
 import { post } from "./primitive";
 
 export interface DialogFilter {
@@ -9,11 +10,6 @@ export interface DialogFilter {
 
 export interface OpenDialogOptions {
   multiple: boolean;
-  filters: DialogFilter[];
-}
-
-export interface SaveDialogOptions {
-  defaultPath: string;
   filters: DialogFilter[];
 }
 
@@ -31,21 +27,7 @@ export async function openDialog(options: OpenDialogOptions): Promise<string | n
   return typeof v === "string" ? v : null;
 }
 
-/** The chosen path, or null when cancelled. */
-export async function saveDialog(options: SaveDialogOptions): Promise<string | null> {
-  const v = await post("plugin:dialog|save", { options });
-  return typeof v === "string" ? v : null;
-}
-
-export async function joinPath(paths: string[]): Promise<string> {
-  return (await post("plugin:path|join", { paths })) as string;
-}
-
 /** Registers `handler` for `event`; resolves with the listener's id. */
 export async function listen(event: string, handler: number): Promise<number> {
   return (await post("plugin:event|listen", { event, target: { kind: "Any" }, handler })) as number;
-}
-
-export async function unlisten(event: string, eventId: number): Promise<void> {
-  await post("plugin:event|unlisten", { event, eventId });
 }
