@@ -7,7 +7,7 @@ import { language, t } from "./i18n";
 import { followRoutes, parseRoute, routeHref, type Route } from "./routes";
 import { useStore } from "./stores/store";
 import { CardList } from "./views/CardList";
-import { Coming, NotFound } from "./views/Coming";
+import { NotFound } from "./views/NotFound";
 import { PlayView } from "./views/play/PlayView";
 import { onboardingDone, Welcome } from "./views/Welcome";
 
@@ -43,8 +43,6 @@ function View({ route }: { route: Route }) {
       return <AssetLibrary key={route.cardId} cardId={route.cardId} />;
     case "notFound":
       return <NotFound hash={route.hash} />;
-    default:
-      return <Coming />;
   }
 }
 

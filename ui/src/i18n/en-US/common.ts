@@ -16,8 +16,6 @@ export const common: Pack["common"] = {
     settings: "Settings",
   },
   coming: {
-    title: "Coming soon",
-    body: "This page is still being built.",
     toCards: "Back to the cards",
   },
   notFound: {

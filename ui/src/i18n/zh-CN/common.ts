@@ -14,8 +14,6 @@ export const common = {
     settings: "设置",
   },
   coming: {
-    title: "即将推出",
-    body: "这一页面还在制作中。",
     toCards: "回到卡片列表",
   },
   notFound: {
