@@ -2,7 +2,7 @@
 import { t } from "../i18n";
 import type { RpCard } from "../records/card";
 
-export type CheckLevel = "error" | "warning" | "info";
+type CheckLevel = "error" | "warning" | "info";
 
 export interface CheckRow {
   level: CheckLevel;

@@ -1,10 +1,10 @@
 // The cover picture's limits, checked in the page before the file is read.
 
-export const COVER_TYPES = ["image/jpeg", "image/png", "image/webp"] as const;
+const COVER_TYPES = ["image/jpeg", "image/png", "image/webp"] as const;
 export const COVER_ACCEPT = COVER_TYPES.join(",");
-export const COVER_MAX_BYTES = 2_097_152;
+const COVER_MAX_BYTES = 2_097_152;
 
-export type CoverRefusal = "type" | "size";
+type CoverRefusal = "type" | "size";
 
 /** Why a file cannot be the cover, or null when it can. */
 export function coverRefusal(type: string, size: number): CoverRefusal | null {

@@ -11,7 +11,7 @@ export const NEW_CARD_MEMORY: MemorySystem = {
   loadConfig: { stmLoadCount: 3, ltmLoadCount: 5, cmLoadAll: true },
 };
 
-export type PartialMemory = Partial<Omit<MemorySystem, "stm" | "ltm" | "cm" | "loadConfig">> & {
+type PartialMemory = Partial<Omit<MemorySystem, "stm" | "ltm" | "cm" | "loadConfig">> & {
   stm?: Partial<MemorySystem["stm"]>;
   ltm?: Partial<MemorySystem["ltm"]>;
   cm?: Partial<MemorySystem["cm"]>;

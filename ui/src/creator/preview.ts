@@ -19,7 +19,7 @@ export interface SampleChatTexts {
 const blank = (s: string) => s.trim() === "";
 
 /** Text as HTML character data and attribute values. */
-export function escapeHtml(text: string): string {
+function escapeHtml(text: string): string {
   return text.replace(/[&<>"']/g, (c) => `&#${c.charCodeAt(0)};`);
 }
 

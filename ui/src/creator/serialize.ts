@@ -87,7 +87,7 @@ const CUSTOM_UI: SchemaOf<CustomUI> = { detailedIntroHtml: text, customCss: text
 const SETTINGS: SchemaOf<CardSettings> = { integrityCheck: bool, aiDiagnosis: bool, newGameResetStrategy: text, contextHistoryRounds: u32 };
 const VARIABLE: SchemaOf<CustomVariable> = { id: text, name: text, description: text };
 
-export const CARD_SCHEMA: SchemaOf<RpCard> = {
+const CARD_SCHEMA: SchemaOf<RpCard> = {
   version: text,
   cardId: text,
   cardName: text,

@@ -9,22 +9,22 @@ export function newVariable(id: string, name: string, description: string): Cust
 }
 
 /** The protagonist facts offered as ready-made "主角_" variables. */
-export const PROTAGONIST_FACTS = ["姓名", "年龄", "性别", "外貌", "性格", "职业", "种族", "出身", "特殊能力", "背景故事", "目标", "弱点"];
+const PROTAGONIST_FACTS = ["姓名", "年龄", "性别", "外貌", "性格", "职业", "种族", "出身", "特殊能力", "背景故事", "目标", "弱点"];
 
 /** The current character's variables. */
-export const CHARACTER_FACTS = ["姓名", "性格", "外貌", "关系"];
+const CHARACTER_FACTS = ["姓名", "性格", "外貌", "关系"];
 
 /** A card variable's placeholder. */
 export const customToken = (name: string) => `{{自定义_${name}}}`;
 
-export interface CatalogueItem {
+interface CatalogueItem {
   token: string;
   label: string;
 }
 
-export type CategoryId = "fields" | "protagonist" | "character" | "custom";
+type CategoryId = "fields" | "protagonist" | "character" | "custom";
 
-export interface Category {
+interface Category {
   id: CategoryId;
   items: CatalogueItem[];
 }

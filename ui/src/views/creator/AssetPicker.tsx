@@ -8,7 +8,7 @@ import type { Asset } from "../../records/assets";
 
 type Listing = { state: "loading" } | { state: "error"; message: string } | { state: "ready"; assets: Asset[] };
 
-export interface PickedAsset {
+interface PickedAsset {
   asset: Asset;
   /** The file as bare Base64, as `get_asset` answers. */
   data: string;

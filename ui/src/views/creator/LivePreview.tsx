@@ -8,7 +8,7 @@ import { language, t } from "../../i18n";
 import type { CustomUI } from "../../records/card";
 import { useStore } from "../../stores/store";
 
-export const PREVIEW_DELAY_MS = 300;
+const PREVIEW_DELAY_MS = 300;
 
 const same = (a: CardFrameContent, b: CardFrameContent) => a.html === b.html && a.css === b.css && a.js === b.js;
 
