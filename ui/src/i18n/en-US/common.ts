@@ -3,13 +3,11 @@ import type { Pack } from "../pack";
 export const common: Pack["common"] = {
   appName: "Velmora",
   cancel: "Cancel",
-  confirm: "OK",
   close: "Close",
   delete: "Delete",
   retry: "Retry",
   loading: "Loading…",
   save: "Save",
-  back: "Back",
   nav: {
     label: "Main",
     cards: "Cards",

@@ -1,13 +1,11 @@
 export const common = {
   appName: "Velmora",
   cancel: "取消",
-  confirm: "确定",
   close: "关闭",
   delete: "删除",
   retry: "重试",
   loading: "加载中…",
   save: "保存",
-  back: "返回",
   nav: {
     label: "主导航",
     cards: "卡片",
