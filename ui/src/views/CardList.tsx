@@ -9,6 +9,7 @@ import { invoke } from "../bridge/client";
 import { openDialog } from "../bridge/shell";
 import { visibleCards, type CardSort } from "../cards/list";
 import { confirmDialog, errorDialog, textDialog } from "../components/dialogs";
+import { ErrorBox } from "../components/ErrorBox";
 import { formatTime } from "../format";
 import { language, t } from "../i18n";
 import type { CardListItem, RpCard } from "../records/card";
@@ -123,13 +124,12 @@ export function CardList() {
 
       {load.state === "loading" && <p class="muted" data-testid="card-list-loading">{t("common.loading")}</p>}
       {load.state === "error" && (
-        <div class="error-box" role="alert" data-testid="card-list-error">
-          <strong>{t("cards.loadFailed")}</strong>
+        <ErrorBox title={t("cards.loadFailed")} testId="card-list-error">
           <p>{load.message}</p>
           <button type="button" class="button" onClick={() => void refresh()}>
             {t("common.retry")}
           </button>
-        </div>
+        </ErrorBox>
       )}
       {load.state === "ready" && load.items.length === 0 && (
         <p class="empty" data-testid="card-list-empty">
