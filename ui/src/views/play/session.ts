@@ -18,6 +18,7 @@ import { chooseModel } from "../../play/model";
 import { answersFromPlayerData, startGameData, startKind, type ResetStrategy } from "../../play/newGame";
 import { openingInput } from "../../play/prompt";
 import type { Answers } from "../../play/template";
+import { regexJobs } from "../../play/worldBook";
 import type { RpCard } from "../../records/card";
 import type { ChatCompletionMessage, ChatMessage, MemoryLists, SaveListItem } from "../../records/chat";
 import { play, playerAnswers, updatePlay } from "../../stores/play";
@@ -119,7 +120,7 @@ export class PlaySession {
       if (this.#disposed) return;
       updatePlay({ history });
       this.#patch({ status: "ready", card, memories });
-      if (card.worldBooks.some((e) => e.enabled && e.regexEnabled && e.regexPattern !== "")) this.tester.warm();
+      if (regexJobs(card.worldBooks).length > 0) this.tester.warm();
     } catch (e) {
       this.#patch({ status: "failed", error: errorText(e) });
     }
