@@ -1,12 +1,13 @@
 // Output modules and the preset library. `modules` holds the definitions in the order they were
 // added; `order` the ids in the order the model writes them. The editor keeps both in step.
+import { NARRATIVE_ID } from "../play/splitter";
 import { BUILT_IN_PRESETS } from "../presets";
 import type { OutputFormat, OutputModule } from "../records/card";
 import type { CustomPresetModule, GlobalSettings } from "../records/settings";
 import { moveItem } from "./lists";
 
 /** The fixed module: it cannot be deleted or moved, and never goes to the sidebar. */
-export const NARRATIVE_ID = "narrative";
+export { NARRATIVE_ID };
 
 export interface ShownModule {
   module: OutputModule;
