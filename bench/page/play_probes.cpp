@@ -74,11 +74,7 @@ void seed(const fs::path& root, const json& card, const std::vector<std::pair<st
                     fmt::format("2026-01-01T00:00:00.{:06}Z", i)});
   e2e::insert_rows(root, "INSERT INTO chat_messages (message_id, card_id, role, content, created_at) VALUES (?1, ?2, ?3, ?4, ?5)",
                    rows);
-  const json model = {{"modelId", "bench"}, {"alias", "bench"}, {"apiKey", "k"}, {"apiBaseUrl", provider.base_url()},
-                      {"modelName", "bench-model"}, {"inputPricePerMillion", 0}, {"outputPricePerMillion", 0},
-                      {"contextWindowSize", 0}, {"enableAdvancedTokenStats", false}, {"provider", nullptr}};
-  e2e::insert_rows(root, "INSERT OR REPLACE INTO global_settings (key, value) VALUES (?1, ?2)",
-                   {{"models", json::array({model}).dump()}, {"default_model_id", "bench"}});
+  seed_model(root, provider.base_url());
 }
 
 std::string sse(const std::string& delta) {

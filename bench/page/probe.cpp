@@ -129,4 +129,12 @@ void seed_cards(const std::filesystem::path& data_root, int count) {
   e2e::insert_rows(data_root, "INSERT INTO cards VALUES (?1, ?2, ?3, ?3, ?4)", rows);
 }
 
+void seed_model(const std::filesystem::path& data_root, const std::string& base_url) {
+  const nlohmann::json model = {{"modelId", "bench"}, {"alias", "bench"}, {"apiKey", "k"}, {"apiBaseUrl", base_url},
+                                {"modelName", "bench-model"}, {"inputPricePerMillion", 0}, {"outputPricePerMillion", 0},
+                                {"contextWindowSize", 0}, {"enableAdvancedTokenStats", false}, {"provider", nullptr}};
+  e2e::insert_rows(data_root, "INSERT OR REPLACE INTO global_settings (key, value) VALUES (?1, ?2)",
+                   {{"models", nlohmann::json::array({model}).dump()}, {"default_model_id", "bench"}});
+}
+
 }  // namespace velmora::bench

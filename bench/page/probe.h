@@ -96,6 +96,9 @@ function plainRowsMs(names) {
 // Seeding helpers (e2e::insert_rows writes other rows): inserts `count` card index rows
 // (list_cards reads only the index) with names of mixed scripts, the newest first.
 void seed_cards(const std::filesystem::path& data_root, int count);
+// Stores one chat model, at `base_url` (a fake provider's), as the settings' only and default
+// model.
+void seed_model(const std::filesystem::path& data_root, const std::string& base_url);
 
 }  // namespace velmora::bench
 

@@ -17,7 +17,6 @@
 
 #include "probe.h"
 #include "core/logger.h"
-#include "db_rows.h"
 #include "services/asset_service.h"
 #include "support/fake_provider/fake_provider.h"
 #include "translation_echo.h"
@@ -35,13 +34,7 @@ std::unique_ptr<testing::FakeProvider> provider;
 void seed_translator(const std::filesystem::path& root) {
   provider = std::make_unique<testing::FakeProvider>();
   provider->answer_with([](const testing::RecordedRequest& r) { return e2e::translated(r, kPrefix); });
-  const nlohmann::ordered_json model = {{"modelId", "m-bench"},       {"alias", "bench"},
-                                        {"apiKey", "sk-bench"},       {"apiBaseUrl", provider->base_url()},
-                                        {"modelName", "m-1"},         {"inputPricePerMillion", 0},
-                                        {"outputPricePerMillion", 0}, {"contextWindowSize", 0},
-                                        {"enableAdvancedTokenStats", false}, {"provider", nullptr}};
-  e2e::insert_rows(root, "INSERT OR REPLACE INTO global_settings (key, value) VALUES (?1, ?2)",
-                   {{"models", "[" + model.dump() + "]"}, {"default_model_id", "m-bench"}});
+  seed_model(root, provider->base_url());
 }
 
 // Helpers of the translation bodies: translate `code` through the settings screen and wait until
