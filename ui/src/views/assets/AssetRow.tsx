@@ -73,16 +73,16 @@ export function AssetRow({ asset, loader, observe, onRetag, onDelete }: RowProps
   useEffect(() => (image ? observe(ref.current!, () => loader.request(asset)) : undefined), [asset.assetId]);
   return (
     <li ref={ref} class="asset-item" data-testid="asset-item" data-asset-id={asset.assetId} data-kind={asset.assetType}>
-      <div class="asset-thumb">{image ? <Thumb asset={asset} loader={loader} /> : <span class="asset-kind">{t(`assets.kind.${asset.assetType}`)}</span>}</div>
+      <div class="asset-row-thumb">{image ? <Thumb asset={asset} loader={loader} /> : <span class="asset-kind">{t(`assets.kind.${asset.assetType}`)}</span>}</div>
       <div class="asset-info">
-        <span class="asset-name" data-testid="asset-name">
+        <span class="asset-row-name" data-testid="asset-name">
           {asset.fileName}
         </span>
         <span class="muted small">
           {t(`assets.kind.${asset.assetType}`)} · <span data-testid="asset-type">{asset.mimeType}</span> · <span data-testid="asset-size">{fileSize(asset.fileSize)}</span>
         </span>
         <span class="asset-tags small" data-testid="asset-tags" aria-label={t("assets.tags")}>
-          {asset.tags.length === 0 ? <span class="muted">{t("assets.noTags")}</span> : asset.tags.map((tag, i) => <span key={i} class="tag">{tag}</span>)}
+          {asset.tags.length === 0 ? <span class="muted">{t("assets.noTags")}</span> : asset.tags.map((tag, i) => <span key={i} class="asset-tag">{tag}</span>)}
         </span>
       </div>
       <div class="asset-actions">

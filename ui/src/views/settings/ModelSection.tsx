@@ -151,7 +151,7 @@ function ModelEntry({ entry, isDefault, focus }: { entry: AiModelConfig; isDefau
         >
           {t("settings.models.test")}
         </button>
-        <span class="test-result">
+        <span class="connection-result">
           {result?.state === "testing" && (
             <span class="muted" data-testid="model-test-result" data-state="testing">
               {t("settings.models.testing")}
