@@ -1,7 +1,7 @@
 // The conversation: the loaded history (keyed by messageId, unchanged messages keep their
 // nodes), the player's message of a running turn and the reply being streamed. The log keeps
 // to its bottom while the reader is there.
-import { useCallback, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
 import { memo } from "../../components/memo";
 import { avatarSrc, sidebarIds } from "../../play/display";
 import { splitReply } from "../../play/splitter";
@@ -139,6 +139,17 @@ export function ChatLog({ session, card }: { session: PlaySession; card: RpCard 
     }
   }, []);
   useLayoutEffect(stick);
+  // Sizes also change without a render of ours (the window, the composer, fonts arriving): a log
+  // that was at its end stays there. Observing a target twice is a no-op, so each render adds the
+  // messages it drew.
+  const sizes = useMemo(() => (typeof ResizeObserver === "undefined" ? null : new ResizeObserver(() => stick())), [stick]);
+  useEffect(() => () => sizes?.disconnect(), [sizes]);
+  useLayoutEffect(() => {
+    const el = ref.current;
+    if (!sizes || !el) return;
+    sizes.observe(el);
+    for (const child of el.children) sizes.observe(child);
+  });
   const showOlder = () => {
     const el = ref.current;
     if (from === 0 || !el) return;
