@@ -67,7 +67,8 @@ export function SaveSlots({ session, canSave, onClose }: { session: PlaySession;
   };
   useEffect(() => void refresh(), []);
 
-  const act = async (work: () => Promise<unknown>) => {
+  /** Runs `work` with the buttons off; `relist` when it may change the slots. */
+  const act = async (work: () => Promise<unknown>, relist: boolean) => {
     setBusy(true);
     try {
       await work();
@@ -75,12 +76,12 @@ export function SaveSlots({ session, canSave, onClose }: { session: PlaySession;
       void errorDialog(errorText(e));
     } finally {
       setBusy(false);
-      await refresh();
+      if (relist) await refresh();
     }
   };
   const save = async () => {
     const name = await textDialog({ title: t("play.saveNow"), label: t("play.slotName"), confirmLabel: t("common.save"), testId: "save-name-dialog" });
-    if (name !== null) await act(() => session.saveGame(name));
+    if (name !== null) await act(() => session.saveGame(name), true);
   };
   const view = (slot: SaveListItem) =>
     act(async () => {
@@ -88,7 +89,7 @@ export function SaveSlots({ session, canSave, onClose }: { session: PlaySession;
       const messages = snapshotMessages(text);
       if (messages === null) logWarn(`save ${slot.saveId} does not hold a snapshot this page reads; shown as text`);
       setViewed({ slot, messages, text });
-    });
+    }, false);
   const remove = async (slot: SaveListItem) => {
     const ok = await confirmDialog({
       title: t("play.deleteSaveTitle"),
@@ -97,7 +98,7 @@ export function SaveSlots({ session, canSave, onClose }: { session: PlaySession;
       danger: true,
       testId: "delete-save-dialog",
     });
-    if (ok) await act(() => session.deleteSave(slot.saveId));
+    if (ok) await act(() => session.deleteSave(slot.saveId), true);
   };
 
   return (
