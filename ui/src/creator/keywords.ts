@@ -1,4 +1,5 @@
 // World-book keywords typed as one text.
+import { parseTags } from "../assets/upload";
 
 /**
  * `keywords` with the pieces of `typed` appended: split at "," and "，", each trimmed; empty
@@ -7,9 +8,8 @@
 export function addKeywords(keywords: readonly string[], typed: string): string[] {
   const out = [...keywords];
   const seen = new Set(keywords);
-  for (const piece of typed.split(/[,，]/)) {
-    const word = piece.trim();
-    if (word === "" || seen.has(word)) continue;
+  for (const word of parseTags(typed)) {
+    if (seen.has(word)) continue;
     seen.add(word);
     out.push(word);
   }
