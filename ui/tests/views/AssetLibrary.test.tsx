@@ -5,8 +5,10 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { DialogHost } from "../../src/components/dialogs";
 import type { Asset } from "../../src/records/assets";
 import { AssetLibrary } from "../../src/views/AssetLibrary";
-import "../support/dialog";
+import { stubDialogs } from "../support/dom";
 import { FakeBridge, type Call } from "../support/fakeBridge";
+
+stubDialogs();
 
 // Rows come into view only when the test says so.
 class FakeObserver {

@@ -8,9 +8,11 @@ import { connectionResults } from "../../src/settings/connection";
 import { newModel } from "../../src/settings/models";
 import { loadSettings } from "../../src/stores/settings";
 import { Settings } from "../../src/views/Settings";
-import "../support/dialog";
+import { stubDialogs } from "../support/dom";
 import { deferred, FakeBridge, type Call } from "../support/fakeBridge";
 import { storedSettings } from "../support/settings";
+
+stubDialogs();
 
 const model = { ...newModel("m-1"), alias: "快", apiKey: "sk-secret", apiBaseUrl: "http://127.0.0.1:9", modelName: "m-1" };
 let bridge: FakeBridge;
