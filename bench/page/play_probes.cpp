@@ -113,8 +113,7 @@ FakeProvider& child_provider(ScriptedResponse always) {
 }
 
 // Page helpers shared by the play probes.
-constexpr char kHelpers[] = R"JS(
-const cardId = "00000000-0000-4000-8000-0000000000aa";
+const std::string kHelpers = "const cardId = " + json(kCardId).dump() + R"JS(;
 const count = () => document.querySelectorAll('[data-testid="chat-message"]').length;
 const inPlay = () => $("play-view")?.dataset.cardId === cardId && $("chat-input");
 const p95 = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length * 0.95)];
@@ -174,7 +173,7 @@ VELMORA_PAGE_PROBE(play_history_2000) {
                 }
                 seed(root, base_card(), history, provider);
               },
-          .body = std::string(kHelpers) + R"JS(
+          .body = kHelpers + R"JS(
     const stored = JSON.parse(await call("get_chat_history", { cardId, limit: -1, offset: 0 }));
     const lastId = stored.at(-1).messageId;
     // The view shows the newest messages first: the measure ends at the last one laid out.
@@ -216,7 +215,7 @@ VELMORA_PAGE_PROBE(play_history_2000) {
 VELMORA_PAGE_PROBE(play_stream_10000) {
   FakeProvider& provider = child_provider(streamed(10000, 200, {}));
   return {.seed = [&provider](const fs::path& root) { seed(root, base_card(), {}, provider); },
-          .body = std::string(kHelpers) + R"JS(
+          .body = kHelpers + R"JS(
     await openPlay();
     const model = (await call("get_settings")).models[0];
     const messagesJson = JSON.stringify([{ role: "user", content: "开始" }]);
@@ -251,7 +250,7 @@ VELMORA_PAGE_PROBE(play_stream_frames) {
   // About two seconds of streaming: 10,000 deltas in 200 writes, 10 ms apart.
   FakeProvider& provider = child_provider(streamed(10000, 200, std::chrono::milliseconds(10)));
   return {.seed = [&provider](const fs::path& root) { seed(root, base_card(), {}, provider); },
-          .body = std::string(kHelpers) + R"JS(
+          .body = kHelpers + R"JS(
     await openPlay();
     await sleep(500);
     const idle = frameIntervals();
@@ -302,7 +301,7 @@ VELMORA_PAGE_PROBE(play_prompt_500) {
                 e2e::insert_rows(root, "INSERT INTO memories (id, card_id, memory_type, content, created_at) VALUES (?1, ?2, ?3, ?4, ?5)",
                                  rows);
               },
-          .body = std::string(kHelpers) + R"JS(
+          .body = kHelpers + R"JS(
     await openPlay();
     await waitFor("the history", () => count() === 20);
     const assembly = [], stringify = [];
