@@ -65,9 +65,3 @@ export function selectWorldBook(
   fired.sort((a, b) => b.e.priority - a.e.priority || a.i - b.i);
   return fired.map((f) => f.e);
 }
-
-/** Selection with every pattern run here, at once: for tests and previews of trusted cards. */
-export function selectWorldBookNow(entries: readonly WorldBookEntry[], text: string): WorldBookEntry[] {
-  const verdicts = new Map(regexJobs(entries).map((j) => [j.index, patternMatches(j.pattern, text)]));
-  return selectWorldBook(entries, text, verdicts);
-}

@@ -1,9 +1,16 @@
 import { describe, expect, it } from "vitest";
-import { regexJobs, scanText, selectWorldBook, selectWorldBookNow } from "../../src/play/worldBook";
+import { patternMatches, regexJobs, scanText, selectWorldBook } from "../../src/play/worldBook";
+import type { WorldBookEntry } from "../../src/records/card";
 import { RegexTester, type RegexBatch, type RegexReply, type WorkerLike } from "../../src/workers/regexTester";
 import { entry, message } from "../support/cards";
 
 const names = (es: { worldBookId: string }[]) => es.map((e) => e.worldBookId);
+
+/** Selection with every pattern run here, at once. */
+function selectWorldBookNow(entries: readonly WorldBookEntry[], text: string): WorldBookEntry[] {
+  const verdicts = new Map(regexJobs(entries).map((j) => [j.index, patternMatches(j.pattern, text)]));
+  return selectWorldBook(entries, text, verdicts);
+}
 
 describe("world book", () => {
   it.each([
