@@ -3,14 +3,18 @@
 #include "shell/grants.h"
 
 namespace velmora::shell {
+namespace {
 
-bool is_page_uri(std::string_view uri) {
-  return uri == "about:blank" || uri == "about:srcdoc" || page_origin_of(uri).local;
-}
-
+// blob:velmora://localhost/…: a blob the page made.
 bool is_page_blob_uri(std::string_view uri) {
   constexpr std::string_view kBlob = "blob:";
   return uri.starts_with(kBlob) && page_origin_of(uri.substr(kBlob.size())).local;
+}
+
+}  // namespace
+
+bool is_page_uri(std::string_view uri) {
+  return uri == "about:blank" || uri == "about:srcdoc" || page_origin_of(uri).local;
 }
 
 bool download_response(std::string_view uri, bool main_frame_main_resource) {

@@ -24,10 +24,8 @@ NavigationVerdict decide_navigation(const NavigationRequest& request);
 
 // velmora://localhost/…, about:blank and about:srcdoc.
 bool is_page_uri(std::string_view uri);
-// blob:velmora://localhost/…: a blob the page made.
-bool is_page_blob_uri(std::string_view uri);
-// Whether a response is saved as a download instead of shown: a page blob: resource loading
-// into the main frame.
+// Whether a response is saved as a download instead of shown: a page blob: resource
+// (blob:velmora://localhost/…) loading into the main frame.
 bool download_response(std::string_view uri, bool main_frame_main_resource);
 // http:, https:, mailto: and tel: addresses.
 bool is_external_uri(std::string_view uri);
