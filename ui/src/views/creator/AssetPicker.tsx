@@ -1,10 +1,15 @@
-// Picks a picture from the card's asset library. Only image assets are offered; each thumbnail
-// is fetched (a 2 MiB picture is about 2.8 MB through the bridge) once it scrolls into view.
-import { useEffect, useRef, useState } from "preact/hooks";
+// Picks a picture from the card's asset library. Only image assets are offered; thumbnails load
+// as in the asset library (each read once, when its choice scrolls into view), and a pick takes
+// the loaded thumbnail's data, reading the asset only when its thumbnail is not there yet.
+import { useEffect, useMemo, useRef, useState } from "preact/hooks";
+import { ThumbnailLoader } from "../../assets/thumbnails";
+import { bareBase64 } from "../../assets/upload";
 import { invoke } from "../../bridge/client";
 import { Modal } from "../../components/Modal";
 import { t } from "../../i18n";
 import type { Asset } from "../../records/assets";
+import { useStore } from "../../stores/store";
+import { useRowObserver } from "../assets/AssetRow";
 
 type Listing = { state: "loading" } | { state: "error"; message: string } | { state: "ready"; assets: Asset[] };
 
@@ -14,43 +19,25 @@ interface PickedAsset {
   data: string;
 }
 
-function Thumbnail({ cardId, asset, cache }: { cardId: string; asset: Asset; cache: Map<string, Promise<string>> }) {
+type Observe = ReturnType<typeof useRowObserver>;
+
+function Thumbnail({ asset, loader, observe }: { asset: Asset; loader: ThumbnailLoader; observe: Observe }) {
   const ref = useRef<HTMLSpanElement>(null);
-  const [src, setSrc] = useState<string | null>(null);
-  useEffect(() => {
-    const el = ref.current;
-    if (!el || typeof IntersectionObserver === "undefined") return;
-    const observer = new IntersectionObserver((entries) => {
-      if (!entries.some((e) => e.isIntersecting)) return;
-      observer.disconnect();
-      assetData(cardId, asset.assetId, cache)
-        .then((data) => setSrc(`data:${asset.mimeType};base64,${data}`))
-        .catch(() => undefined);
-    });
-    observer.observe(el);
-    return () => observer.disconnect();
-  }, [asset.assetId]);
+  useEffect(() => observe(ref.current!, () => loader.request(asset)), [asset.assetId]);
+  const thumb = useStore(loader.thumbnails).get(asset.assetId);
   return (
     <span ref={ref} class="asset-thumb">
-      {src && <img src={src} alt="" />}
+      {thumb?.state === "ready" && <img src={thumb.src} alt="" />}
     </span>
   );
-}
-
-function assetData(cardId: string, assetId: string, cache: Map<string, Promise<string>>): Promise<string> {
-  let data = cache.get(assetId);
-  if (!data) {
-    data = invoke("get_asset", { cardId, assetId }).then((r) => r.data);
-    data.catch(() => cache.delete(assetId));
-    cache.set(assetId, data);
-  }
-  return data;
 }
 
 export function AssetPicker({ cardId, onPick, onClose }: { cardId: string; onPick: (picked: PickedAsset) => void; onClose: () => void }) {
   const [listing, setListing] = useState<Listing>({ state: "loading" });
   const [error, setError] = useState<string | null>(null);
-  const cache = useRef(new Map<string, Promise<string>>()).current;
+  const loader = useMemo(() => new ThumbnailLoader(cardId), [cardId]);
+  useEffect(() => () => loader.close(), [loader]);
+  const observe = useRowObserver();
   useEffect(() => {
     invoke("list_assets", { cardId }).then(
       (assets) => setListing({ state: "ready", assets: assets.filter((a) => a.assetType === "image") }),
@@ -59,7 +46,9 @@ export function AssetPicker({ cardId, onPick, onClose }: { cardId: string; onPic
   }, [cardId]);
   const pick = async (asset: Asset) => {
     try {
-      onPick({ asset, data: await assetData(cardId, asset.assetId, cache) });
+      const thumb = loader.thumbnails.get().get(asset.assetId);
+      const data = thumb?.state === "ready" ? bareBase64(thumb.src) : (await invoke("get_asset", { cardId, assetId: asset.assetId })).data;
+      onPick({ asset, data });
     } catch (e) {
       setError(String(e));
     }
@@ -92,7 +81,7 @@ export function AssetPicker({ cardId, onPick, onClose }: { cardId: string; onPic
                   data-asset-id={a.assetId}
                   onClick={() => void pick(a)}
                 >
-                  <Thumbnail cardId={cardId} asset={a} cache={cache} />
+                  <Thumbnail asset={a} loader={loader} observe={observe} />
                   <span class="asset-name small">{a.fileName}</span>
                 </button>
               </li>

@@ -1,0 +1,85 @@
+// @vitest-environment jsdom
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import type { Asset } from "../../../src/records/assets";
+import { AssetPicker } from "../../../src/views/creator/AssetPicker";
+import { allByTestId, click, mount, settle, stubDialogs, unmount } from "../../support/dom";
+import { FakeBridge } from "../../support/fakeBridge";
+
+// Choices come into view only when the test says so.
+class FakeObserver {
+  static all: FakeObserver[] = [];
+  targets = new Set<Element>();
+  constructor(readonly callback: (entries: { target: Element; isIntersecting: boolean }[]) => void) {
+    FakeObserver.all.push(this);
+  }
+  observe(el: Element) {
+    this.targets.add(el);
+  }
+  unobserve(el: Element) {
+    this.targets.delete(el);
+  }
+  disconnect() {
+    this.targets.clear();
+  }
+  showAll() {
+    this.callback([...this.targets].map((target) => ({ target, isIntersecting: true })));
+  }
+}
+globalThis.IntersectionObserver = FakeObserver as unknown as typeof IntersectionObserver;
+
+const asset = (i: number, mimeType = "image/png"): Asset => ({
+  assetId: `a${i}`,
+  cardId: "c",
+  fileName: `图${i}.png`,
+  mimeType,
+  assetType: mimeType.startsWith("image/") ? "image" : "audio",
+  fileSize: 3,
+  tags: [],
+  createdAt: "2026-01-01T00:00:00Z",
+});
+const DATA: Record<string, string> = { a0: "AAEC", a1: "AwQF" };
+
+let bridge: FakeBridge;
+let root: HTMLElement;
+let picked: { assetId: string; data: string }[];
+const reads = () => bridge.calls.filter((c) => c.cmd === "get_asset").map((c) => c.args.assetId);
+
+beforeEach(async () => {
+  stubDialogs();
+  FakeObserver.all = [];
+  picked = [];
+  bridge = new FakeBridge((c) => {
+    if (c.cmd === "list_assets") return [asset(0), asset(1, "image/webp"), asset(2, "audio/wav")];
+    if (c.cmd === "get_asset") return JSON.stringify({ asset: asset(0), data: DATA[c.args.assetId as string] });
+    return null;
+  }).install();
+  root = await mount(<AssetPicker cardId="c" onPick={({ asset, data }) => picked.push({ assetId: asset.assetId, data })} onClose={() => undefined} />);
+  await settle();
+});
+
+afterEach(async () => {
+  await unmount(root);
+});
+
+describe("the asset picker", () => {
+  it("offers the images only, reads each thumbnail once it shows, and a pick takes the shown thumbnail's bare data without reading it again", async () => {
+    const choices = allByTestId(root, "asset-choice");
+    expect(choices.map((c) => c.dataset.assetId)).toEqual(["a0", "a1"]);
+    expect(reads()).toEqual([]);
+    FakeObserver.all.forEach((o) => o.showAll());
+    await settle();
+    expect(reads()).toEqual(["a0", "a1"]);
+    expect(choices[1]!.querySelector("img")!.getAttribute("src")).toBe("data:image/webp;base64,AwQF");
+    await click(choices[1]!);
+    await settle();
+    expect(picked).toEqual([{ assetId: "a1", data: "AwQF" }]);
+    expect(reads()).toEqual(["a0", "a1"]);
+  });
+
+  it("reads the picture when it is picked before its thumbnail has loaded", async () => {
+    await click(allByTestId(root, "asset-choice")[0]!);
+    await settle();
+    expect(picked).toEqual([{ assetId: "a0", data: "AAEC" }]);
+    expect(reads()).toEqual(["a0"]);
+  });
+});
