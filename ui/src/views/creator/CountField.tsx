@@ -4,6 +4,7 @@
 import type { ComponentChildren } from "preact";
 import { useState } from "preact/hooks";
 import { parseCount } from "../../creator/numbers";
+import { Field } from "./controls";
 
 export function CountField({
   label,
@@ -25,8 +26,7 @@ export function CountField({
 }) {
   const [typed, setTyped] = useState<string | null>(null);
   return (
-    <label class="field field-count">
-      <span class="field-label">{label}</span>
+    <Field label={label} hint={hint} class="field-count">
       <input
         class="input"
         inputMode="numeric"
@@ -40,7 +40,6 @@ export function CountField({
         }}
         onBlur={() => setTyped(null)}
       />
-      {hint && <span class="muted small">{hint}</span>}
-    </label>
+    </Field>
   );
 }

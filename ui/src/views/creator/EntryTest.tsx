@@ -5,6 +5,7 @@ import { testFires, testJobs } from "../../creator/worldBook";
 import { t } from "../../i18n";
 import type { WorldBookEntry } from "../../records/card";
 import type { RegexTester } from "../../workers/regexTester";
+import { TextField } from "./controls";
 
 type Outcome = { fired: boolean; overBudget: boolean; failure: string | null };
 
@@ -25,18 +26,16 @@ export function EntryTest({ entry, tester }: { entry: WorldBookEntry; tester: ()
   return (
     <div class="entry-test">
       <div class="inline-form">
-        <label class="field grow">
-          <span class="field-label">{t("creatorWorld.worldBook.testText")}</span>
-          <input
-            class="input"
-            value={text}
-            data-testid="entry-test-text"
-            onInput={(e) => {
-              setText(e.currentTarget.value);
-              setOutcome(null);
-            }}
-          />
-        </label>
+        <TextField
+          class="grow"
+          label={t("creatorWorld.worldBook.testText")}
+          value={text}
+          onValue={(v) => {
+            setText(v);
+            setOutcome(null);
+          }}
+          testId="entry-test-text"
+        />
         <button type="button" class="button" disabled={busy} onClick={() => void run()} data-testid="entry-test-run">
           {t("creatorWorld.worldBook.testRun")}
         </button>

@@ -3,6 +3,7 @@ import { useState } from "preact/hooks";
 import { removeById } from "../../creator/lists";
 import { customToken, newVariable } from "../../creator/variables";
 import { t } from "../../i18n";
+import { TextField } from "./controls";
 import type { TabProps } from "./edit";
 
 export function VariablesTab({ card, edit }: TabProps) {
@@ -28,14 +29,8 @@ export function VariablesTab({ card, edit }: TabProps) {
     <div class="tab-body">
       <p class="muted">{t("creatorWorld.variables.intro")}</p>
       <form class="inline-form" onSubmit={add}>
-        <label class="field">
-          <span class="field-label">{t("creatorWorld.variables.name")}</span>
-          <input class="input" value={name} data-testid="variable-name" onInput={(e) => setName(e.currentTarget.value)} />
-        </label>
-        <label class="field grow">
-          <span class="field-label">{t("creatorWorld.variables.description")}</span>
-          <input class="input" value={description} data-testid="variable-description" onInput={(e) => setDescription(e.currentTarget.value)} />
-        </label>
+        <TextField label={t("creatorWorld.variables.name")} value={name} onValue={setName} testId="variable-name" />
+        <TextField class="grow" label={t("creatorWorld.variables.description")} value={description} onValue={setDescription} testId="variable-description" />
         <button type="submit" class="button button-primary" data-testid="variable-add">
           {t("creatorWorld.variables.add")}
         </button>

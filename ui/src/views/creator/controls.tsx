@@ -10,7 +10,7 @@ interface Common {
 }
 
 /** The label around a control: its name above it, its hint below. */
-function Field({ label, hint, class: className, children }: Omit<Common, "testId"> & { children: ComponentChildren }) {
+export function Field({ label, hint, class: className, children }: Omit<Common, "testId"> & { children: ComponentChildren }) {
   return (
     <label class={`field ${className ?? ""}`}>
       <span class="field-label">{label}</span>
