@@ -9,8 +9,11 @@ import { settings } from "../../../src/stores/settings";
 import { PlayView } from "../../../src/views/play/PlayView";
 import { useCardStyle } from "../../../src/views/play/cardStyle";
 import { card, message, module } from "../../support/cards";
+import { stubDialogs, typeInto } from "../../support/dom";
 import { deferred, FakeBridge } from "../../support/fakeBridge";
 import { chatModel, storedSettings } from "../../support/settings";
+
+stubDialogs();
 
 const model = chatModel("m1");
 
@@ -23,13 +26,6 @@ beforeEach(() => {
   frames = [];
   globalThis.requestAnimationFrame = (fn: FrameRequestCallback) => frames.push(() => fn(0));
   settings.set({ ...storedSettings, models: [model], defaultModelId: "m1" });
-  // jsdom has <dialog> without its modal methods.
-  HTMLDialogElement.prototype.showModal = function (this: HTMLDialogElement) {
-    this.open = true;
-  };
-  HTMLDialogElement.prototype.close = function (this: HTMLDialogElement) {
-    this.open = false;
-  };
 });
 
 afterEach(() => {
@@ -81,11 +77,7 @@ async function openPlay(c: ReturnType<typeof card>, turn: () => Promise<unknown>
 }
 
 async function typeAndSend(text: string) {
-  const input = $("chat-input") as HTMLTextAreaElement;
-  await act(() => {
-    input.value = text;
-    input.dispatchEvent(new Event("input", { bubbles: true }));
-  });
+  await typeInto($("chat-input") as HTMLTextAreaElement, text);
   await act(() => $("send")!.click());
   await flush();
 }
