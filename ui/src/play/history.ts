@@ -45,7 +45,7 @@ export function reconcile(old: readonly ChatMessage[], fresh: readonly ChatMessa
  * Where a reload after a turn starts reading: a few messages before the end of what is shown,
  * so that the stored tail overlaps it (a regeneration removes one message there).
  */
-export const TAIL_OVERLAP = 8;
+const TAIL_OVERLAP = 8;
 
 export function tailOffset(loaded: readonly ChatMessage[]): number {
   return Math.max(0, loaded.length - TAIL_OVERLAP);

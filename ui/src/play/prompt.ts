@@ -22,19 +22,19 @@ export interface SystemInput {
 }
 
 // Constants of our own, in Chinese whatever the interface language: the model reads them.
-export const FORMAT_INTRO = "你的回复必须严格按照以下模块结构格式输出：";
-export const FORMAT_NOTE = "注意：每个模块必须包含开始和结束标记，不得遗漏任何模块。";
-export const FIXED_RULES = [
+const FORMAT_INTRO = "你的回复必须严格按照以下模块结构格式输出：";
+const FORMAT_NOTE = "注意：每个模块必须包含开始和结束标记，不得遗漏任何模块。";
+const FIXED_RULES = [
   "【禁止事项】",
   "- 禁止替主角说话、行动或做出决定。",
   "- 禁止跳出角色，或提及自己是 AI。",
   "- 禁止在模块标记之外输出任何内容。",
 ].join("\n");
-export const CHARACTER_HEADING = "【角色信息】";
-export const OTHER_CHARACTERS_HEADING = "【其他角色】";
-export const CHARACTER_LABELS = { name: "姓名", personality: "性格", appearance: "外貌", relationship: "与主角的关系" };
-export const NO_DESCRIPTION = "无描述";
-export const PLAYER_HEADING = "【主角信息】";
+const CHARACTER_HEADING = "【角色信息】";
+const OTHER_CHARACTERS_HEADING = "【其他角色】";
+const CHARACTER_LABELS = { name: "姓名", personality: "性格", appearance: "外貌", relationship: "与主角的关系" };
+const NO_DESCRIPTION = "无描述";
+const PLAYER_HEADING = "【主角信息】";
 /** The opening input when the card's `openingMessage` is blank. */
 export const OPENING_REQUEST = "请根据以上设定开始故事，写出开场。";
 
@@ -120,12 +120,8 @@ export function systemSections(input: SystemInput): SystemSection[] {
   return out;
 }
 
-export function joinSections(sections: readonly SystemSection[]): string {
-  return sections.map((s) => s.text).join("\n\n");
-}
-
 export function buildSystemText(input: SystemInput): string {
-  return joinSections(systemSections(input));
+  return systemSections(input).map((s) => s.text).join("\n\n");
 }
 
 /** The last 2 × `rounds` messages, oldest first; 0 rounds send no history. */

@@ -12,7 +12,7 @@ export interface ParsedModule {
 }
 
 export const NARRATIVE_ID = "narrative";
-export const NARRATIVE_TITLE = "叙事内容";
+const NARRATIVE_TITLE = "叙事内容";
 
 type ModuleRef = Pick<OutputModule, "moduleId" | "title">;
 

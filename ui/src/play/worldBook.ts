@@ -4,7 +4,7 @@
 import type { WorldBookEntry } from "../records/card";
 
 /** Messages of the history that go into the scan text. */
-export const SCAN_MESSAGES = 6;
+const SCAN_MESSAGES = 6;
 
 /** The last six history contents and the input, joined with single spaces. */
 export function scanText(history: readonly { content: string }[], input: string): string {

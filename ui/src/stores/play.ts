@@ -19,7 +19,7 @@ export interface PlayState {
   turn: { active: boolean; done: TurnCounts | null };
 }
 
-export const IDLE: PlayState = { cardId: null, history: [], turn: { active: false, done: null } };
+const IDLE: PlayState = { cardId: null, history: [], turn: { active: false, done: null } };
 
 export const play = new Store<PlayState>(IDLE);
 

@@ -45,7 +45,7 @@ const realTimers: Timers = {
   clear: (h) => clearTimeout(h as ReturnType<typeof setTimeout>),
 };
 
-export function startRegexWorker(): WorkerLike {
+function startRegexWorker(): WorkerLike {
   return new Worker(new URL("./regex.worker.ts", import.meta.url), { type: "module", name: "world-book" }) as unknown as WorkerLike;
 }
 

@@ -3,9 +3,9 @@
 // the view leaves the card or the text turns blank.
 import { useLayoutEffect } from "preact/hooks";
 
-export const CARD_STYLE_ID = "card-custom-style";
+const CARD_STYLE_ID = "card-custom-style";
 
-export function applyCardStyle(css: string | null | undefined): void {
+function applyCardStyle(css: string | null | undefined): void {
   let el = document.getElementById(CARD_STYLE_ID);
   if (!css || css.trim() === "") {
     el?.remove();
