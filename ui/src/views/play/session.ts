@@ -308,7 +308,7 @@ export class PlaySession {
       return;
     }
     playerAnswers.set(this.cardId, answers);
-    updatePlay({ history: [], turn: { active: true, done: null } });
+    updatePlay({ history: [] });
     await this.#reloadMemories();
     await this.#turn("opening", openingInput(this.card!), [], null);
   }
