@@ -140,15 +140,20 @@ export function ChatLog({ session, card }: { session: PlaySession; card: RpCard 
   }, []);
   useLayoutEffect(stick);
   // Sizes also change without a render of ours (the window, the composer, fonts arriving): a log
-  // that was at its end stays there. Observing a target twice is a no-op, so each render adds the
-  // messages it drew.
+  // that was at its end stays there. The log's box and its newest message tell of every such
+  // change, so those two are observed.
   const sizes = useMemo(() => (typeof ResizeObserver === "undefined" ? null : new ResizeObserver(() => stick())), [stick]);
+  const observedLast = useRef<Element | null>(null);
   useEffect(() => () => sizes?.disconnect(), [sizes]);
   useLayoutEffect(() => {
     const el = ref.current;
     if (!sizes || !el) return;
     sizes.observe(el);
-    for (const child of el.children) sizes.observe(child);
+    const last = el.lastElementChild;
+    if (last === observedLast.current) return;
+    if (observedLast.current) sizes.unobserve(observedLast.current);
+    if (last) sizes.observe(last);
+    observedLast.current = last;
   });
   const showOlder = () => {
     const el = ref.current;
