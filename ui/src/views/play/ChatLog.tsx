@@ -39,7 +39,7 @@ const MessageItem = memo(function MessageItem({ m, look, session }: { m: ChatMes
     <li class={`chat-message chat-message-${side}`} data-testid="chat-message" data-role={m.role} data-message-id={m.messageId}>
       {ai && <Avatar look={look} />}
       <div class={`chat-bubble chat-bubble-${side}`}>
-        <span class="sr-only">{ai ? look.name || t("play.ai") : t("play.you")}</span>
+        <span class="visually-hidden">{ai ? look.name || t("play.ai") : t("play.you")}</span>
         {editing !== null ? (
           <form class="edit-form" onSubmit={save}>
             <textarea

@@ -28,7 +28,7 @@ export function Composer({ session, canStart, canRegenerate }: { session: PlaySe
         send();
       }}
     >
-      <label class="sr-only" for={id}>
+      <label class="visually-hidden" for={id}>
         {t("play.inputLabel")}
       </label>
       <textarea
