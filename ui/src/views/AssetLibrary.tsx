@@ -5,6 +5,7 @@ import { useEffect, useLayoutEffect, useMemo, useState } from "preact/hooks";
 import { invoke } from "../bridge/client";
 import { confirmDialog, errorDialog } from "../components/dialogs";
 import { ErrorBox } from "../components/ErrorBox";
+import { FileButton } from "../components/FileButton";
 import { t } from "../i18n";
 import { CARD_QUOTA_BYTES, mib } from "../assets/size";
 import { ThumbnailLoader } from "../assets/thumbnails";
@@ -47,10 +48,7 @@ export function AssetLibrary({ cardId }: { cardId: string }) {
       .catch(() => setCardName(null));
   }, []);
 
-  const upload = async (input: HTMLInputElement) => {
-    const files = Array.from(input.files ?? []);
-    input.value = "";
-    if (files.length === 0) return;
+  const upload = async (files: File[]) => {
     setFailures([]);
     const results = await uploadFiles(cardId, files, parseTags(tagsText), (index) =>
       setUploading({ index: index + 1, count: files.length, name: files[index]!.name }),
@@ -122,10 +120,7 @@ export function AssetLibrary({ cardId }: { cardId: string }) {
             data-testid="asset-upload-tags"
           />
         </label>
-        <label class={busy ? "button button-primary file-button is-disabled" : "button button-primary file-button"}>
-          {t("assets.upload")}
-          <input type="file" multiple class="file-input" disabled={busy} onChange={(e) => void upload(e.currentTarget)} data-testid="asset-file-input" />
-        </label>
+        <FileButton label={t("assets.upload")} multiple primary disabled={busy} onFiles={(files) => void upload(files)} testId="asset-file-input" />
         <p class="muted small asset-limits">{t("assets.limits")}</p>
       </section>
 

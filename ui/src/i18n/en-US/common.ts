@@ -8,6 +8,7 @@ export const common: Pack["common"] = {
   retry: "Retry",
   loading: "Loading…",
   save: "Save",
+  chooseFile: "Choose file",
   nav: {
     label: "Main",
     cards: "Cards",

@@ -40,7 +40,6 @@ export const creator: Pack["creator"] = {
     remove: "Remove",
     yes: "Yes",
     no: "No",
-    chooseFile: "Choose file",
   },
   basic: {
     name: "Card name",

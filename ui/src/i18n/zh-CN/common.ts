@@ -6,6 +6,7 @@ export const common = {
   retry: "重试",
   loading: "加载中…",
   save: "保存",
+  chooseFile: "选择文件",
   nav: {
     label: "主导航",
     cards: "卡片",

@@ -38,7 +38,6 @@ export const creator = {
     remove: "删除",
     yes: "是",
     no: "否",
-    chooseFile: "选择文件",
   },
   basic: {
     name: "卡片名称",

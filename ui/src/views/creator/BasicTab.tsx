@@ -3,7 +3,7 @@ import { useState } from "preact/hooks";
 import { COVER_ACCEPT, coverRefusal } from "../../creator/cover";
 import { t } from "../../i18n";
 import type { TabProps } from "./edit";
-import { FileButton } from "./FileButton";
+import { FileButton } from "../../components/FileButton";
 import { readDataUrl } from "./files";
 import { TextArea, TextField } from "./controls";
 

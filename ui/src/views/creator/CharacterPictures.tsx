@@ -7,7 +7,7 @@ import { avatarSrc } from "../../play/display";
 import { t } from "../../i18n";
 import type { Character } from "../../records/card";
 import { AssetPicker } from "./AssetPicker";
-import { FileButton } from "./FileButton";
+import { FileButton } from "../../components/FileButton";
 import { cutAvatar, readDataUrl } from "./files";
 
 type Slot = "avatar" | "portrait";

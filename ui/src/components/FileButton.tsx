@@ -1,7 +1,7 @@
 // A file picker that looks like a button: a label around a visually hidden <input type="file">,
 // answered by the shell's chooser with the `accept` MIME list. The input stays focusable and
 // carries the label's text as its name.
-import { t } from "../../i18n";
+import { t } from "../i18n";
 
 export function FileButton({
   label,
@@ -10,16 +10,20 @@ export function FileButton({
   onFiles,
   testId,
   disabled,
+  primary,
 }: {
   label: string;
-  accept: string;
+  accept?: string;
   multiple?: boolean;
   onFiles: (files: File[]) => void;
   testId: string;
   disabled?: boolean;
+  /** Drawn as the screen's primary button. */
+  primary?: boolean;
 }) {
+  const look = `button${primary ? " button-primary" : ""} file-button${disabled ? " disabled" : ""}`;
   return (
-    <label class={disabled ? "button file-button disabled" : "button file-button"} title={t("creator.controls.chooseFile")}>
+    <label class={look} title={t("common.chooseFile")}>
       <input
         type="file"
         class="visually-hidden"
