@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { backendMimeType, bareBase64, parseTags, uploadFiles } from "../../src/assets/upload";
 import { deferred, FakeBridge } from "../support/fakeBridge";
 
@@ -49,6 +49,9 @@ describe("uploading files", () => {
     ];
     const started: number[] = [];
     const running = uploadFiles("card-1", files, ["甲", "甲"], (i) => started.push(i));
+    // Reading the first file takes a while under load: wait for its call, then give a second
+    // one the time to show up if it were sent alongside.
+    await vi.waitFor(() => expect(bridge.calls).toHaveLength(1));
     await new Promise((r) => setTimeout(r, 20));
     expect(bridge.calls).toHaveLength(1);
     first.reject("文件大小 2.86MB 超出图片类型限制 2MB");
