@@ -5,46 +5,16 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { DialogHost } from "../../src/components/dialogs";
 import type { Asset } from "../../src/records/assets";
 import { AssetLibrary } from "../../src/views/AssetLibrary";
+import { asset, FakeObserver, installFakeObserver } from "../support/assets";
 import { stubDialogs } from "../support/dom";
 import { FakeBridge, type Call } from "../support/fakeBridge";
 
 stubDialogs();
 
-// Rows come into view only when the test says so.
-class FakeObserver {
-  static all: FakeObserver[] = [];
-  targets = new Set<Element>();
-  constructor(readonly callback: (entries: { target: Element; isIntersecting: boolean }[]) => void) {
-    FakeObserver.all.push(this);
-  }
-  observe(el: Element) {
-    this.targets.add(el);
-  }
-  unobserve(el: Element) {
-    this.targets.delete(el);
-  }
-  disconnect() {
-    this.targets.clear();
-  }
-  show(els: Element[]) {
-    this.callback(els.map((target) => ({ target, isIntersecting: true })));
-  }
-}
-globalThis.IntersectionObserver = FakeObserver as unknown as typeof IntersectionObserver;
+installFakeObserver();
 // jsdom draws no frames: a frame is a timer here.
 globalThis.requestAnimationFrame ??= (fn: FrameRequestCallback) => setTimeout(() => fn(performance.now()), 0) as unknown as number;
 globalThis.cancelAnimationFrame ??= (id: number) => clearTimeout(id);
-
-const asset = (i: number, mimeType = "image/png"): Asset => ({
-  assetId: `a${i}`,
-  cardId: "c",
-  fileName: `图${i}.png`,
-  mimeType,
-  assetType: mimeType.startsWith("image/") ? "image" : "audio",
-  fileSize: 1000,
-  tags: [],
-  createdAt: "2026-01-01T00:00:00Z",
-});
 
 let items: Asset[];
 let bridge: FakeBridge;

@@ -1,42 +1,13 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import type { Asset } from "../../../src/records/assets";
 import { AssetPicker } from "../../../src/views/creator/AssetPicker";
+import { asset as assetRow, FakeObserver, installFakeObserver } from "../../support/assets";
 import { allByTestId, click, mount, settle, stubDialogs, unmount } from "../../support/dom";
 import { FakeBridge } from "../../support/fakeBridge";
 
-// Choices come into view only when the test says so.
-class FakeObserver {
-  static all: FakeObserver[] = [];
-  targets = new Set<Element>();
-  constructor(readonly callback: (entries: { target: Element; isIntersecting: boolean }[]) => void) {
-    FakeObserver.all.push(this);
-  }
-  observe(el: Element) {
-    this.targets.add(el);
-  }
-  unobserve(el: Element) {
-    this.targets.delete(el);
-  }
-  disconnect() {
-    this.targets.clear();
-  }
-  showAll() {
-    this.callback([...this.targets].map((target) => ({ target, isIntersecting: true })));
-  }
-}
-globalThis.IntersectionObserver = FakeObserver as unknown as typeof IntersectionObserver;
+installFakeObserver();
 
-const asset = (i: number, mimeType = "image/png"): Asset => ({
-  assetId: `a${i}`,
-  cardId: "c",
-  fileName: `图${i}.png`,
-  mimeType,
-  assetType: mimeType.startsWith("image/") ? "image" : "audio",
-  fileSize: 3,
-  tags: [],
-  createdAt: "2026-01-01T00:00:00Z",
-});
+const asset = (i: number, mimeType = "image/png") => assetRow(i, mimeType, 3);
 const DATA: Record<string, string> = { a0: "AAEC", a1: "AwQF" };
 
 let bridge: FakeBridge;
