@@ -26,9 +26,11 @@ interface ChoiceRequest {
 interface TextRequest {
   kind: "text";
   title: string;
+  message: string | null;
   label: string;
   initial: string;
   confirmLabel: string;
+  allowBlank: boolean;
   testId: string;
   resolve: (value: string | null) => void;
 }
@@ -101,21 +103,28 @@ export function errorDialog(message: string, title = t("common.errorTitle")): Pr
   );
 }
 
-/** Resolves with the entered text (not trimmed), or null when cancelled. Blank text cannot be confirmed. */
+/**
+ * Resolves with the entered text (not trimmed), or null when cancelled. Blank text cannot be
+ * confirmed unless `allowBlank`. A `message` shows above the field.
+ */
 export function textDialog(o: {
   title: string;
+  message?: string;
   label: string;
   initial?: string;
   confirmLabel: string;
+  allowBlank?: boolean;
   testId?: string;
 }): Promise<string | null> {
   return new Promise((resolve) =>
     push({
       kind: "text",
       title: o.title,
+      message: o.message ?? null,
       label: o.label,
       initial: o.initial ?? "",
       confirmLabel: o.confirmLabel,
+      allowBlank: o.allowBlank ?? false,
       testId: o.testId ?? "text-dialog",
       resolve,
     }),
@@ -155,15 +164,16 @@ function ChoiceView({ r }: { r: ChoiceRequest }) {
 function TextView({ r }: { r: TextRequest }) {
   const [value, setValue] = useState(r.initial);
   const cancel = () => settle(r, () => r.resolve(null));
-  const blank = value.trim() === "";
+  const refused = !r.allowBlank && value.trim() === "";
   return (
     <Modal title={r.title} onCancel={cancel} testId={r.testId}>
       <form
         onSubmit={(e) => {
           e.preventDefault();
-          if (!blank) settle(r, () => r.resolve(value));
+          if (!refused) settle(r, () => r.resolve(value));
         }}
       >
+        {r.message !== null && <p class="muted small modal-message">{r.message}</p>}
         <label class="field">
           <span class="field-label">{r.label}</span>
           <input
@@ -178,7 +188,7 @@ function TextView({ r }: { r: TextRequest }) {
           <button type="button" class="button" onClick={cancel} data-testid="dialog-cancel">
             {t("common.cancel")}
           </button>
-          <button type="submit" class="button button-primary" disabled={blank} data-testid="dialog-confirm">
+          <button type="submit" class="button button-primary" disabled={refused} data-testid="dialog-confirm">
             {r.confirmLabel}
           </button>
         </div>

@@ -3,7 +3,7 @@
 // The list and the total are read again after every change.
 import { useEffect, useLayoutEffect, useMemo, useState } from "preact/hooks";
 import { invoke } from "../bridge/client";
-import { confirmDialog, errorDialog } from "../components/dialogs";
+import { confirmDialog, errorDialog, textDialog } from "../components/dialogs";
 import { ErrorBox } from "../components/ErrorBox";
 import { FileButton } from "../components/FileButton";
 import { t } from "../i18n";
@@ -14,7 +14,6 @@ import type { Asset } from "../records/assets";
 import { routeHref } from "../routes";
 import "../styles/assets.css";
 import { AssetRow, useGrowingCount, useRowObserver } from "./assets/AssetRow";
-import { TagsDialog } from "./assets/TagsDialog";
 
 type Load = { state: "loading" } | { state: "error"; message: string } | { state: "ready"; items: Asset[] };
 
@@ -25,7 +24,6 @@ export function AssetLibrary({ cardId }: { cardId: string }) {
   const [tagsText, setTagsText] = useState("");
   const [uploading, setUploading] = useState<{ index: number; count: number; name: string } | null>(null);
   const [failures, setFailures] = useState<{ name: string; error: string }[]>([]);
-  const [retagging, setRetagging] = useState<Asset | null>(null);
   const loader = useMemo(() => new ThumbnailLoader(cardId), [cardId]);
   useEffect(() => () => loader.close(), [loader]);
   const observe = useRowObserver();
@@ -81,9 +79,18 @@ export function AssetLibrary({ cardId }: { cardId: string }) {
       loader.forget(a.assetId);
     });
   };
-  const retag = async (a: Asset, text: string) => {
-    setRetagging(null);
-    await change(() => invoke("update_asset_tags", { cardId, assetId: a.assetId, tags: parseTags(text) }));
+  // The tags as one text, split like the upload's; an empty text clears them.
+  const retag = async (a: Asset) => {
+    const text = await textDialog({
+      title: t("assets.retagTitle"),
+      message: a.fileName,
+      label: t("assets.retagLabel"),
+      initial: a.tags.join(", "),
+      confirmLabel: t("common.save"),
+      allowBlank: true,
+      testId: "retag-dialog",
+    });
+    if (text !== null) await change(() => invoke("update_asset_tags", { cardId, assetId: a.assetId, tags: parseTags(text) }));
   };
 
   const busy = uploading !== null;
@@ -161,12 +168,11 @@ export function AssetLibrary({ cardId }: { cardId: string }) {
             <p class="muted small">{t("assets.count", { count: load.items.length })}</p>
             <ul class="asset-list" data-testid="asset-list">
               {load.items.slice(0, rendered).map((a) => (
-                <AssetRow key={a.assetId} asset={a} loader={loader} observe={observe} onRetag={setRetagging} onDelete={(x) => void remove(x)} />
+                <AssetRow key={a.assetId} asset={a} loader={loader} observe={observe} onRetag={(x) => void retag(x)} onDelete={(x) => void remove(x)} />
               ))}
             </ul>
           </>
         ))}
-      {retagging && <TagsDialog asset={retagging} onCancel={() => setRetagging(null)} onSave={(text) => void retag(retagging, text)} />}
     </main>
   );
 }
