@@ -2,7 +2,7 @@
 // which fills every text the pack lacks; the page then shows it and stores its code as the
 // settings' `language`. Deleting the language in use returns the page to zh-CN.
 import { invoke } from "../bridge/client";
-import { applyLanguage, BUILT_IN_PACKS, DEFAULT_LANGUAGE, t, type Pack } from "../i18n";
+import { applyLanguage, BUILT_IN_PACKS, DEFAULT_LANGUAGE, language, t, type Pack } from "../i18n";
 import { layOver } from "../i18n/flatten";
 import { zhCN } from "../i18n/zh-CN";
 import { logWarn } from "../log";
@@ -36,9 +36,9 @@ export async function chooseLanguage(code: string): Promise<void> {
 }
 
 /** Deletes a cached language; when it is the one in use (or stored), the page returns to zh-CN. */
-export async function deleteLanguage(code: string, current: string): Promise<void> {
+export async function deleteLanguage(code: string): Promise<void> {
   await invoke("delete_language_cache", { lang: code });
-  if (current === code || settings.get()?.language === code) use(DEFAULT_LANGUAGE, zhCN);
+  if (language.get().code === code || settings.get()?.language === code) use(DEFAULT_LANGUAGE, zhCN);
 }
 
 /** Boot: shows the stored language. A cached one that cannot be read leaves zh-CN, with a warning in the log. */

@@ -61,7 +61,7 @@ describe("using a cached language", () => {
 
   it("deleting the language in use returns to zh-CN and stores it", async () => {
     await chooseLanguage("测试语");
-    await deleteLanguage("测试语", "测试语");
+    await deleteLanguage("测试语");
     expect(language.get().code).toBe("zh-CN");
     expect(document.documentElement.lang).toBe("zh-CN");
     await Promise.resolve();
@@ -71,9 +71,9 @@ describe("using a cached language", () => {
 
   it("deleting another language keeps the one in use; a failed delete rejects with the back end's text", async () => {
     applyLanguage("en-US", zhCN);
-    await deleteLanguage("测试语", "en-US");
+    await deleteLanguage("测试语");
     expect(language.get().code).toBe("en-US");
-    await expect(deleteLanguage("测试语", "en-US")).rejects.toBe("语言 '测试语' 的缓存不存在");
+    await expect(deleteLanguage("测试语")).rejects.toBe("语言 '测试语' 的缓存不存在");
   });
 });
 

@@ -39,7 +39,7 @@ export function LanguageSection() {
       testId: "delete-language-dialog",
     });
     if (!ok) return;
-    await run(() => deleteLanguage(code, current));
+    await run(() => deleteLanguage(code));
     await refreshCachedLanguages();
   };
 
