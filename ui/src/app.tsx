@@ -71,7 +71,7 @@ function NavBar({ route }: { route: Route }) {
 export function App() {
   useStore(language);
   const route = useRoute();
-  const [welcomed, setWelcomed] = useState(() => onboardingDone(localStorage));
+  const [welcomed, setWelcomed] = useState(onboardingDone);
   return (
     <ErrorBoundary>
       {welcomed ? (

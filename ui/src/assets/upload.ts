@@ -34,7 +34,7 @@ export function parseTags(text: string): string[] {
     .filter((s) => s !== "");
 }
 
-export function readAsBase64(file: Blob): Promise<string> {
+function readAsBase64(file: Blob): Promise<string> {
   return new Promise((resolve, reject) => {
     const reader = new FileReader();
     reader.onload = () => resolve(bareBase64(reader.result as string));

@@ -47,7 +47,7 @@ function lookup(pack: unknown, key: string): string | undefined {
   return typeof node === "string" ? node : undefined;
 }
 
-export function fill(text: string, params?: Readonly<Record<string, string | number>>): string {
+function fill(text: string, params?: Readonly<Record<string, string | number>>): string {
   if (!params) return text;
   return text.replace(/\{(\w+)\}/g, (whole, name: string) =>
     Object.prototype.hasOwnProperty.call(params, name) ? String(params[name]) : whole,

@@ -1,15 +1,15 @@
 // The flattened source pack cut into the batches `ai_translate` takes, in key order.
 import type { Flat } from "../i18n/flatten";
 
-export const BATCH_SIZE = 40;
+const BATCH_SIZE = 40;
 
-export function batches(flat: Flat, size = BATCH_SIZE): Flat[] {
+export function batches(flat: Flat): Flat[] {
   const out: Flat[] = [];
   let current: Flat = {};
   let count = 0;
   for (const [key, value] of Object.entries(flat)) {
     current[key] = value;
-    if (++count === size) {
+    if (++count === BATCH_SIZE) {
       out.push(current);
       current = {};
       count = 0;

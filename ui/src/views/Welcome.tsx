@@ -3,10 +3,10 @@
 import { t } from "../i18n";
 import { routeHref } from "../routes";
 
-export const ONBOARDING_KEY = "onboarding_completed";
+const ONBOARDING_KEY = "onboarding_completed";
 
-export function onboardingDone(storage: Storage): boolean {
-  return storage.getItem(ONBOARDING_KEY) === "true";
+export function onboardingDone(): boolean {
+  return localStorage.getItem(ONBOARDING_KEY) === "true";
 }
 
 export function Welcome({ onDone }: { onDone: () => void }) {
