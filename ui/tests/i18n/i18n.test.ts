@@ -1,12 +1,9 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { applyLanguage, BUILT_IN_PACKS, formatLocale, t, type Pack } from "../../src/i18n";
+import { flatten } from "../../src/i18n/flatten";
 import { zhCN } from "../../src/i18n/zh-CN";
 
-function keys(node: unknown, prefix = ""): string[] {
-  return Object.entries(node as Record<string, unknown>).flatMap(([k, v]) =>
-    typeof v === "string" ? [prefix + k] : keys(v, `${prefix}${k}.`),
-  );
-}
+const keys = (pack: Pack) => Object.keys(flatten(pack));
 
 afterEach(() => applyLanguage("zh-CN", zhCN));
 
@@ -31,8 +28,8 @@ describe("t", () => {
 
 describe("shipped packs", () => {
   it("have the same keys, none holding '.'", () => {
-    const zh = keys(BUILT_IN_PACKS["zh-CN"]);
-    expect(keys(BUILT_IN_PACKS["en-US"])).toEqual(zh);
+    const zh = keys(BUILT_IN_PACKS["zh-CN"]!);
+    expect(keys(BUILT_IN_PACKS["en-US"]!)).toEqual(zh);
     const names = (node: unknown): string[] =>
       Object.entries(node as Record<string, unknown>).flatMap(([k, v]) => (typeof v === "string" ? [k] : [k, ...names(v)]));
     expect(names(BUILT_IN_PACKS["zh-CN"]).filter((k) => k.includes("."))).toEqual([]);
