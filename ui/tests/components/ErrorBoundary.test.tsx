@@ -1,8 +1,7 @@
 // @vitest-environment jsdom
-import { render } from "preact";
-import { act } from "preact/test-utils";
 import { expect, it } from "vitest";
 import { ErrorBoundary } from "../../src/components/ErrorBoundary";
+import { mount } from "../support/dom";
 import { FakeBridge } from "../support/fakeBridge";
 
 function Broken(): never {
@@ -11,16 +10,11 @@ function Broken(): never {
 
 it("logs a render error once at ERROR and shows the error view", async () => {
   const bridge = new FakeBridge().install();
-  const root = document.createElement("div");
-  document.body.append(root);
-  await act(() => {
-    render(
-      <ErrorBoundary>
-        <Broken />
-      </ErrorBoundary>,
-      root,
-    );
-  });
+  const root = await mount(
+    <ErrorBoundary>
+      <Broken />
+    </ErrorBoundary>,
+  );
   await Promise.resolve();
   const logs = bridge.calls.filter((c) => c.cmd === "write_log");
   expect(logs).toHaveLength(1);

@@ -1,10 +1,9 @@
 // @vitest-environment jsdom
 import { Component, type ComponentChildren } from "preact";
-import { act } from "preact/test-utils";
 import { describe, expect, it } from "vitest";
 import { lazy } from "../../src/components/lazy";
 import { deferred } from "../support/fakeBridge";
-import { mount, unmount } from "../support/dom";
+import { mount, settle, unmount } from "../support/dom";
 
 function Greeting({ name }: { name: string }) {
   return <p>hello {name}</p>;
@@ -20,8 +19,6 @@ class Boundary extends Component<{ children: ComponentChildren }, { error: unkno
     return this.state.error ? <p>caught {String(this.state.error)}</p> : this.props.children;
   }
 }
-
-const settle = () => act(() => new Promise((r) => setTimeout(r, 0)));
 
 describe("lazy", () => {
   it("shows the fallback until the load resolves; later mounts render at once and load nothing", async () => {

@@ -1,12 +1,11 @@
 // @vitest-environment jsdom
-import { render } from "preact";
 import { act } from "preact/test-utils";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { DialogHost } from "../../src/components/dialogs";
 import type { Asset } from "../../src/records/assets";
 import { AssetLibrary } from "../../src/views/AssetLibrary";
 import { asset, FakeObserver, installFakeObserver } from "../support/assets";
-import { stubDialogs } from "../support/dom";
+import { allByTestId, byTestId, click, mount, settle, stubDialogs, unmount } from "../support/dom";
 import { FakeBridge, type Call } from "../support/fakeBridge";
 
 stubDialogs();
@@ -36,38 +35,29 @@ const answer = (c: Call): unknown => {
       return null;
   }
 };
-const $ = (id: string) => root.querySelector<HTMLElement>(`[data-testid="${id}"]`)!;
-const rows = () => [...root.querySelectorAll<HTMLElement>('[data-testid="asset-item"]')];
-const flush = () => act(() => new Promise((r) => setTimeout(r, 0)));
+const $ = (id: string) => byTestId(root, id);
+const rows = () => allByTestId(root, "asset-item");
 
 beforeEach(async () => {
   FakeObserver.all = [];
   items = [...Array.from({ length: 10 }, (_, i) => asset(i)), asset(10, "audio/wav")];
   bridge = new FakeBridge(answer).install();
-  root = document.createElement("div");
-  document.body.append(root);
-  await act(() =>
-    render(
-      <>
-        <AssetLibrary cardId="c" />
-        <DialogHost />
-      </>,
-      root,
-    ),
+  root = await mount(
+    <>
+      <AssetLibrary cardId="c" />
+      <DialogHost />
+    </>,
   );
-  await flush();
+  await settle();
 });
-afterEach(() => {
-  render(null, root);
-  root.remove();
-});
+afterEach(() => unmount(root));
 
 describe("asset library", () => {
   it("reads thumbnails only for the image rows that came into view", async () => {
     expect(rows()).toHaveLength(11);
     expect(bridge.calls.filter((c) => c.cmd === "get_asset")).toEqual([]);
     await act(() => FakeObserver.all[0]!.show(rows().slice(0, 3)));
-    await flush();
+    await settle();
     expect(bridge.calls.filter((c) => c.cmd === "get_asset").map((c) => c.args.assetId)).toEqual(["a0", "a1", "a2"]);
     expect(rows()[0]!.querySelector("img")?.getAttribute("src")).toBe("data:image/png;base64,AAEC");
     expect(rows()[10]!.querySelector("img, audio, video")).toBeNull();
@@ -76,9 +66,9 @@ describe("asset library", () => {
 
   it("renders a screenful of a long list at once and the rest over the next frames", async () => {
     items = Array.from({ length: 60 }, (_, i) => asset(i));
-    render(null, root);
-    await act(() => render(<AssetLibrary cardId="c" />, root));
-    await act(() => new Promise((r) => setTimeout(r, 0)));
+    await unmount(root);
+    root = await mount(<AssetLibrary cardId="c" />);
+    await settle(1);
     const first = rows().length;
     await act(() => new Promise((r) => setTimeout(r, 100)));
     expect([first, rows().length]).toEqual([24, 60]);
@@ -87,9 +77,9 @@ describe("asset library", () => {
 
   it("shows the total in MiB against the quota and reads it again after a delete", async () => {
     expect($("asset-total").textContent).toContain("已用 0.01 MiB / 50.00 MiB");
-    await act(() => rows()[0]!.querySelector<HTMLElement>('[data-testid="asset-delete"]')!.click());
-    await act(() => $("dialog-confirm").click());
-    await flush();
+    await click(byTestId(rows()[0]!, "asset-delete"));
+    await click($("dialog-confirm"));
+    await settle();
     expect(rows()).toHaveLength(10);
     expect(bridge.calls.filter((c) => c.cmd === "delete_asset").map((c) => c.args)).toEqual([{ cardId: "c", assetId: "a0" }]);
     expect($("asset-total").dataset.bytes).toBe("10000");

@@ -1,35 +1,30 @@
 // @vitest-environment jsdom
-import { render } from "preact";
 import { act } from "preact/test-utils";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { DialogHost } from "../../src/components/dialogs";
 import type { GlobalSettings } from "../../src/records/settings";
 import { connectionResults } from "../../src/settings/connection";
-import { newModel } from "../../src/settings/models";
 import { loadSettings } from "../../src/stores/settings";
 import { Settings } from "../../src/views/Settings";
-import { stubDialogs } from "../support/dom";
+import { byTestId, click, mount, settle, stubDialogs, typeInto, unmount } from "../support/dom";
 import { deferred, FakeBridge, type Call } from "../support/fakeBridge";
-import { storedSettings } from "../support/settings";
+import { chatModel, storedSettings } from "../support/settings";
 
 stubDialogs();
 
-const model = { ...newModel("m-1"), alias: "快", apiKey: "sk-secret", apiBaseUrl: "http://127.0.0.1:9", modelName: "m-1" };
+const model = chatModel("m-1", { alias: "快", apiKey: "sk-secret", modelName: "m-1" });
 let bridge: FakeBridge;
 let root: HTMLElement;
 let answer: (c: Call) => unknown;
 
-const $ = (id: string, scope: ParentNode = root) => scope.querySelector<HTMLElement>(`[data-testid="${id}"]`)!;
+const $ = (id: string, scope: ParentNode = root) => byTestId(scope, id);
 const writes = () => bridge.calls.filter((c) => c.cmd === "update_settings").map((c) => JSON.parse(c.args.settingsJson as string) as GlobalSettings);
-const flush = () => act(() => new Promise((r) => setTimeout(r, 0)));
+/** Types `value`; with `commit`, then leaves the field as a blur would ("change"). */
 async function type(el: HTMLElement, value: string, commit: boolean) {
   const input = el as HTMLInputElement;
-  await act(() => {
-    input.value = value;
-    input.dispatchEvent(new Event("input", { bubbles: true }));
-    if (commit) input.dispatchEvent(new Event("change", { bubbles: true }));
-  });
-  await flush();
+  await typeInto(input, value);
+  if (commit) await act(() => void input.dispatchEvent(new Event("change", { bubbles: true })));
+  await settle();
 }
 
 beforeEach(async () => {
@@ -41,24 +36,16 @@ beforeEach(async () => {
   };
   bridge = new FakeBridge((c) => answer(c)).install();
   await loadSettings();
-  root = document.createElement("div");
-  document.body.append(root);
-  await act(() =>
-    render(
-      <>
-        <Settings />
-        <DialogHost />
-      </>,
-      root,
-    ),
+  root = await mount(
+    <>
+      <Settings />
+      <DialogHost />
+    </>,
   );
-  await flush();
+  await settle();
   bridge.calls = [];
 });
-afterEach(() => {
-  render(null, root);
-  root.remove();
-});
+afterEach(() => unmount(root));
 
 describe("settings screen", () => {
   it("a field commits on change, not on each keystroke; numbers are parsed before sending", async () => {
@@ -75,25 +62,25 @@ describe("settings screen", () => {
   });
 
   it("adds an entry of 10 keys; the API key is a password field shown only on request", async () => {
-    await act(() => $("model-add").click());
-    await flush();
+    await click($("model-add"));
+    await settle();
     const added = writes()[0]!.models[1]!;
     expect(Object.keys(added)).toHaveLength(10);
     expect(added.provider).toBeNull();
     expect(root.querySelectorAll('[data-testid="model-item"]')).toHaveLength(2);
     const key = $("model-api-key") as HTMLInputElement;
     expect(key.type).toBe("password");
-    await act(() => $("model-api-key-toggle").click());
+    await click($("model-api-key-toggle"));
     expect(key.type).toBe("text");
   });
 
   it("shows the connection result beside its entry, and drops it when a sent value changes", async () => {
     const result = deferred<string>();
     answer = (c) => (c.cmd === "test_api_connection" ? result.promise : null);
-    await act(() => $("model-test").click());
+    await click($("model-test"));
     expect($("model-test-result").dataset.state).toBe("testing");
     result.reject("API Key 无效或已过期");
-    await flush();
+    await settle();
     expect($("model-test-result").textContent).toBe("API Key 无效或已过期");
     expect($("model-test-result").getAttribute("role")).toBe("alert");
     await type($("model-name"), "m-2", true);
@@ -101,10 +88,10 @@ describe("settings screen", () => {
   });
 
   it("deleting the default entry after confirming clears the default", async () => {
-    await act(() => $("model-delete").click());
-    await flush();
-    await act(() => $("dialog-confirm", document).click());
-    await flush();
+    await click($("model-delete"));
+    await settle();
+    await click($("dialog-confirm", document));
+    await settle();
     expect(writes().at(-1)).toMatchObject({ models: [], defaultModelId: "" });
   });
 
@@ -119,11 +106,11 @@ describe("settings screen", () => {
 
   it("hides and restores a built-in preset", async () => {
     const item = () => root.querySelector<HTMLElement>('[data-preset-id="preset-status-bar"]')!;
-    await act(() => $("preset-hide", item()).click());
-    await flush();
+    await click($("preset-hide", item()));
+    await settle();
     expect(writes().at(-1)!.hiddenPresetModuleIds).toEqual(["preset-status-bar"]);
-    await act(() => $("preset-unhide", item()).click());
-    await flush();
+    await click($("preset-unhide", item()));
+    await settle();
     expect(writes().at(-1)!.hiddenPresetModuleIds).toEqual([]);
   });
 
@@ -133,7 +120,7 @@ describe("settings screen", () => {
     ["en-US", "“en-US”是内置语言，无需翻译。"],
   ])("refuses the code %j before any call", async (typed, text) => {
     await type($("translate-code"), typed, false);
-    await act(() => $("translate-start").click());
+    await click($("translate-start"));
     expect($("translate-refused").textContent).toBe(text);
     expect(bridge.calls).toEqual([]);
   });
