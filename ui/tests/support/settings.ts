@@ -1,5 +1,6 @@
 // The settings record as a fresh data root stores it.
 import type { AiModelConfig, GlobalSettings } from "../../src/records/settings";
+import { newModel } from "../../src/settings/models";
 
 export const storedSettings: GlobalSettings = {
   models: [],
@@ -24,17 +25,5 @@ export const storedSettings: GlobalSettings = {
 
 /** A chat model entry pointing at nothing in particular. */
 export function chatModel(modelId: string, over: Partial<AiModelConfig> = {}): AiModelConfig {
-  return {
-    modelId,
-    alias: modelId,
-    apiKey: "k",
-    apiBaseUrl: "http://127.0.0.1:9",
-    modelName: "fake-model",
-    inputPricePerMillion: 0,
-    outputPricePerMillion: 0,
-    contextWindowSize: 0,
-    enableAdvancedTokenStats: false,
-    provider: null,
-    ...over,
-  };
+  return { ...newModel(modelId), alias: modelId, apiKey: "k", apiBaseUrl: "http://127.0.0.1:9", modelName: "fake-model", ...over };
 }
