@@ -1,6 +1,7 @@
 // The play view of one card: header with the game actions, the conversation with its input
 // area, the sidebar, and the dialogs of new game, memories and save slots.
 import { useEffect, useMemo, useState } from "preact/hooks";
+import { ErrorBox } from "../../components/ErrorBox";
 import { t } from "../../i18n";
 import { regenerateBasis } from "../../play/history";
 import { chooseModel } from "../../play/model";
@@ -36,13 +37,12 @@ export function PlayView({ cardId }: { cardId: string }) {
         {s.status === "loading" ? (
           <p class="muted">{t("common.loading")}</p>
         ) : (
-          <div class="error-box" role="alert" data-testid="play-load-error">
-            <strong>{t("play.loadFailed")}</strong>
+          <ErrorBox title={t("play.loadFailed")} testId="play-load-error">
             <p>{s.error}</p>
             <a class="button" href={routeHref({ name: "cards" })}>
               {t("play.back")}
             </a>
-          </div>
+          </ErrorBox>
         )}
       </main>
     );
