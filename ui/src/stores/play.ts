@@ -3,12 +3,8 @@
 // only. The stream's text itself never passes through here.
 import type { Answers } from "../play/template";
 import type { ChatMessage } from "../records/chat";
+import type { TokenCounts } from "../tokens/stats";
 import { Store } from "./store";
-
-export interface TurnCounts {
-  inputTokens: number;
-  outputTokens: number;
-}
 
 export interface PlayState {
   /** The card shown in play, or null outside play. */
@@ -16,7 +12,7 @@ export interface PlayState {
   /** Its history as last loaded, oldest first; empty after a new game. */
   history: readonly ChatMessage[];
   /** The current or last turn: whether it runs, and its "done" counts once they arrived. */
-  turn: { active: boolean; done: TurnCounts | null };
+  turn: { active: boolean; done: TokenCounts | null };
 }
 
 const IDLE: PlayState = { cardId: null, history: [], turn: { active: false, done: null } };
