@@ -1,7 +1,7 @@
 // The sidebar: the latest reply's sidebar modules (the streamed one while a turn runs), and the
 // token statistics.
 import { useMemo } from "preact/hooks";
-import { PlayTokenStats } from "../../components/TokenStats";
+import { TokenStats } from "../../components/TokenStats";
 import { sidebarModules } from "../../play/display";
 import { splitReply, type ParsedModule } from "../../play/splitter";
 import { t } from "../../i18n";
@@ -56,7 +56,7 @@ export function Sidebar({ session, card }: { session: PlaySession; card: RpCard 
         </div>
       )}
       <div class="sidebar-tokens" data-testid="play-sidebar-tokens">
-        <PlayTokenStats />
+        <TokenStats />
       </div>
     </aside>
   );
