@@ -49,7 +49,7 @@ export function PlayView({ cardId }: { cardId: string }) {
   }
 
   const card = s.card;
-  const canStart = model !== null && !turn.active;
+  const canStart = session.canStart();
   const canRegenerate = regenerateBasis(history) !== null;
   return (
     <main class="play chat-container" data-testid="play-view" data-card-id={cardId} aria-busy={turn.active}>
