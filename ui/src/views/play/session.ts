@@ -94,7 +94,8 @@ export class PlaySession {
    * The stop of the running turn. The stream clears the stop flag when it starts, so a stop
    * asked for before its first delta may be lost: it is sent again when that delta arrives.
    */
-  #stop = { asked: false, streaming: false };
+  #stopAsked = false;
+  #streaming = false;
 
   constructor(
     readonly cardId: string,
@@ -167,7 +168,7 @@ export class PlaySession {
   async stop(): Promise<void> {
     const turn = this.state.get().turn;
     if (!turn) return;
-    this.#stop = { asked: true, streaming: this.#stop.streaming };
+    this.#stopAsked = true;
     await this.#sendStop();
   }
 
@@ -176,9 +177,9 @@ export class PlaySession {
   }
 
   #delta(): void {
-    if (this.#stop.streaming) return;
-    this.#stop = { asked: this.#stop.asked, streaming: true };
-    if (this.#stop.asked) void this.#sendStop();
+    if (this.#streaming) return;
+    this.#streaming = true;
+    if (this.#stopAsked) void this.#sendStop();
   }
 
   async #turn(kind: TurnKind, input: string, before: readonly ChatMessage[], hides: string | null): Promise<void> {
@@ -189,7 +190,7 @@ export class PlaySession {
     const assembling = assembleRequest({ card, history: before, input, answers: this.answers(), memories: this.state.get().memories }, this.tester);
     const live = new LiveReply(card.outputFormat.modules);
     this.#patch({ turn: { kind, userText: kind === "regenerate" ? null : input, hides, live }, notice: null });
-    this.#stop = { asked: false, streaming: false };
+    this.#stopAsked = this.#streaming = false;
     const off = onChatStream((e) => {
       if (e.type === "delta") {
         this.#delta();
