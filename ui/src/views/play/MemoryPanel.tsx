@@ -40,7 +40,7 @@ function Tier({ name, items, action }: { name: "stm" | "ltm" | "cm"; items: read
 export function MemoryPanel({ session, onClose }: { session: PlaySession; onClose: () => void }) {
   const { memories, notice } = useStore(session.state);
   const [busy, setBusy] = useState(false);
-  const run = (work: () => Promise<void>) => async () => {
+  const run = async (work: () => Promise<void>) => {
     setBusy(true);
     await work();
     setBusy(false);
@@ -53,7 +53,7 @@ export function MemoryPanel({ session, onClose }: { session: PlaySession; onClos
           class="button button-primary"
           disabled={busy || memories.stm.length === 0}
           data-testid="consolidate"
-          onClick={run(() => session.consolidate())}
+          onClick={() => void run(() => session.consolidate())}
         >
           {t("play.consolidate")}
         </button>
@@ -64,8 +64,8 @@ export function MemoryPanel({ session, onClose }: { session: PlaySession; onClos
         </p>
       )}
       <Tier name="stm" items={memories.stm} />
-      <Tier name="ltm" items={memories.ltm} action={{ label: t("play.promote"), run: (id) => run(() => session.promote(id))() }} />
-      <Tier name="cm" items={memories.cm} action={{ label: t("play.demote"), run: (id) => run(() => session.demote(id))() }} />
+      <Tier name="ltm" items={memories.ltm} action={{ label: t("play.promote"), run: (id) => run(() => session.promote(id)) }} />
+      <Tier name="cm" items={memories.cm} action={{ label: t("play.demote"), run: (id) => run(() => session.demote(id)) }} />
       <div class="modal-actions">
         <button type="button" class="button" data-testid="memory-close" onClick={onClose}>
           {t("common.close")}
