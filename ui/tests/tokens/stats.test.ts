@@ -1,19 +1,10 @@
 import { describe, expect, it } from "vitest";
 import type { ChatMessage, MessageRole } from "../../src/records/chat";
 import { formatCost, tokenCost, tokenTotals, UncoveredTurn, type TokenCounts } from "../../src/tokens/stats";
+import { message as storedMessage } from "../support/cards";
 
-const message = (role: MessageRole, usage: [number, number] | null): ChatMessage => ({
-  messageId: `${role}-${Math.random()}`,
-  cardId: "c",
-  role,
-  content: "",
-  rawContent: null,
-  activeCharacterId: null,
-  tokenUsage: usage && { inputTokens: usage[0], outputTokens: usage[1], cachedTokens: null },
-  generatedImages: [],
-  createdAt: "2026-01-01T00:00:00Z",
-  isEdited: false,
-});
+const message = (role: MessageRole, usage: [number, number] | null): ChatMessage =>
+  storedMessage(role, "", { tokenUsage: usage && { inputTokens: usage[0], outputTokens: usage[1], cachedTokens: null } });
 
 const history = [
   message("user", [0, 0]),
