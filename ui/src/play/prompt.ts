@@ -3,7 +3,7 @@
 // text sent is the sections joined with one empty line between them.
 import type { ChatCompletionMessage } from "../records/chat";
 import type { RpCard, WorldBookEntry } from "../records/card";
-import { renderTemplate, type Answers } from "./template";
+import { answerTo, renderTemplate, type Answers } from "./template";
 
 export interface SystemSection {
   kind: "format" | "rules" | "core" | "block" | "characters" | "player" | "worldBook" | "ltm" | "stm";
@@ -84,7 +84,7 @@ function playerSection({ card, answers }: SystemInput): string | null {
   for (const f of card.playerCustomFields) {
     if (seen.has(f.fieldName)) continue;
     seen.add(f.fieldName);
-    const answer = Object.prototype.hasOwnProperty.call(answers, f.fieldName) ? answers[f.fieldName]! : "";
+    const answer = answerTo(answers, f.fieldName);
     if (!blank(answer)) lines.push(`${f.fieldName}：${answer}`);
   }
   return lines.length === 0 ? null : [PLAYER_HEADING, ...lines].join("\n");

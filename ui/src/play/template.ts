@@ -5,6 +5,11 @@ import type { RpCard } from "../records/card";
 /** The player's answers, keyed by `fieldName`. */
 export type Answers = Readonly<Record<string, string>>;
 
+/** The answer to the player field `name`; "" when it has none. */
+export function answerTo(answers: Answers, name: string): string {
+  return Object.hasOwn(answers, name) ? answers[name]! : "";
+}
+
 const PLACEHOLDER = /\{\{([\s\S]*?)\}\}/g;
 const PLAYER = /^主角_([\s\S]*)$/;
 const CUSTOM = /^自定义[_.]([\s\S]*)$/;
@@ -32,7 +37,7 @@ function value(card: RpCard, answers: Answers, inner: string): string | undefine
   if (player) {
     const name = player[1]!;
     if (!card.playerCustomFields.some((f) => f.fieldName === name)) return undefined;
-    return Object.prototype.hasOwnProperty.call(answers, name) ? answers[name] : "";
+    return answerTo(answers, name);
   }
   const custom = CUSTOM.exec(inner);
   if (custom) return (card.customVariables ?? []).some((v) => v.name === custom[1]) ? "" : undefined;
