@@ -4,17 +4,16 @@
 // those of `get_memories`, selected as in play.
 import { t } from "../i18n";
 import { selectMemories } from "../play/memories";
+import { initialAnswers } from "../play/newGame";
 import { systemSections, type SystemSection } from "../play/prompt";
 import { renderTemplate, type Answers } from "../play/template";
 import type { RpCard } from "../records/card";
 import type { MemoryLists } from "../records/chat";
 
-/** The preview's answers: the first field of each name gives its default value, or the unset mark. */
+/** The preview's answers: play's starting answers, each empty one given the unset mark. */
 export function previewAnswers(card: RpCard): Answers {
-  const answers: Record<string, string> = {};
-  for (const f of card.playerCustomFields) {
-    if (!Object.prototype.hasOwnProperty.call(answers, f.fieldName)) answers[f.fieldName] = f.defaultValue || t("creatorPrompt.promptPreview.unset");
-  }
+  const answers = initialAnswers(card.playerCustomFields);
+  for (const name of Object.keys(answers)) answers[name] ||= t("creatorPrompt.promptPreview.unset");
   return answers;
 }
 
