@@ -9,6 +9,7 @@ import { systemSections, type SystemSection } from "../play/prompt";
 import { renderTemplate, type Answers } from "../play/template";
 import type { RpCard } from "../records/card";
 import type { MemoryLists } from "../records/chat";
+import { keywordList } from "./review";
 
 /** The preview's answers: play's starting answers, each empty one given the unset mark. */
 export function previewAnswers(card: RpCard): Answers {
@@ -22,7 +23,7 @@ function worldBookListing(card: RpCard, answers: Answers): string | null {
   if (entries.length === 0) return null;
   const lines = entries.map((e) =>
     t("creatorPrompt.promptPreview.entry", {
-      keywords: e.keywords.length ? e.keywords.join(t("creatorReview.summary.joiner")) : t("creatorReview.summary.none"),
+      keywords: keywordList(e.keywords),
       content: renderTemplate(e.content, card, answers),
     }),
   );

@@ -7,6 +7,11 @@ import type { RpCard } from "../records/card";
 const blank = (s: string) => s.trim() === "";
 const orNone = (s: string) => (blank(s) ? t("creatorReview.summary.none") : s);
 
+/** An entry's keywords as one text, or the none mark when it has none. */
+export function keywordList(keywords: readonly string[]): string {
+  return keywords.length ? keywords.join(t("creatorReview.summary.joiner")) : t("creatorReview.summary.none");
+}
+
 function section(heading: string, lines: string[]): string {
   return [heading, ...(lines.length ? lines : [t("creatorReview.summary.none")])].join("\n");
 }
@@ -50,7 +55,7 @@ export function reviewSummary(card: RpCard): string {
     .filter((e) => e.enabled)
     .map((e) =>
       t("creatorReview.summary.entry", {
-        keywords: e.keywords.length ? e.keywords.join(t("creatorReview.summary.joiner")) : t("creatorReview.summary.none"),
+        keywords: keywordList(e.keywords),
         content: orNone(e.content),
       }),
     );
