@@ -5,16 +5,13 @@ import { useEffect, useRef, useState } from "preact/hooks";
 import { CardFrame, type CardFrameContent } from "../../components/CardFrame";
 import { previewContent } from "../../creator/preview";
 import { language, t } from "../../i18n";
+import { startGameData } from "../../play/newGame";
 import type { CustomUI } from "../../records/card";
 import { useStore } from "../../stores/store";
 
 const PREVIEW_DELAY_MS = 300;
 
 const same = (a: CardFrameContent, b: CardFrameContent) => a.html === b.html && a.css === b.css && a.js === b.js;
-
-function isStartGame(data: unknown): boolean {
-  return typeof data === "object" && data !== null && (data as { action?: unknown }).action === "startGame";
-}
 
 export function LivePreview({ ui, title, replyName }: { ui: CustomUI; title: string; replyName: string }) {
   const lang = useStore(language).code;
@@ -55,7 +52,8 @@ export function LivePreview({ ui, title, replyName }: { ui: CustomUI; title: str
         class="preview-frame"
         testId="preview-frame"
         onMessage={(data) => {
-          if (isStartGame(data)) setStartAsked(true);
+          // The message that would start a pending game in play.
+          if (startGameData(data, true) !== null) setStartAsked(true);
         }}
         onRendered={() => {
           // Counted on the element for tests and benchmarks: one per frame load.
