@@ -2,7 +2,8 @@
 // document 300 ms after the last edit, so typing does not reload it per keystroke. A "startGame"
 // from the preview starts nothing.
 import { useEffect, useRef, useState } from "preact/hooks";
-import { CardFrame, type CardFrameContent } from "../../components/CardFrame";
+import { CardFrame } from "../../components/CardFrame";
+import { shallowEqual } from "../../components/memo";
 import { previewContent } from "../../creator/preview";
 import { language, t } from "../../i18n";
 import { startGameData } from "../../play/newGame";
@@ -10,8 +11,6 @@ import type { CustomUI } from "../../records/card";
 import { useStore } from "../../stores/store";
 
 const PREVIEW_DELAY_MS = 300;
-
-const same = (a: CardFrameContent, b: CardFrameContent) => a.html === b.html && a.css === b.css && a.js === b.js;
 
 export function LivePreview({ ui, title, replyName }: { ui: CustomUI; title: string; replyName: string }) {
   const lang = useStore(language).code;
@@ -33,7 +32,7 @@ export function LivePreview({ ui, title, replyName }: { ui: CustomUI; title: str
   useEffect(() => {
     const timer = setTimeout(() => {
       const next = make();
-      setContent((cur) => (same(cur, next) ? cur : next));
+      setContent((cur) => (shallowEqual(cur, next) ? cur : next));
     }, PREVIEW_DELAY_MS);
     return () => clearTimeout(timer);
   }, [ui, title, replyName, lang]);
