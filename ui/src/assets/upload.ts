@@ -34,13 +34,18 @@ export function parseTags(text: string): string[] {
     .filter((s) => s !== "");
 }
 
-function readAsBase64(file: Blob): Promise<string> {
+/** The file as a data URL with its own media type; rejects with the reader's error text. */
+export function readDataUrl(file: Blob): Promise<string> {
   return new Promise((resolve, reject) => {
     const reader = new FileReader();
-    reader.onload = () => resolve(bareBase64(reader.result as string));
+    reader.onload = () => resolve(reader.result as string);
     reader.onerror = () => reject(reader.error?.message ?? "FileReader error");
     reader.readAsDataURL(file);
   });
+}
+
+async function readAsBase64(file: Blob): Promise<string> {
+  return bareBase64(await readDataUrl(file));
 }
 
 export type UploadResult = { file: File; asset: Asset } | { file: File; error: string };

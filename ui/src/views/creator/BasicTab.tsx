@@ -1,10 +1,10 @@
 // The card's name, opening message and cover.
 import { useState } from "preact/hooks";
+import { readDataUrl } from "../../assets/upload";
 import { COVER_ACCEPT, coverRefusal } from "../../creator/cover";
 import { t } from "../../i18n";
 import type { TabProps } from "./edit";
 import { FileButton } from "../../components/FileButton";
-import { readDataUrl } from "./files";
 import { TextArea, TextField } from "./controls";
 
 export function BasicTab({ card, edit }: TabProps) {

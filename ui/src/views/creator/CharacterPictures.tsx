@@ -2,13 +2,14 @@
 // file's media type; cuts make a 200 × 200 round PNG avatar; a library pick stores the asset's
 // bare Base64.
 import { useState } from "preact/hooks";
+import { readDataUrl } from "../../assets/upload";
 import { addMultiAngle, removeMultiAngle } from "../../creator/characters";
 import { avatarSrc } from "../../play/display";
 import { t } from "../../i18n";
 import type { Character } from "../../records/card";
 import { AssetPicker } from "./AssetPicker";
 import { FileButton } from "../../components/FileButton";
-import { cutAvatar, readDataUrl } from "./files";
+import { cutAvatar } from "./files";
 
 type Slot = "avatar" | "portrait";
 

@@ -1,16 +1,6 @@
-// Reading picked files and cutting avatars, in the page.
+// Cutting avatars, in the page.
 import { AVATAR_SIZE, centredSquare } from "../../creator/characters";
 import { avatarSrc } from "../../play/display";
-
-/** The file as a data URL with its own media type (`readAsDataURL`). */
-export function readDataUrl(file: Blob): Promise<string> {
-  return new Promise((resolve, reject) => {
-    const reader = new FileReader();
-    reader.onload = () => resolve(reader.result as string);
-    reader.onerror = () => reject(reader.error);
-    reader.readAsDataURL(file);
-  });
-}
 
 function loadImage(src: string): Promise<HTMLImageElement> {
   return new Promise((resolve, reject) => {
