@@ -25,11 +25,10 @@ import { WorldBookTab } from "./WorldBookTab";
 const TAB_IDS = ["basic", "characters", "fields", "blocks", "modules", "memory", "worldBook", "variables", "intro", "settings"] as const;
 type TabId = (typeof TAB_IDS)[number];
 
-type Load = { state: "loading" } | { state: "error"; message: string } | { state: "ready" };
-
 export function Creator({ cardId }: { cardId: string }) {
-  const [load, setLoad] = useState<Load>({ state: "loading" });
+  // The card is null until it has loaded; a failed load leaves it null and keeps the fault.
   const [card, setCard] = useState<RpCard | null>(null);
+  const [loadError, setLoadError] = useState<string | null>(null);
   const [dirty, setDirty] = useState(false);
   const [saving, setSaving] = useState(false);
   const [saved, setSaved] = useState(false);
@@ -39,13 +38,7 @@ export function Creator({ cardId }: { cardId: string }) {
   useTemplateFocus();
 
   useEffect(() => {
-    loadCard(cardId).then(
-      (loaded) => {
-        setCard(loaded);
-        setLoad({ state: "ready" });
-      },
-      (e) => setLoad({ state: "error", message: String(e) }),
-    );
+    loadCard(cardId).then(setCard, (e) => setLoadError(String(e)));
   }, [cardId]);
 
   const edit: Edit = useCallback((key, change) => {
@@ -103,19 +96,19 @@ export function Creator({ cardId }: { cardId: string }) {
     return () => window.removeEventListener("keydown", key);
   }, [save]);
 
-  if (load.state === "loading") return <main class="page" data-testid="creator-loading"><p class="muted">{t("common.loading")}</p></main>;
-  if (load.state === "error" || !card)
+  if (loadError !== null)
     return (
       <main class="page" data-testid="creator-error">
         <div class="error-box" role="alert">
           <strong>{t("creator.loadFailed")}</strong>
-          <p>{load.state === "error" ? load.message : ""}</p>
+          <p>{loadError}</p>
         </div>
         <a class="button" href={routeHref({ name: "cards" })}>
           {t("creator.toCards")}
         </a>
       </main>
     );
+  if (!card) return <main class="page" data-testid="creator-loading"><p class="muted">{t("common.loading")}</p></main>;
 
   const props = { card, edit };
   return (
