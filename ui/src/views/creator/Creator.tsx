@@ -3,6 +3,7 @@
 // asks whether to save, discard or stay.
 import { useCallback, useEffect, useRef, useState } from "preact/hooks";
 import { choiceDialog, errorDialog } from "../../components/dialogs";
+import { ErrorBox } from "../../components/ErrorBox";
 import { loadCard, saveCard } from "../../creator/session";
 import { t } from "../../i18n";
 import type { RpCard } from "../../records/card";
@@ -99,10 +100,9 @@ export function Creator({ cardId }: { cardId: string }) {
   if (loadError !== null)
     return (
       <main class="page" data-testid="creator-error">
-        <div class="error-box" role="alert">
-          <strong>{t("creator.loadFailed")}</strong>
+        <ErrorBox title={t("creator.loadFailed")} testId="creator-load-error">
           <p>{loadError}</p>
-        </div>
+        </ErrorBox>
         <a class="button" href={routeHref({ name: "cards" })}>
           {t("creator.toCards")}
         </a>
