@@ -1,4 +1,5 @@
 // Card settings: the history rounds the creator offers, and the reset strategies.
+import type { ResetStrategy } from "../play/newGame";
 import { choicesWith } from "./lists";
 
 export const ROUNDS_MIN = 1;
@@ -12,7 +13,10 @@ export function parseRounds(text: string): number | null {
   return n >= ROUNDS_MIN && n <= ROUNDS_MAX ? n : null;
 }
 
-/** The strategies offered: "full", "keepLongTerm", and the card's own when it is another text. */
+/** The strategies play knows. */
+export const RESET_STRATEGIES = ["full", "keepLongTerm"] as const satisfies readonly ResetStrategy[];
+
+/** The strategies offered: the known ones, and the card's own when it is another text. */
 export function strategyOptions(current: string): string[] {
-  return choicesWith(["full", "keepLongTerm"], current);
+  return choicesWith(RESET_STRATEGIES, current);
 }

@@ -1,4 +1,5 @@
 // The cover picture's limits, checked in the page before the file is read.
+import { isOneOf } from "./lists";
 
 const COVER_TYPES = ["image/jpeg", "image/png", "image/webp"] as const;
 export const COVER_ACCEPT = COVER_TYPES.join(",");
@@ -8,7 +9,7 @@ type CoverRefusal = "type" | "size";
 
 /** Why a file cannot be the cover, or null when it can. */
 export function coverRefusal(type: string, size: number): CoverRefusal | null {
-  if (!(COVER_TYPES as readonly string[]).includes(type)) return "type";
+  if (!isOneOf(COVER_TYPES, type)) return "type";
   if (size > COVER_MAX_BYTES) return "size";
   return null;
 }

@@ -19,7 +19,12 @@ export function moveItem<T>(list: readonly T[], from: number, to: number): T[] {
   return out;
 }
 
+/** Whether `value` is one of the `known` texts. */
+export function isOneOf<T extends string>(known: readonly T[], value: string): value is T {
+  return (known as readonly string[]).includes(value);
+}
+
 /** The choices of a select: the known values, then the stored one when it is another text. */
 export function choicesWith(known: readonly string[], current: string): string[] {
-  return known.includes(current) ? [...known] : [...known, current];
+  return isOneOf(known, current) ? [...known] : [...known, current];
 }

@@ -4,6 +4,7 @@ import type { WorldBookEntry } from "../records/card";
 import { choicesWith } from "./lists";
 
 export const TRIGGER_AREAS = ["system", "user", "ai"] as const;
+export const MODES = ["or", "and"] as const;
 
 export function newEntry(worldBookId: string): WorldBookEntry {
   return {
@@ -26,7 +27,7 @@ export function toggleArea(areas: readonly string[], area: string): string[] {
 
 /** The modes offered: "or", "and", and the entry's own mode when it is another text. */
 export function modeOptions(current: string): string[] {
-  return choicesWith(["or", "and"], current);
+  return choicesWith(MODES, current);
 }
 
 // The test button judges the entry alone, whatever its `enabled`, by the play library's rule:

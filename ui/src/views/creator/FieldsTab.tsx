@@ -1,13 +1,12 @@
 // The player fields: appended, edited and removed by `fieldId`.
 import { fieldTypeOptions, FIELD_TYPES, newField } from "../../creator/fields";
-import { removeById, updateById } from "../../creator/lists";
+import { isOneOf, removeById, updateById } from "../../creator/lists";
 import { t } from "../../i18n";
 import type { PlayerCustomField } from "../../records/card";
 import { AddBar, SelectField, Switch, TextField } from "./controls";
 import type { TabProps } from "./edit";
 
-const typeLabel = (type: string) =>
-  (FIELD_TYPES as readonly string[]).includes(type) ? t(`creatorCast.fields.types.${type as (typeof FIELD_TYPES)[number]}`) : type;
+const typeLabel = (type: string) => (isOneOf(FIELD_TYPES, type) ? t(`creatorCast.fields.types.${type}`) : type);
 
 export function FieldsTab({ card, edit }: TabProps) {
   const fields = card.playerCustomFields;

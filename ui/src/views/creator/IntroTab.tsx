@@ -3,7 +3,8 @@
 import { useState } from "preact/hooks";
 import { confirmDialog } from "../../components/dialogs";
 import { appendPicture } from "../../creator/preview";
-import { detectTheme, THEME_IDS, THEMES, type ThemeId } from "../../creator/themes";
+import { isOneOf } from "../../creator/lists";
+import { detectTheme, THEME_IDS, THEMES } from "../../creator/themes";
 import { t } from "../../i18n";
 import type { CustomUI } from "../../records/card";
 import { AssetPicker } from "./AssetPicker";
@@ -20,7 +21,7 @@ export function IntroTab({ card, edit }: TabProps) {
   const theme = detectTheme(ui.customCss);
 
   const chooseTheme = async (id: string) => {
-    if (id === theme || !(THEME_IDS as readonly string[]).includes(id)) return;
+    if (id === theme || !isOneOf(THEME_IDS, id)) return;
     if (theme === "custom" && ui.customCss.trim() !== "") {
       const ok = await confirmDialog({
         title: t("creatorIntro.replaceTitle"),
@@ -34,7 +35,7 @@ export function IntroTab({ card, edit }: TabProps) {
         return;
       }
     }
-    set({ customCss: THEMES[id as ThemeId] });
+    set({ customCss: THEMES[id] });
   };
 
   return (

@@ -1,7 +1,8 @@
 // Card settings, and the card check and AI review, which run only from their buttons whatever
 // the two switches say.
 import { useState } from "preact/hooks";
-import { parseRounds, ROUNDS_MAX, ROUNDS_MIN, strategyOptions } from "../../creator/cardSettings";
+import { parseRounds, RESET_STRATEGIES, ROUNDS_MAX, ROUNDS_MIN, strategyOptions } from "../../creator/cardSettings";
+import { isOneOf } from "../../creator/lists";
 import { t } from "../../i18n";
 import type { CardSettings } from "../../records/card";
 import { AiReview } from "./AiReview";
@@ -9,7 +10,7 @@ import { CardCheck } from "./CardCheck";
 import { SelectField, Switch } from "./controls";
 import type { TabProps } from "./edit";
 
-const strategyLabel = (s: string) => (s === "full" || s === "keepLongTerm" ? t(`creatorReview.settings.strategies.${s}`) : s);
+const strategyLabel = (s: string) => (isOneOf(RESET_STRATEGIES, s) ? t(`creatorReview.settings.strategies.${s}`) : s);
 
 export function SettingsTab({ card, edit }: TabProps) {
   const s = card.settings;

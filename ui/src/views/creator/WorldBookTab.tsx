@@ -2,8 +2,8 @@
 import { useCallback, useEffect, useRef, useState } from "preact/hooks";
 import { memo } from "../../components/memo";
 import { addKeywords } from "../../creator/keywords";
-import { removeById, updateById } from "../../creator/lists";
-import { modeOptions, newEntry, toggleArea, TRIGGER_AREAS } from "../../creator/worldBook";
+import { isOneOf, removeById, updateById } from "../../creator/lists";
+import { modeOptions, MODES, newEntry, toggleArea, TRIGGER_AREAS } from "../../creator/worldBook";
 import { t } from "../../i18n";
 import type { WorldBookEntry } from "../../records/card";
 import { CountField } from "./CountField";
@@ -15,7 +15,7 @@ import { VariableInserter } from "./VariableInserter";
 
 type Change = (id: string, change: (e: WorldBookEntry) => WorldBookEntry) => void;
 
-const modeLabel = (mode: string) => (mode === "or" || mode === "and" ? t(`creatorWorld.worldBook.modes.${mode}`) : mode);
+const modeLabel = (mode: string) => (isOneOf(MODES, mode) ? t(`creatorWorld.worldBook.modes.${mode}`) : mode);
 
 function Keywords({ entry, onChange }: { entry: WorldBookEntry; onChange: Change }) {
   const [typed, setTyped] = useState("");
