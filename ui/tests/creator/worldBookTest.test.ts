@@ -1,9 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { patternMatches } from "../../src/play/worldBook";
-import { newEntry, testFires, testJobs } from "../../src/creator/worldBook";
+import { testFires, testJobs } from "../../src/creator/worldBook";
 import type { WorldBookEntry } from "../../src/records/card";
-
-const entry = (over: Partial<WorldBookEntry>): WorldBookEntry => ({ ...newEntry("w"), ...over });
+import { entry } from "../support/cards";
 
 // The verdicts the worker would give: each job's pattern on the text.
 function tested(e: WorldBookEntry, text: string): boolean {
