@@ -185,10 +185,15 @@ describe("leaving with unsaved edits", () => {
     await settle();
   };
 
-  it("asks, and Stay keeps the creator and its edits", async () => {
+  // Opens the creator, renames the card to "改过" and asks to leave.
+  const editThenLeave = async () => {
     await open();
     await typeInto(byTestId(root, "card-name"), "改过");
     await leave();
+  };
+
+  it("asks, and Stay keeps the creator and its edits", async () => {
+    await editThenLeave();
     expect(byTestId(document.body, "leave-dialog")).toBeTruthy();
     await click(byTestId(document.body, "dialog-cancel"));
     await settle();
@@ -198,9 +203,7 @@ describe("leaving with unsaved edits", () => {
   });
 
   it("Discard leaves without saving", async () => {
-    await open();
-    await typeInto(byTestId(root, "card-name"), "改过");
-    await leave();
+    await editThenLeave();
     await click(byTestId(document.body, "leave-discard"));
     await settle();
     expect(shown).toEqual([{ name: "cards" }]);
@@ -208,9 +211,7 @@ describe("leaving with unsaved edits", () => {
   });
 
   it("Save saves, then leaves", async () => {
-    await open();
-    await typeInto(byTestId(root, "card-name"), "改过");
-    await leave();
+    await editThenLeave();
     await click(byTestId(document.body, "leave-save"));
     await settle();
     expect(saved().map((c) => c.cardName)).toEqual(["改过"]);
