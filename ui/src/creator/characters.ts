@@ -19,7 +19,7 @@ export function removeCharacter(
   selectedId: string | null,
 ): { characters: Character[]; selectedId: string | null } {
   const rest = removeById(characters, "characterId", characterId);
-  const selectedGone = selectedId === characterId || !rest.some((c) => c.characterId === selectedId);
+  const selectedGone = !rest.some((c) => c.characterId === selectedId);
   return { characters: rest, selectedId: selectedGone ? (rest[0]?.characterId ?? null) : selectedId };
 }
 
