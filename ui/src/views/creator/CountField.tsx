@@ -13,7 +13,6 @@ export function CountField({
   onValue,
   testId,
   hint,
-  disabled,
 }: {
   label: string;
   value: number;
@@ -22,7 +21,6 @@ export function CountField({
   onValue: (n: number) => void;
   testId: string;
   hint?: ComponentChildren;
-  disabled?: boolean;
 }) {
   const [typed, setTyped] = useState<string | null>(null);
   return (
@@ -31,7 +29,6 @@ export function CountField({
         class="input"
         inputMode="numeric"
         value={typed ?? String(value)}
-        disabled={disabled}
         data-testid={testId}
         onInput={(e) => {
           const text = e.currentTarget.value;
