@@ -62,9 +62,8 @@ function withDefaults(c) {
 const canonical = (v) => JSON.stringify(v, (k, x) => (k === "lastSavedAt" ? undefined
   : x && typeof x === "object" && !Array.isArray(x) ? Object.fromEntries(Object.entries(x).sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0))) : x));
 const sameCard = (a, b) => canonical(withDefaults(a)) === canonical(withDefaults(b));
-// Waits for the live preview's next frame load after `before` loads.
+// The live preview's frame loads so far.
 const previewLoads = () => Number($("intro-preview").dataset.rendered ?? 0);
-const nextPreview = (before) => waitFor("the preview reloaded", () => previewLoads() > before);
 )JS";
 
 std::string creator(const std::string& body) { return std::string(kCreator) + body; }
@@ -316,7 +315,7 @@ VELMORA_PAGE_FLOWS(creator) {
       await fill("intro-html", '<h1 id="t">雾港</h1>');
       await fill("intro-css", "h1 { color: rgb(1, 2, 3); }");
       await fill("intro-js", 'document.getElementById("t").dataset.ok = "1";');
-      await waitFor("the preview", () => Number($("intro-preview").dataset.rendered ?? 0) >= 2);
+      await waitFor("the preview", () => previewLoads() >= 2);
       return variables;
     )JS"),
                   json::array({"{{自定义_天气}}当前天气删除"}));
