@@ -67,25 +67,50 @@ std::uint64_t sum_sizes(const AssetMetadata& metadata) {
 // Best effort: the caller's own error stands whatever happens here.
 void remove_quietly(const std::string& path) { ::unlink(path.c_str()); }
 
-// Removes the media files of the card's folder that `metadata` does not list: names
-// "{uuid}.{ext}" as an upload gives them (ext from the MIME table) whose id no record has, left
-// by an upload killed before its index was written. Any other name stays, and so does everything
-// while the index cannot be looked at: an index that is not known lists nothing for sure. Runs
-// under the card's asset lock, after the index was loaded.
-void remove_unlisted_media(std::string_view card_id, const AssetMetadata& metadata, Logger& log) {
-  auto dir = card_asset_dir(card_id);
-  if (!dir) return;
+// The index in the card folder `dir`, and whether the folder's listing is known from it.
+struct IndexRead {
+  AssetMetadata metadata;
+  bool known;  // read, or certainly absent (ENOENT); false when the index could not be looked at
+};
+
+// load_asset_metadata's reading, with one stat of the index: a stat that fails gives an empty
+// index, known only when the file is absent.
+std::expected<IndexRead, std::string> read_index(const std::string& dir) {
+  const std::string path = join_path(dir, kIndexName);
   struct stat st {};
-  if (::stat(join_path(*dir, kIndexName).c_str(), &st) != 0 && errno != ENOENT) return;
-  for (const std::string& name : leftover_candidates(*dir, log)) {
+  if (::stat(path.c_str(), &st) != 0) return IndexRead{AssetMetadata{}, errno == ENOENT};
+  auto text = read_utf8_file(path, "读取素材元数据失败");
+  if (!text) return std::unexpected(std::move(text.error()));
+  auto metadata = asset_metadata_from_json(*text);
+  if (!metadata) return std::unexpected(fmt::format("解析素材元数据失败: {}", metadata.error()));
+  return IndexRead{std::move(*metadata), true};
+}
+
+// Removes the media files of the card folder `dir` that `metadata` does not list: names
+// "{uuid}.{ext}" as an upload gives them (ext from the MIME table) whose id no record has, left
+// by an upload killed before its index was written. Any other name stays.
+void remove_unlisted_media(const std::string& dir, const AssetMetadata& metadata, Logger& log) {
+  const auto& assets = metadata.assets;
+  for (const std::string& name : leftover_candidates(dir, log)) {
     const auto dot = name.find('.');
     if (dot == std::string::npos) continue;
     const std::string_view id = std::string_view(name).substr(0, dot);
     if (!is_uuid_text(id) || !is_asset_extension(std::string_view(name).substr(dot + 1))) continue;
-    const auto& assets = metadata.assets;
     if (std::any_of(assets.begin(), assets.end(), [&](const Asset& a) { return a.asset_id == id; })) continue;
-    remove_leftover(join_path(*dir, name), log);
+    remove_leftover(join_path(dir, name), log);
   }
+}
+
+// The start of an index cycle (upload, delete, retag), under the card's asset lock: the index as
+// load_asset_metadata gives it, once the media files it does not list are removed. While the
+// index cannot be looked at nothing is removed: an index that is not known lists nothing for sure.
+std::expected<AssetMetadata, std::string> begin_index_cycle(std::string_view card_id, Logger& log) {
+  auto dir = card_asset_dir(card_id);
+  if (!dir) return std::unexpected(std::move(dir.error()));
+  auto index = read_index(*dir);
+  if (!index) return std::unexpected(std::move(index.error()));
+  if (index->known) remove_unlisted_media(*dir, index->metadata, log);
+  return std::move(index->metadata);
 }
 
 }  // namespace
@@ -105,14 +130,9 @@ std::expected<std::string, std::string> card_asset_dir(std::string_view card_id)
 std::expected<AssetMetadata, std::string> load_asset_metadata(std::string_view card_id) {
   auto dir = card_asset_dir(card_id);
   if (!dir) return std::unexpected(std::move(dir.error()));
-  std::string path = join_path(*dir, kIndexName);
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return AssetMetadata{};
-  auto text = read_utf8_file(path, "读取素材元数据失败");
-  if (!text) return std::unexpected(std::move(text.error()));
-  auto metadata = asset_metadata_from_json(*text);
-  if (!metadata) return std::unexpected(fmt::format("解析素材元数据失败: {}", metadata.error()));
-  return metadata;
+  auto index = read_index(*dir);
+  if (!index) return std::unexpected(std::move(index.error()));
+  return std::move(index->metadata);
 }
 
 std::expected<void, std::string> save_asset_metadata(std::string_view card_id, const AssetMetadata& metadata) {
@@ -140,9 +160,8 @@ std::expected<Asset, std::string> upload_card_asset(Logger& log, std::string_vie
                                        kind->word, kind->limit_mib));
 
   std::lock_guard lock(card_asset_locks().of(card_id));
-  auto metadata = load_asset_metadata(card_id);
+  auto metadata = begin_index_cycle(card_id, log);
   if (!metadata) return std::unexpected(std::move(metadata.error()));
-  remove_unlisted_media(card_id, *metadata, log);
   std::uint64_t total = saturating_add(sum_sizes(*metadata), size);
   if (total > kCardAssetQuota)
     return std::unexpected(fmt::format("卡片素材总大小 {:.2f}MB 超出限制 50MB", static_cast<double>(total) / kMiB));
@@ -172,9 +191,8 @@ std::expected<Asset, std::string> upload_card_asset(Logger& log, std::string_vie
 
 std::expected<void, std::string> delete_card_asset(Logger& log, std::string_view card_id, std::string_view asset_id) {
   std::lock_guard lock(card_asset_locks().of(card_id));
-  auto metadata = load_asset_metadata(card_id);
+  auto metadata = begin_index_cycle(card_id, log);
   if (!metadata) return std::unexpected(std::move(metadata.error()));
-  remove_unlisted_media(card_id, *metadata, log);
   auto index = find_index(*metadata, asset_id);
   if (!index) return std::unexpected(std::move(index.error()));
   auto& assets = metadata->assets;
@@ -227,9 +245,8 @@ std::expected<Asset, std::string> update_asset_tags_in_metadata(Logger& log, std
                                                                 std::string_view asset_id,
                                                                 std::vector<std::string> tags) {
   std::lock_guard lock(card_asset_locks().of(card_id));
-  auto metadata = load_asset_metadata(card_id);
+  auto metadata = begin_index_cycle(card_id, log);
   if (!metadata) return std::unexpected(std::move(metadata.error()));
-  remove_unlisted_media(card_id, *metadata, log);
   auto index = find_index(*metadata, asset_id);
   if (!index) return std::unexpected(std::move(index.error()));
   Asset& asset = metadata->assets[*index];
