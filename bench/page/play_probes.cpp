@@ -118,7 +118,7 @@ const count = () => document.querySelectorAll('[data-testid="chat-message"]').le
 const inPlay = () => $("play-view")?.dataset.cardId === cardId && $("chat-input");
 const p95 = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length * 0.95)];
 // Waits for `fn`; a timeout names what the page shows instead.
-async function until(what, fn) {
+async function waitOrReport(what, fn) {
   try {
     await waitFor(what, fn, 60000);
   } catch (e) {
@@ -131,7 +131,7 @@ function settled(what, fn) {
 }
 async function openPlay() {
   location.hash = "#/play/" + cardId;
-  await until("the play view", inPlay);
+  await waitOrReport("the play view", inPlay);
 }
 // Sends `text` through the composer; resolves when the turn's messages are shown.
 async function turn(text) {
@@ -179,7 +179,7 @@ VELMORA_PAGE_PROBE(play_history_2000) {
     // The view shows the newest messages first: the measure ends at the last one laid out.
     const full = () => inPlay() && $$("chat-message").at(-1)?.dataset.messageId === lastId;
     location.hash = "#/play/" + cardId;
-    await until("the first entry", full);
+    await waitOrReport("the first entry", full);
     const contents = stored.map((m) => m.content);
     const esc = (s) => s.replace(/&/g, "&amp;").replace(/</g, "&lt;");
     const html = contents.map((c) => "<p>" + esc(c) + "</p>").join("");

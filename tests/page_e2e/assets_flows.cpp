@@ -85,48 +85,48 @@ VELMORA_PAGE_FLOWS(assets) {
       *png_size = write_png(png);
       next();
     });
-    do_page(s, "a card", "await call('create_card', { name: '雾港' });");
+    s.do_page("a card", "await call('create_card', { name: '雾港' });");
     s.h.reload("the card list again");
-    do_page(s, "open the card's library from the card list",
-            "await waitFor('boot', () => document.documentElement.dataset.ready);"
-            "await click('card-assets'); await el('asset-empty');");
+    s.do_page("open the card's library from the card list",
+              "await waitFor('boot', () => document.documentElement.dataset.ready);"
+              "await click('card-assets'); await el('asset-empty');");
     choose(s, png);
-    page(s, "a PNG is listed with its thumbnail, and the total grows",
-         "await click('asset-file-input');" + rows(1) +
-             "const img = await waitFor('the thumbnail', () => { const i = $('asset-thumb'); return i && i.complete && i.naturalWidth > 0 && i; });"
-             "const list = await call('list_assets', { cardId: location.hash.split('/')[2] });"
-             "return [texts('asset-name'), texts('asset-type'), img.naturalWidth, img.src.startsWith('data:image/png;base64,'),"
-             "  Number($('asset-total').dataset.bytes), list[0].fileSize, list[0].tags, $('asset-total').textContent];",
-         [&s, png_size](const json& v) {
-           s.h.expect("listed with a thumbnail; the total is the file's size",
-                      v.is_array() && v[0] == json{"晨雾.png"} && v[1] == json{"image/png"} && v[2] == 48 && v[3] == true &&
-                          v[4] == *png_size && v[5] == *png_size && v[6] == json::array() &&
-                          v[7].get<std::string>().find("0.00 MiB / 50.00 MiB") != std::string::npos,
-                      v.dump());
-         });
+    s.page("a PNG is listed with its thumbnail, and the total grows",
+           "await click('asset-file-input');" + rows(1) +
+               "const img = await waitFor('the thumbnail', () => { const i = $('asset-thumb'); return i && i.complete && i.naturalWidth > 0 && i; });"
+               "const list = await call('list_assets', { cardId: location.hash.split('/')[2] });"
+               "return [texts('asset-name'), texts('asset-type'), img.naturalWidth, img.src.startsWith('data:image/png;base64,'),"
+               "  Number($('asset-total').dataset.bytes), list[0].fileSize, list[0].tags, $('asset-total').textContent];",
+           [&s, png_size](const json& v) {
+             s.h.expect("listed with a thumbnail; the total is the file's size",
+                        v.is_array() && v[0] == json{"晨雾.png"} && v[1] == json{"image/png"} && v[2] == 48 && v[3] == true &&
+                            v[4] == *png_size && v[5] == *png_size && v[6] == json::array() &&
+                            v[7].get<std::string>().find("0.00 MiB / 50.00 MiB") != std::string::npos,
+                        v.dump());
+           });
     s.h.add([&s](Harness::Next next) {
       const auto& opens = s.chooser.opens();
       s.h.expect("the file button asks for several files", opens.size() == 1 && opens[0].multiple,
                  opens.empty() ? "no request" : "multiple false");
       next();
     });
-    expect_page(s, "retag it",
-                "await click('asset-retag'); const d = await el('retag-dialog');"
-                "await fill('dialog-input', '晨，雾, ,晨', d); await click('dialog-confirm', d);"
-                "await waitFor('the tags', () => $('asset-tags').textContent === '晨雾晨');"
-                "const list = await call('list_assets', { cardId: location.hash.split('/')[2] });"
-                "return [list[0].tags, $('asset-tags').textContent];",
-                json{{"晨", "雾", "晨"}, "晨雾晨"});
+    s.expect_page("retag it",
+                  "await click('asset-retag'); const d = await el('retag-dialog');"
+                  "await fill('dialog-input', '晨，雾, ,晨', d); await click('dialog-confirm', d);"
+                  "await waitFor('the tags', () => $('asset-tags').textContent === '晨雾晨');"
+                  "const list = await call('list_assets', { cardId: location.hash.split('/')[2] });"
+                  "return [list[0].tags, $('asset-tags').textContent];",
+                  json{{"晨", "雾", "晨"}, "晨雾晨"});
     s.h.screenshot("assets-listed");
-    expect_page(s, "the creator leads back to the library",
-                "const id = location.hash.split('/')[2]; await click('assets-edit-card'); await el('creator-view');"
-                "await click('creator-assets'); await el('asset-item'); return location.hash === '#/assets/' + id;",
-                true);
-    expect_page(s, "delete it after confirming; the total is read again",
-                "await click('asset-delete'); await click('dialog-confirm', await el('delete-asset-dialog'));"
-                "await el('asset-empty');"
-                "return [await call('list_assets', { cardId: location.hash.split('/')[2] }), $('asset-total').dataset.bytes];",
-                json{json::array(), "0"});
+    s.expect_page("the creator leads back to the library",
+                  "const id = location.hash.split('/')[2]; await click('assets-edit-card'); await el('creator-view');"
+                  "await click('creator-assets'); await el('asset-item'); return location.hash === '#/assets/' + id;",
+                  true);
+    s.expect_page("delete it after confirming; the total is read again",
+                  "await click('asset-delete'); await click('dialog-confirm', await el('delete-asset-dialog'));"
+                  "await el('asset-empty');"
+                  "return [await call('list_assets', { cardId: location.hash.split('/')[2] }), $('asset-total').dataset.bytes];",
+                  json{json::array(), "0"});
   });
 
   s.flow("limit-and-audio", [&] {
@@ -138,19 +138,19 @@ VELMORA_PAGE_FLOWS(assets) {
       next();
     });
     choose(s, big);
-    expect_page(s, "a 3 MiB image shows the back end's limit text, and nothing is stored",
-                "await click('asset-file-input'); const box = await el('asset-upload-error');"
-                "return [texts('asset-upload-error-text'), box.getAttribute('role'),"
-                "  await call('list_assets', { cardId: location.hash.split('/')[2] }), !!$('asset-empty')];",
-                json{{"文件大小 3.00MB 超出图片类型限制 2MB"}, "alert", json::array(), true});
+    s.expect_page("a 3 MiB image shows the back end's limit text, and nothing is stored",
+                  "await click('asset-file-input'); const box = await el('asset-upload-error');"
+                  "return [texts('asset-upload-error-text'), box.getAttribute('role'),"
+                  "  await call('list_assets', { cardId: location.hash.split('/')[2] }), !!$('asset-empty')];",
+                  json{{"文件大小 3.00MB 超出图片类型限制 2MB"}, "alert", json::array(), true});
     s.h.screenshot("assets-refused");
     choose(s, wav);
-    expect_page(s, "a WAV is listed with its type and size, without a player",
-                "await click('asset-file-input');" + rows(1) +
-                    "const row = $('asset-item');"
-                    "return [row.dataset.kind, texts('asset-type'), texts('asset-size'), !!row.querySelector('img, audio, video'),"
-                    "  !!$('asset-upload-error')];",
-                json{"audio", {"audio/wav"}, {"7.9 KiB"}, false, false});
+    s.expect_page("a WAV is listed with its type and size, without a player",
+                  "await click('asset-file-input');" + rows(1) +
+                      "const row = $('asset-item');"
+                      "return [row.dataset.kind, texts('asset-type'), texts('asset-size'), !!row.querySelector('img, audio, video'),"
+                      "  !!$('asset-upload-error')];",
+                  json{"audio", {"audio/wav"}, {"7.9 KiB"}, false, false});
   });
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "db_rows.h"
-#include "suite.h"
+#include "page_steps.h"
 
 namespace velmora::e2e {
 namespace {
@@ -207,9 +207,7 @@ void seed_reply(const std::string& card_id) {
 }  // namespace
 
 VELMORA_PAGE_FLOWS(creator) {
-  s.flow("welcome", [&] {
-    s.do_page("dismiss the first-run notice", "await click('welcome-start'); await el('card-list-view');");
-  });
+  s.flow("welcome", [&] { dismiss_welcome(s); });
 
   s.flow("every-tab", [&] {
     answer_file(s, portrait_png());

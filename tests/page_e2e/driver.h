@@ -21,6 +21,16 @@ async function waitFor(what, fn, ms = 15000) {
     await sleep(20);
   }
 }
+// waitFor for a condition that needs a call: awaits `fn`, whose errors end the wait.
+async function until(what, fn, ms = 15000) {
+  const end = performance.now() + ms;
+  for (;;) {
+    const v = await fn();
+    if (v) return v;
+    if (performance.now() > end) throw new Error("timed out waiting for " + what);
+    await sleep(20);
+  }
+}
 const el = (id, root) => waitFor(id, () => $(id, root));
 async function click(target, root) {
   const e = typeof target === "string" ? await el(target, root) : target;

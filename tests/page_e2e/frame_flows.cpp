@@ -2,10 +2,10 @@
 // and reaches neither the page's document, nor its storage, nor its commands.
 #include <memory>
 
+#include "page_steps.h"
 #include "shell/envelope.h"
 #include "shell/policy.h"
 #include "stderr_capture.h"
-#include "suite.h"
 
 namespace velmora::e2e {
 namespace {
@@ -42,9 +42,7 @@ setTimeout(() => {
 
 VELMORA_PAGE_FLOWS(frame) {
   auto capture = std::make_shared<StderrCapture>(Suite::scratch() / "stderr.txt");
-  s.flow("welcome", [&] {
-    s.do_page("dismiss the first-run notice", "await click('welcome-start'); await el('card-list-view');");
-  });
+  s.flow("welcome", [&] { dismiss_welcome(s); });
 
   s.flow("intro-script", [&s, capture] {
     s.h.add([capture](Harness::Next next) {

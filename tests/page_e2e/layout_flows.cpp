@@ -42,27 +42,27 @@ const json kFits = json::array({true, json::array()});
 // One flow: the screen at `hash` (a body over `id`, the long card's id), once `ready` holds.
 void screen(Suite& s, const std::string& flow, const std::string& hash, const std::string& ready) {
   s.flow(flow, [&s, flow, hash, ready] {
-    expect_page(s, flow + " fits the window",
-                kLayout + "const id = await longCard(); return await show(" + hash + ", () => " + ready + ");", kFits);
+    s.expect_page(flow + " fits the window",
+                  kLayout + "const id = await longCard(); return await show(" + hash + ", () => " + ready + ");", kFits);
   });
 }
 
 // The screens of one language.
 void screens(Suite& s, const std::string& lang) {
   s.flow(lang + "-cards", [&s] {
-    expect_page(s, "the card list with the long card selected fits",
-                kLayout + "const id = await longCard(); await show('#/cards', () => $$('card-item').length === 3);"
-                          "await click($$('card-item').find((i) => i.dataset.cardId === id));"
-                          "await waitFor('its details', () => $('card-details')?.dataset.cardId === id);"
-                          "return sticksOut();",
-                kFits);
+    s.expect_page("the card list with the long card selected fits",
+                  kLayout + "const id = await longCard(); await show('#/cards', () => $$('card-item').length === 3);"
+                            "await click($$('card-item').find((i) => i.dataset.cardId === id));"
+                            "await waitFor('its details', () => $('card-details')?.dataset.cardId === id);"
+                            "return sticksOut();",
+                  kFits);
   });
   screen(s, lang + "-play", "'#/play/' + id", "$$('chat-message').length === 4 && $('chat-input')");
   s.flow(lang + "-play-end", [&s] {
-    expect_page(s, "the log shows its end",
-                "const l = await el('chat-log'); await sleep(300); const last = $$('chat-message').at(-1).getBoundingClientRect();"
-                "return [l.scrollHeight - l.scrollTop - l.clientHeight <= 1, last.bottom <= l.getBoundingClientRect().bottom + 1];",
-                json{true, true});
+    s.expect_page("the log shows its end",
+                  "const l = await el('chat-log'); await sleep(300); const last = $$('chat-message').at(-1).getBoundingClientRect();"
+                  "return [l.scrollHeight - l.scrollTop - l.clientHeight <= 1, last.bottom <= l.getBoundingClientRect().bottom + 1];",
+                  json{true, true});
   });
   screen(s, lang + "-play-error", "'#/play/no-such-card'", "$('play-load-error')");
   screen(s, lang + "-creator", "'#/create/' + id", "$('creator-view')");
@@ -80,19 +80,19 @@ VELMORA_PAGE_FLOWS(layout) {
       gtk_window_resize(s.shell.window(), 1024, 680);
       next();
     });
-    expect_page(s, "the window is 1024 wide", "await waitFor('the resize', () => innerWidth === 1024); return innerWidth;", 1024);
+    s.expect_page("the window is 1024 wide", "await waitFor('the resize', () => innerWidth === 1024); return innerWidth;", 1024);
   });
   screen(s, "cards-empty", "'#/cards'", "$('card-list-empty')");
 
   s.flow("seed", [&s, card] {
-    page(s, "three cards with long names",
-         "for (const name of [" + json(kLongZh).dump() + ", " + json(kLongEn).dump() + ", " + json(kUnbroken).dump() +
-             "]) await call('create_card', { name });"
-             "return (await call('list_cards')).find((c) => c.cardName === " + json(kLongZh).dump() + ").cardId;",
-         [&s, card](const json& v) {
-           *card = v.is_string() ? v.get<std::string>() : "";
-           s.h.expect("seed: the long card exists", !card->empty(), v.dump());
-         });
+    s.page("three cards with long names",
+           "for (const name of [" + json(kLongZh).dump() + ", " + json(kLongEn).dump() + ", " + json(kUnbroken).dump() +
+               "]) await call('create_card', { name });"
+               "return (await call('list_cards')).find((c) => c.cardName === " + json(kLongZh).dump() + ").cardId;",
+           [&s, card](const json& v) {
+             *card = v.is_string() ? v.get<std::string>() : "";
+             s.h.expect("seed: the long card exists", !card->empty(), v.dump());
+           });
     s.h.add([card](Harness::Next next) {
       std::vector<std::vector<std::string>> rows = {
           {"m1", *card, "user", kLongZh + kLongZh, "2026-01-01T00:00:01+00:00"},
@@ -119,7 +119,7 @@ VELMORA_PAGE_FLOWS(layout) {
 
   s.flow("english", [&s] {
     plant(s, "the English interface", "st.language = 'en-US';");
-    expect_page(s, "the page speaks English", "return document.documentElement.lang;", "en-US");
+    s.expect_page("the page speaks English", "return document.documentElement.lang;", "en-US");
   });
   screens(s, "en");
 }

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "db_rows.h"
+#include "page_steps.h"
 #include "shell/gtk/downloads.h"
-#include "suite.h"
 
 namespace velmora::e2e {
 namespace {
@@ -104,7 +104,7 @@ void act(Suite& s, std::string name, const std::string& body) { s.do_page(std::m
 // page reads the settings at boot, so it loads again.
 void setup(Suite& s) {
   s.flow("setup", [&s] {
-    act(s, "dismiss the first-run notice", "await click('welcome-start'); await el('card-list-view');");
+    dismiss_welcome(s);
     act(s, "a model pointing at the fake provider",
         "const st = await call('get_settings');"
         "st.models = [{ modelId: 'fake', alias: '本地', apiKey: 'sk-test', apiBaseUrl: " +

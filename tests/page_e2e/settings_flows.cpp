@@ -44,7 +44,7 @@ void show(Suite& s, const std::string& testid) {
 }
 
 void open_settings(Suite& s) {
-  do_page(s, "open the settings", "await click('nav-settings'); await el('settings-view');");
+  s.do_page("open the settings", "await click('nav-settings'); await el('settings-view');");
 }
 
 // The model entry's result after a test, once it is no longer "testing".
@@ -62,7 +62,7 @@ VELMORA_PAGE_FLOWS(settings_first) {
     plant(s, "image models", "st.imageGenModels = " + kImageModels.dump() + "; st.defaultImageGenModel = 'img-1';");
     open_settings(s);
     const std::string base = s.provider().base_url();
-    expect_page(s, "a new entry with the fake provider's address",
+    s.expect_page("a new entry with the fake provider's address",
                   "await click('model-add'); const item = await el('model-item');"
                   "const focused = await waitFor('the focus', () => document.activeElement === $('model-alias', item));"
                   "await fill('model-alias', '测试模型', item); await fill('model-base-url', " + lit(base) + ", item);"
@@ -75,20 +75,20 @@ VELMORA_PAGE_FLOWS(settings_first) {
                   "  [m.alias, m.apiBaseUrl, m.modelName, m.apiKey, m.inputPricePerMillion, m.outputPricePerMillion, m.provider],"
                   "  Object.keys(m).length];",
                   json{true, "password", "测试模型", {"测试模型", base, "m-1", "sk-e2e", 2.5, 0, nullptr}, 10});
-    expect_page(s, "typing alone stores nothing; leaving the field stores it",
-                "const f = $('model-output-price'); f.focus(); f.value = '10'; f.dispatchEvent(new Event('input', { bubbles: true }));"
-                "await sleep(300); const typed = (await call('get_settings')).models[0].outputPricePerMillion;"
-                "f.blur(); f.dispatchEvent(new Event('change', { bubbles: true }));"
-                "const left = await until('stored', async () => (await call('get_settings')).models[0].outputPricePerMillion === 10);"
-                "return [typed, !!left];",
-                json{0, true});
+    s.expect_page("typing alone stores nothing; leaving the field stores it",
+                  "const f = $('model-output-price'); f.focus(); f.value = '10'; f.dispatchEvent(new Event('input', { bubbles: true }));"
+                  "await sleep(300); const typed = (await call('get_settings')).models[0].outputPricePerMillion;"
+                  "f.blur(); f.dispatchEvent(new Event('change', { bubbles: true }));"
+                  "const left = await until('stored', async () => (await call('get_settings')).models[0].outputPricePerMillion === 10);"
+                  "return [typed, !!left];",
+                  json{0, true});
     s.h.add([&s](Harness::Next next) {
       s.provider().script({.status = 200, .steps = {testing::Step::write("{}")}});
       s.provider().script({.status = 401, .steps = {testing::Step::write("{\"error\":\"bad key\"}")}});
       next();
     });
-    expect_page(s, "the connection test shows success beside the entry", kTest, json{"ok", "连接成功: m-1", "status"});
-    expect_page(s, "a 401 shows the back end's text as an alert", kTest, json{"failed", "API Key 无效或已过期", "alert"});
+    s.expect_page("the connection test shows success beside the entry", kTest, json{"ok", "连接成功: m-1", "status"});
+    s.expect_page("a 401 shows the back end's text as an alert", kTest, json{"failed", "API Key 无效或已过期", "alert"});
     s.h.add([&s](Harness::Next next) {
       const auto requests = s.provider().requests();
       s.h.expect("the test sent the entry's key and model",
@@ -97,7 +97,7 @@ VELMORA_PAGE_FLOWS(settings_first) {
                  requests.empty() ? "no request" : requests[0].body);
       next();
     });
-    expect_page(s, "the default is chosen; the image models are as planted",
+    s.expect_page("the default is chosen; the image models are as planted",
                   "await click('model-default');"
                   "const chosen = await until('the default stored', async () => { const v = await call('get_settings');"
                   "  return v.defaultModelId !== '' && v; });" +
@@ -110,21 +110,21 @@ VELMORA_PAGE_FLOWS(settings_first) {
     plant(s, "a user preset",
           "st.customPresetModules = [{ moduleId: 'mine-1', title: '我的旁白', defaultContentTemplate: '旁白' }];");
     open_settings(s);
-    expect_page(s, "hide a built-in preset",
+    s.expect_page("hide a built-in preset",
                   "const item = () => $$('preset-builtin-item').find((i) => i.dataset.presetId === 'preset-status-bar');"
                   "await click($('preset-hide', item()));"
                   "await until('stored', async () => (await call('get_settings')).hiddenPresetModuleIds.length === 1);"
                   "return [(await call('get_settings')).hiddenPresetModuleIds, !!$('preset-unhide', item())];",
                   json{{"preset-status-bar"}, true});
-    expect_page(s, "the creator no longer offers the hidden preset; it offers the user's",
-                "const card = JSON.parse(await call('create_card', { name: '预设卡' }));"
-                "location.hash = '#/create/' + card.cardId; await click('tab-modules');"
-                "await waitFor('the library', () => $$('preset-entry').length > 0);"
-                "const ids = $$('preset-entry').map((e) => e.dataset.presetId);"
-                "location.hash = '#/settings'; await el('preset-custom-list');"
-                "return ids;",
-                json{"preset-inner-voice", "preset-choices", "mine-1"});
-    expect_page(s, "delete a user preset after confirming",
+    s.expect_page("the creator no longer offers the hidden preset; it offers the user's",
+                  "const card = JSON.parse(await call('create_card', { name: '预设卡' }));"
+                  "location.hash = '#/create/' + card.cardId; await click('tab-modules');"
+                  "await waitFor('the library', () => $$('preset-entry').length > 0);"
+                  "const ids = $$('preset-entry').map((e) => e.dataset.presetId);"
+                  "location.hash = '#/settings'; await el('preset-custom-list');"
+                  "return ids;",
+                  json{"preset-inner-voice", "preset-choices", "mine-1"});
+    s.expect_page("delete a user preset after confirming",
                   "await click('preset-delete'); await click('dialog-confirm', await el('delete-preset-dialog'));"
                   "await el('preset-custom-empty');"
                   "const st = await call('get_settings'); return [st.customPresetModules, st.hiddenPresetModuleIds];",
@@ -138,11 +138,11 @@ VELMORA_PAGE_FLOWS(settings_first) {
       next();
     });
     open_settings(s);
-    expect_page(s, "a code with a full stop is refused before any call",
+    s.expect_page("a code with a full stop is refused before any call",
                   "await fill('translate-code', ' pt.BR '); await click('translate-start');"
                   "return [(await el('translate-refused')).textContent, await call('list_cached_languages')];",
                   json{"语言代码不能包含路径分隔符或点号", json::array()});
-    expect_page(s, "the translation runs batch by batch and lists the language",
+    s.expect_page("the translation runs batch by batch and lists the language",
                   std::string("await fill('translate-code', ' ") + kLang +
                       " ');"
                       // The fake answers at once: the progress may come and go between two polls.
@@ -174,7 +174,7 @@ VELMORA_PAGE_FLOWS(settings_first) {
                      std::to_string(pack.size()));
       next();
     });
-    expect_page(s, "applying it changes the labels and is stored",
+    s.expect_page("applying it changes the labels and is stored",
                   std::string("const item = $$('cached-language-item').find((i) => i.dataset.lang === '") + kLang + "');"
                       "await click($('cached-language-use', item));"
                       "await waitFor('the new labels', () => $('nav-settings').textContent.startsWith('" + kPrefix + "'));"
@@ -189,11 +189,11 @@ VELMORA_PAGE_FLOWS(settings_second) {
   auto previous = std::make_shared<std::string>();
 
   s.flow("kept", [&] {
-    expect_page(s, "the translated language is back after the restart, the card list in it",
+    s.expect_page("the translated language is back after the restart, the card list in it",
                   "await el('card-list-view'); return [$('nav-settings').textContent, document.documentElement.lang, !!$('error-view')];",
                   json{std::string(kPrefix) + "设置", kLang, false});
     open_settings(s);
-    expect_page(s, "the model, its default and the image models came back",
+    s.expect_page("the model, its default and the image models came back",
                   "const item = await el('model-item');" + std::string(kStoredImages) +
                       "return [$('model-alias', item).value, $('model-name', item).value, $('model-default', item).checked,"
                       "  st.models.length, images];",
@@ -201,7 +201,7 @@ VELMORA_PAGE_FLOWS(settings_second) {
   });
 
   s.flow("retranslate-fails", [&s, previous] {
-    page(s, "the pack as cached", std::string("return await call('get_cached_translation', { lang: '") + kLang + "' });",
+    s.page("the pack as cached", std::string("return await call('get_cached_translation', { lang: '") + kLang + "' });",
            [previous](const json& v) { *previous = v.is_string() ? v.get<std::string>() : ""; });
     auto count = std::make_shared<std::atomic<int>>(0);
     s.h.add([&s, count](Harness::Next next) {
@@ -212,11 +212,11 @@ VELMORA_PAGE_FLOWS(settings_second) {
       next();
     });
     // The stored address is the first run's provider; this run has its own.
-    do_page(s, "point the model at this run's provider",
+    s.do_page("point the model at this run's provider",
               "await fill('model-base-url', " + lit(s.provider().base_url()) + ");"
               "await until('stored', async () => (await call('get_settings')).models[0].apiBaseUrl === " +
                   lit(s.provider().base_url()) + ");");
-    page(s, "a failed second batch shows the error",
+    s.page("a failed second batch shows the error",
            std::string("await fill('translate-code', '") + kLang + "'); await click('translate-start');"
                "const box = await el('translate-error');"
                "return [$('translate-error-text', box).textContent, !!$('translate-restore-error', box),"
@@ -233,7 +233,7 @@ VELMORA_PAGE_FLOWS(settings_second) {
   });
 
   s.flow("delete-language", [&] {
-    expect_page(s, "deleting the language in use brings back zh-CN",
+    s.expect_page("deleting the language in use brings back zh-CN",
                   "await click('cached-language-delete'); await click('dialog-confirm', await el('delete-language-dialog'));"
                   "await waitFor('zh-CN', () => $('nav-settings').textContent === '设置');"
                   "await until('stored', async () => (await call('get_settings')).language === 'zh-CN');"

@@ -2,8 +2,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "page_steps.h"
 #include "shell/gtk/downloads.h"
-#include "suite.h"
 
 namespace velmora::e2e {
 namespace {
@@ -21,9 +21,7 @@ constexpr unsigned char kPng[] = {
 }  // namespace
 
 VELMORA_PAGE_FLOWS(shell) {
-  s.flow("welcome", [&] {
-    s.do_page("dismiss the first-run notice", "await click('welcome-start'); await el('card-list-view');");
-  });
+  s.flow("welcome", [&] { dismiss_welcome(s); });
 
   s.flow("download", [&] {
     const fs::path folder = shell::gtk::download_folder();

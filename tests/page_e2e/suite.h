@@ -51,7 +51,7 @@ class Suite {
   void flow(const std::string& name, const std::function<void()>& steps);
 
   // Runs `body`, an async function body, in the page with the driver's helpers in scope (see
-  // driver.h: $, $$, texts, waitFor, el, click, fill, call, frame, sleep); `check`
+  // driver.h: $, $$, texts, waitFor, until, el, click, fill, call, frame, sleep); `check`
   // gets its value as JSON. A body that throws fails the step with the error.
   void page(std::string name, const std::string& body, std::function<void(const nlohmann::json&)> check);
   void expect_page(std::string name, const std::string& body, nlohmann::json expected);

@@ -49,40 +49,40 @@ VELMORA_PAGE_FLOWS(tokens) {
                                   .dump();
     plant(s, "a priced model and a card",
           "await call('create_card', { name: '雾港' }); st.models = [" + model + "]; st.defaultModelId = 'm-play';");
-    expect_page(s, "a new card's game counts nothing",
-                "await click('card-play'); const stats = await el('token-stats');"
-                "return [!!$('token-stats', $('play-sidebar-tokens')), " + std::string(kFigures) + "];",
-                json{true, {"0", "0", "0", "0.0000"}});
+    s.expect_page("a new card's game counts nothing",
+                  "await click('card-play'); const stats = await el('token-stats');"
+                  "return [!!$('token-stats', $('play-sidebar-tokens')), " + std::string(kFigures) + "];",
+                  json{true, {"0", "0", "0", "0.0000"}});
     script(s, reply("雾气散开。", 1200, 340));
-    expect_page(s, "the opening's counts",
-                std::string(kNewGame) +
-                    "await waitFor('the opening', () => $$('chat-message').length === 2 && !$('live-reply') && $('tokens-input').dataset.value === '1200');"
-                    "return " + kFigures + ";",
-                json{"1,200", "340", "1,540", "0.0064"});
+    s.expect_page("the opening's counts",
+                  std::string(kNewGame) +
+                      "await waitFor('the opening', () => $$('chat-message').length === 2 && !$('live-reply') && $('tokens-input').dataset.value === '1200');"
+                      "return " + kFigures + ";",
+                  json{"1,200", "340", "1,540", "0.0064"});
     script(s, reply("你沿着码头走去。", 1800, 410));
-    expect_page(s, "after two turns: the sums of the history's counts and their cost",
-                "await fill('chat-input', '向前走'); await click('send');"
-                "await waitFor('the reply', () => $$('chat-message').length === 4 && !$('live-reply') && $('tokens-input').dataset.value === '3000');"
-                "const history = await call('get_chat_history', { cardId: location.hash.split('/')[2], limit: -1, offset: 0 });"
-                "const parsed = JSON.parse(history);"
-                "const sum = (k) => parsed.filter((m) => m.role === 'assistant').reduce((n, m) => n + m.tokenUsage[k], 0);"
-                "return [sum('inputTokens'), sum('outputTokens'), " + std::string(kFigures) + "];",
-                json{3000, 750, {"3,000", "750", "3,750", "0.0150"}});
+    s.expect_page("after two turns: the sums of the history's counts and their cost",
+                  "await fill('chat-input', '向前走'); await click('send');"
+                  "await waitFor('the reply', () => $$('chat-message').length === 4 && !$('live-reply') && $('tokens-input').dataset.value === '3000');"
+                  "const history = await call('get_chat_history', { cardId: location.hash.split('/')[2], limit: -1, offset: 0 });"
+                  "const parsed = JSON.parse(history);"
+                  "const sum = (k) => parsed.filter((m) => m.role === 'assistant').reduce((n, m) => n + m.tokenUsage[k], 0);"
+                  "return [sum('inputTokens'), sum('outputTokens'), " + std::string(kFigures) + "];",
+                  json{3000, 750, {"3,000", "750", "3,750", "0.0150"}});
     s.h.screenshot("tokens-two-turns");
     script(s, reply("新的一天。", 600, 100, "opening"));
-    expect_page(s, "a new game empties them",
-                std::string(kNewGame) +
-                    "await waitFor('the emptied history', () => $$('chat-message').length === 0);"
-                    "return " + kFigures + ";",
-                json{"0", "0", "0", "0.0000"});
+    s.expect_page("a new game empties them",
+                  std::string(kNewGame) +
+                      "await waitFor('the emptied history', () => $$('chat-message').length === 0);"
+                      "return " + kFigures + ";",
+                  json{"0", "0", "0", "0.0000"});
     s.h.add([&s](Harness::Next next) {
       s.provider().release("opening");
       next();
     });
-    expect_page(s, "the new opening counts from zero",
-                "await waitFor('the opening', () => $$('chat-message').length === 2 && !$('live-reply') && $('tokens-input').dataset.value === '600');"
-                "return " + std::string(kFigures) + ";",
-                json{"600", "100", "700", "0.0025"});
+    s.expect_page("the new opening counts from zero",
+                  "await waitFor('the opening', () => $$('chat-message').length === 2 && !$('live-reply') && $('tokens-input').dataset.value === '600');"
+                  "return " + std::string(kFigures) + ";",
+                  json{"600", "100", "700", "0.0025"});
   });
 }
 
