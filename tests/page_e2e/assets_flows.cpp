@@ -58,13 +58,6 @@ void write_wav(const fs::path& path, std::uint32_t samples) {
   std::ofstream(path, std::ios::binary) << w;
 }
 
-void choose(Suite& s, const fs::path& file) {
-  s.h.add([&s, file](Harness::Next next) {
-    s.chooser.queue_open(std::vector<std::string>{file.string()});
-    next();
-  });
-}
-
 // Waits for the list to hold `n` rows.
 std::string rows(int n) {
   return "await waitFor('" + std::to_string(n) + " rows', () => $$('asset-item').length === " + std::to_string(n) + ");";
@@ -90,7 +83,7 @@ VELMORA_PAGE_FLOWS(assets) {
     s.do_page("open the card's library from the card list",
               "await waitFor('boot', () => document.documentElement.dataset.ready);"
               "await click('card-assets'); await el('asset-empty');");
-    choose(s, png);
+    choose_file(s, png);
     s.page("a PNG is listed with its thumbnail, and the total grows",
            "await click('asset-file-input');" + rows(1) +
                "const img = await waitFor('the thumbnail', () => { const i = $('asset-thumb'); return i && i.complete && i.naturalWidth > 0 && i; });"
@@ -137,14 +130,14 @@ VELMORA_PAGE_FLOWS(assets) {
       write_wav(wav, 8000);
       next();
     });
-    choose(s, big);
+    choose_file(s, big);
     s.expect_page("a 3 MiB image shows the back end's limit text, and nothing is stored",
                   "await click('asset-file-input'); const box = await el('asset-upload-error');"
                   "return [texts('asset-upload-error-text'), box.getAttribute('role'),"
                   "  await call('list_assets', { cardId: location.hash.split('/')[2] }), !!$('asset-empty')];",
                   json{{"文件大小 3.00MB 超出图片类型限制 2MB"}, "alert", json::array(), true});
     s.h.screenshot("assets-refused");
-    choose(s, wav);
+    choose_file(s, wav);
     s.expect_page("a WAV is listed with its type and size, without a player",
                   "await click('asset-file-input');" + rows(1) +
                       "const row = $('asset-item');"

@@ -105,14 +105,6 @@ constexpr unsigned char kWebp[] = {0x52, 0x49, 0x46, 0x46, 0x1a, 0x00, 0x00, 0x0
                                    0x56, 0x50, 0x38, 0x4c, 0x0d, 0x00, 0x00, 0x00, 0x2f, 0x00, 0x00, 0x00,
                                    0x10, 0x07, 0x10, 0x11, 0x11, 0x88, 0x88, 0xfe, 0x07, 0x00};
 
-// Answers the next file request of the page with `path`.
-void answer_file(Suite& s, fs::path path) {
-  s.h.add([&s, path](Harness::Next next) {
-    s.chooser.queue_open(std::vector<std::string>{path.string()});
-    next();
-  });
-}
-
 // The pixels of a rectangle of the view's snapshot, row by row ({x, y, width, height} in CSS
 // pixels, which the suite's window shows at scale 1).
 void snapshot_area(Suite& s, std::shared_ptr<json> rect, std::shared_ptr<std::string> out) {
@@ -210,7 +202,7 @@ VELMORA_PAGE_FLOWS(creator) {
   s.flow("welcome", [&] { dismiss_welcome(s); });
 
   s.flow("every-tab", [&] {
-    answer_file(s, portrait_png());
+    choose_file(s, portrait_png());
     s.expect_page("name, opening and cover", creator(R"JS(
       window.cid = await newCard("雾港");
       await openCreator(cid);
@@ -382,7 +374,7 @@ VELMORA_PAGE_FLOWS(creator) {
   });
 
   s.flow("pictures", [&] {
-    answer_file(s, portrait_png());
+    choose_file(s, portrait_png());
     s.expect_page("a character to picture", creator(R"JS(
       window.pid = await newCard("画像");
       await openCreator(pid);
@@ -531,7 +523,7 @@ VELMORA_PAGE_FLOWS(creator) {
     }
     const fs::path small = Suite::scratch() / "small.webp";
     write_bytes(small, kWebp, sizeof kWebp);
-    answer_file(s, big);
+    choose_file(s, big);
     s.expect_page("a card for the cover", creator(R"JS(
       window.kid = await newCard("封面");
       await openCreator(kid);
@@ -549,7 +541,7 @@ VELMORA_PAGE_FLOWS(creator) {
                  opens.empty() ? "no request" : describe_filters(opens[0].filters));
       next();
     });
-    answer_file(s, small);
+    choose_file(s, small);
     s.expect_page("a WebP under the limit is taken", creator(kPickCover), "data:image/webp;base64,");
     s.expect_page("and saved", creator(R"JS(
       await saveCard();

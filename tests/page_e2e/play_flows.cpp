@@ -32,20 +32,6 @@ ScriptedResponse stream(std::vector<Step> steps) {
 
 ScriptedResponse reply(const std::string& text) { return stream({Step::write(sse(text))}); }
 
-void script(Suite& s, ScriptedResponse r) {
-  s.h.add([&s, r = std::move(r)](Harness::Next next) {
-    s.provider().script(r);
-    next();
-  });
-}
-
-void release(Suite& s, const std::string& gate) {
-  s.h.add([&s, gate](Harness::Next next) {
-    s.provider().release(gate);
-    next();
-  });
-}
-
 // The message list of the provider's latest request.
 json last_messages(Suite& s) {
   const auto requests = s.provider().requests();

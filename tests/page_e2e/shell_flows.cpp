@@ -39,10 +39,7 @@ VELMORA_PAGE_FLOWS(shell) {
   s.flow("file-input", [&] {
     const fs::path png = Suite::scratch() / "pixel.png";
     std::ofstream(png, std::ios::binary).write(reinterpret_cast<const char*>(kPng), sizeof kPng);
-    s.h.add([&s, png](Harness::Next next) {
-      s.chooser.queue_open(std::vector<std::string>{png.string()});
-      next();
-    });
+    choose_file(s, png);
     s.expect_page("an image input gets the chosen file", R"JS(
       const input = document.createElement("input");
       input.type = "file";

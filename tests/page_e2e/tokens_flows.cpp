@@ -17,13 +17,6 @@ testing::ScriptedResponse reply(const std::string& text, long long in, long long
   return {.headers = {{"Content-Type", "text/event-stream"}}, .head_gate = std::move(gate), .steps = {testing::Step::write(body)}};
 }
 
-void script(Suite& s, testing::ScriptedResponse r) {
-  s.h.add([&s, r = std::move(r)](Harness::Next next) {
-    s.provider().script(r);
-    next();
-  });
-}
-
 // The sidebar's figures: input, output, total and cost.
 constexpr const char kFigures[] = "[$('tokens-input').textContent, $('tokens-output').textContent, $('tokens-total').textContent, $('tokens-cost').textContent]";
 
@@ -75,10 +68,7 @@ VELMORA_PAGE_FLOWS(tokens) {
                       "await waitFor('the emptied history', () => $$('chat-message').length === 0);"
                       "return " + kFigures + ";",
                   json{"0", "0", "0", "0.0000"});
-    s.h.add([&s](Harness::Next next) {
-      s.provider().release("opening");
-      next();
-    });
+    release(s, "opening");
     s.expect_page("the new opening counts from zero",
                   "await waitFor('the opening', () => $$('chat-message').length === 2 && !$('live-reply') && $('tokens-input').dataset.value === '600');"
                   "return " + std::string(kFigures) + ";",
