@@ -86,21 +86,15 @@ void page(Suite& s, std::string name, const std::string& body, json expected) {
 
 void act(Suite& s, std::string name, const std::string& body) { s.do_page(std::move(name), kPlay + body); }
 
-// Dismisses the first-run notice and points the settings' one model at the fake provider; the
-// page reads the settings at boot, so it loads again.
+// Dismisses the first-run notice and points the settings' one model at the fake provider.
 void setup(Suite& s) {
   s.flow("setup", [&s] {
     dismiss_welcome(s);
-    act(s, "a model pointing at the fake provider",
-        "const st = await call('get_settings');"
-        "st.models = [{ modelId: 'fake', alias: '本地', apiKey: 'sk-test', apiBaseUrl: " +
-            json(s.provider().base_url()).dump() +
-            ", modelName: 'fake-model', inputPricePerMillion: 0, outputPricePerMillion: 0, contextWindowSize: 0,"
-            " enableAdvancedTokenStats: false, provider: null }];"
-            "st.defaultModelId = 'fake';"
-            "await call('update_settings', { settingsJson: JSON.stringify(st) });");
-    s.h.reload("load the page again");
-    act(s, "booted with the model", "await waitFor('boot', () => document.documentElement.dataset.ready);");
+    plant(s, "a model pointing at the fake provider",
+          "st.models = [{ modelId: 'fake', alias: '本地', apiKey: 'sk-test', apiBaseUrl: " + lit(s.provider().base_url()) +
+              ", modelName: 'fake-model', inputPricePerMillion: 0, outputPricePerMillion: 0, contextWindowSize: 0,"
+              " enableAdvancedTokenStats: false, provider: null }];"
+              "st.defaultModelId = 'fake';");
   });
 }
 
