@@ -5,7 +5,6 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 
 #include "bench/support/child_process.h"
@@ -24,11 +23,7 @@ int main(int argc, char** argv) {
   gtk_container_add(GTK_CONTAINER(window), view);
   webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), "<p>Velmora 雾港</p>", "about:blank");
   gtk_widget_show_all(window);
-  velmora::e2e::when_painted(view, [] {
-    std::printf("%lld\n", static_cast<long long>(velmora::bench::now_ns() - start));
-    std::fflush(stdout);
-    std::_Exit(0);
-  });
+  velmora::e2e::when_painted(view, [] { velmora::bench::exit_printing_ns_since(start); });
   gtk_main();
   return 1;
 }

@@ -36,12 +36,6 @@ double startup_ns(std::vector<std::string> args) {
   return r.status == 0 ? ns : 0;
 }
 
-[[noreturn]] void print_since(std::int64_t exec_ns) {
-  std::printf("%lld\n", static_cast<long long>(now_ns() - exec_ns));
-  std::fflush(stdout);
-  std::_Exit(0);
-}
-
 constexpr int kStartupCards = 200;
 
 // The program with 200 cards and the notice dismissed; `hooks` mark the moment measured.
@@ -60,7 +54,7 @@ constexpr int kStartupCards = 200;
     )JS";
     webkit_web_view_call_async_javascript_function(
         shell.view(), body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-        [](GObject*, GAsyncResult*, gpointer) { print_since(start); }, nullptr);
+        [](GObject*, GAsyncResult*, gpointer) { exit_printing_ns_since(start); }, nullptr);
   };
   start_with_cards(std::move(hooks));
 }
@@ -70,7 +64,7 @@ constexpr int kStartupCards = 200;
   static const std::int64_t start = exec_ns;
   shell::gtk::ShellHooks hooks;
   hooks.on_window = [](shell::gtk::Shell& shell) {
-    e2e::when_painted(GTK_WIDGET(shell.view()), [] { print_since(start); });
+    e2e::when_painted(GTK_WIDGET(shell.view()), [] { exit_printing_ns_since(start); });
   };
   start_with_cards(std::move(hooks));
 }

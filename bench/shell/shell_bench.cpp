@@ -49,11 +49,7 @@ constexpr const char kBridgeProbe[] = R"JS(
 // Child: prints the nanoseconds from `exec_ns` to the first finished load, then exits.
 [[noreturn]] void child_startup(std::int64_t exec_ns) {
   shell::gtk::ShellHooks hooks;
-  hooks.on_page_loaded = [exec_ns](shell::gtk::Shell&) {
-    std::printf("%lld\n", static_cast<long long>(now_ns() - exec_ns));
-    std::fflush(stdout);
-    _exit(0);
-  };
+  hooks.on_page_loaded = [exec_ns](shell::gtk::Shell&) { bench::exit_printing_ns_since(exec_ns); };
   shell::gtk::start_application(e2e::test_parts(), std::move(hooks));
 }
 

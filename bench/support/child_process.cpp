@@ -3,12 +3,21 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace velmora::bench {
 
 std::int64_t now_ns() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+void exit_printing_ns_since(std::int64_t exec_ns) {
+  std::printf("%lld\n", static_cast<long long>(now_ns() - exec_ns));
+  std::fflush(stdout);
+  std::_Exit(0);
 }
 
 std::string self_path() {

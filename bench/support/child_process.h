@@ -14,6 +14,10 @@ namespace velmora::bench {
 // CLOCK_MONOTONIC in nanoseconds: a time taken in the parent compares with one in its child.
 std::int64_t now_ns();
 
+// A child's end at the moment it measures: prints now_ns() - `exec_ns` on a line of standard
+// output and exits with 0 at once.
+[[noreturn]] void exit_printing_ns_since(std::int64_t exec_ns);
+
 // This binary's path (/proc/self/exe); empty when it cannot be read.
 std::string self_path();
 
