@@ -71,11 +71,11 @@ TEST_F(Generator, OutputIsDeterministic) {
   EXPECT_LT(a.find("\"/assets/a.js\""), a.find("\"/index.html\""));
 }
 
-// Only a path with a policy of its own (the card frame) may hold inline scripts: the main
-// policy admits none beyond the shell's start-up scripts.
 // Both embedded pages: the built page the program serves and the shell suite's placeholder.
 constexpr const char* kPageFolders[] = {VELMORA_BUILT_PAGE_DIR, VELMORA_PLACEHOLDER_DIR};
 
+// Only a path with a policy of its own (the card frame) may hold inline scripts: the main
+// policy admits none beyond the shell's start-up scripts.
 TEST(PageFolder, OnlyFramesWithTheirOwnPolicyHoldInlineScript) {
   const auto record = application_security_record();
   for (const char* folder : kPageFolders) {
