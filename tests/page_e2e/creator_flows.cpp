@@ -11,6 +11,7 @@
 
 #include "db_rows.h"
 #include "page_steps.h"
+#include "translation_echo.h"
 
 namespace velmora::e2e {
 namespace {
@@ -561,11 +562,7 @@ VELMORA_PAGE_FLOWS(creator) {
 
   s.flow("ai-review", [&] {
     auto& provider = s.provider();
-    provider.script({.status = 200,
-                     .headers = {{"Content-Type", "application/json"}},
-                     .framing = testing::Framing::kContentLength,
-                     .steps = {testing::Step::write(
-                         json{{"choices", {{{"message", {{"role", "assistant"}, {"content", "一、开场太短。\n二、补充世界书。"}}}}}}}.dump())}});
+    provider.script(completion("一、开场太短。\n二、补充世界书。"));
     const std::string model = json{{"modelId", "m-fake"},
                                    {"alias", "测试模型"},
                                    {"apiKey", "sk-test"},

@@ -1,5 +1,6 @@
 // The fake provider's side of `ai_translate` for the page's flows and benchmark: answers a
-// translation request with its own batch, every value prefixed, as the model's message.
+// translation request with its own batch, every value prefixed, as the model's message. Any
+// other whole (non-streamed) answer is a completion() too.
 #pragma once
 
 #include <string>
