@@ -1,7 +1,6 @@
 // The play view: a 2,000-message history (route entry, and the reload after a turn), 10,000
 // streamed deltas (total time, commits against frames, frame intervals) and the prompt of a card
 // with 500 world-book entries and 200 memories. Each baseline is measured in the same child.
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
