@@ -68,9 +68,8 @@ Outcome export_card(Call& call) {
   if (!folder) return std::unexpected(std::move(folder.error()));
   if (auto made = make_dirs(*folder); !made)
     return std::unexpected(fmt::format("创建导出目录失败: {}", system_error_text(made.error())));
-  std::string name = fmt::format("{}_{}.json", sanitize_export_name(card->card_name),
-                                 format_export_timestamp(current_instant().seconds));
-  std::string path = join_path(*folder, name);
+  std::string path =
+      join_path(*folder, export_file_name(card->card_name, format_export_timestamp(current_instant().seconds)));
   if (auto written = write_whole_file(path, text, /*sync=*/false); !written)
     return std::unexpected(fmt::format("写入导出文件失败: {}", system_error_text(written.error())));
   return Reply::text(to_valid_utf8(path));

@@ -12,7 +12,8 @@
 namespace velmora {
 
 std::expected<std::string, std::string> test_api_connection(std::string_view api_key, std::string_view base_url,
-                                                            std::string_view model_name) {
+                                                            std::string_view model_name,
+                                                            std::chrono::milliseconds connect_limit) {
   nlohmann::json body = nlohmann::json::object();
   body["max_tokens"] = 5;
   body["messages"] = nlohmann::json::array({{{"content", "Hi"}, {"role", "user"}}});
@@ -24,7 +25,7 @@ std::expected<std::string, std::string> test_api_connection(std::string_view api
   hooks.on_head = [](const services::ResponseHead& head) {
     return head.success() ? services::BodyMode::kSkip : services::BodyMode::kWhole;
   };
-  const services::TransferResult result = services::post_model_request({url, api_key, text}, hooks);
+  const services::TransferResult result = services::post_model_request({url, api_key, text}, hooks, connect_limit);
 
   if (result.end == services::TransferEnd::kNoResponse)
     return std::unexpected(fmt::format("网络请求失败: {}", result.error));

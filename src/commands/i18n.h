@@ -42,9 +42,10 @@ std::string build_translation_prompt(std::string_view target_lang, std::string_v
 std::string build_translation_body(std::string_view model_name, std::string_view prompt);
 
 // The whole command: the default model (under the db lock, nothing else is), the texts check, the
-// prompt, the code check (before anything is sent), one non-streamed request with no time-out and
-// no stop, the answer's object (extracted, repaired when cut off), its durable write to the
-// cache of `target_lang`. Returns exactly the bytes written. Never reads GenerationFlag.
+// prompt, the code check (before anything is sent), one non-streamed request (no time-out but the
+// transport's limit on connecting, no stop), the answer's object (extracted, repaired when cut
+// off), its durable write to the cache of `target_lang`. Returns exactly the bytes written. Never
+// reads GenerationFlag.
 std::expected<std::string, std::string> ai_translate(DbState& db, std::string_view texts_json,
                                                      std::string_view target_lang);
 

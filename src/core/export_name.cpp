@@ -48,4 +48,20 @@ std::string sanitize_export_name(std::string_view card_name) {
 
 std::string format_export_timestamp(std::int64_t unix_seconds) { return format_local_time(unix_seconds, "%Y%m%d_%H%M%S"); }
 
+std::string export_file_name(std::string_view card_name, std::string_view stamp) {
+  std::string name = sanitize_export_name(card_name);
+  const std::size_t rest = stamp.size() + std::string_view("_.json").size();
+  const std::size_t room = kMaxFileNameBytes > rest ? kMaxFileNameBytes - rest : 0;
+  if (name.size() > room) {
+    // The sanitized name is well-formed UTF-8: step back over continuation bytes to a lead byte.
+    std::size_t cut = room;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    name.resize(cut);
+  }
+  name += '_';
+  name += stamp;
+  name += ".json";
+  return name;
+}
+
 }  // namespace velmora

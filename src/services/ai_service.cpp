@@ -8,6 +8,7 @@
 #include "core/state.h"
 #include "services/model_endpoint.h"
 #include "services/model_transport.h"
+#include "services/stream_error.h"
 #include "services/token_estimate.h"
 
 namespace velmora::services {
@@ -21,9 +22,20 @@ void emit(EventSink& window, const ChatStreamEvent& event) {
 }  // namespace
 
 ChatReplyReader::ChatReplyReader(EventSink& window)
-    : window_(window), lines_([this](std::string_view payload) { read_data_line(payload); }) {}
+    : window_(window),
+      lines_([this](std::string_view payload) { read_data_line(payload); },
+             [this](std::string_view rest) {
+               if (auto failure = error_line_failure(rest)) fail(std::move(*failure));
+             }) {}
+
+void ChatReplyReader::fail(std::string message) {
+  lines_.stop();
+  emit(window_, ChatStreamError{.message = message});
+  failure_ = std::move(message);
+}
 
 void ChatReplyReader::read_data_line(std::string_view payload) {
+  if (auto failure = data_line_failure(payload)) return fail(std::move(*failure));
   auto line = sse_response_from_json(payload);
   if (!line) return;
   if (line->usage) {
@@ -84,7 +96,10 @@ std::expected<StreamOutcome, std::string> stream_chat_completion(EventSink& wind
   ChatReplyReader reply(window);
   TransferHooks hooks;
   hooks.on_head = [](const ResponseHead& head) { return head.success() ? BodyMode::kStream : BodyMode::kWhole; };
-  hooks.on_item = [&reply](std::string_view item) { reply.feed(item); };
+  hooks.on_item = [&reply](std::string_view item) {
+    reply.feed(item);
+    return !reply.failure();
+  };
   hooks.stop_requested = [&gen] { return gen.stop_requested(); };
   TransferResult result = post_model_request(ModelRequest{url, settings.api_key, body}, hooks);
 
@@ -94,6 +109,7 @@ std::expected<StreamOutcome, std::string> stream_chat_completion(EventSink& wind
     emit(window, ChatStreamError{.message = message});
     return std::unexpected(std::move(message));
   }
+  if (reply.failure()) return std::unexpected(*reply.failure());
   if (result.end == TransferEnd::kStopped) return reply.stop();
   if (result.end == TransferEnd::kBroken) return std::unexpected(fmt::format("流读取错误: {}", result.error));
   return reply.finish(prompt_content_bytes(messages));

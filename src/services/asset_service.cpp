@@ -201,10 +201,11 @@ std::expected<void, std::string> delete_card_asset(Logger& log, std::string_view
   auto extension = mime_to_extension(removed.mime_type);
   auto path = media_path(card_id, removed.asset_id, extension ? *extension : std::string_view("bin"));
   if (!path) return std::unexpected(std::move(path.error()));
-  // unlink, never std::filesystem::remove: a folder in the file's place must fail, not vanish.
-  if (::unlink(path->c_str()) != 0 && errno != ENOENT)
-    return std::unexpected(fmt::format("删除素材文件失败: {}", system_error_text(errno)));
-  return save_asset_metadata(card_id, *metadata);
+  // The index goes first: a kill or a failure between the two leaves an unlisted file, which the
+  // next index cycle removes, never a listed asset without its file.
+  if (auto saved = save_asset_metadata(card_id, *metadata); !saved) return saved;
+  remove_leftover(*path, log);
+  return {};
 }
 
 std::expected<Asset, std::string> find_card_asset(std::string_view card_id, std::string_view asset_id) {

@@ -57,7 +57,10 @@ std::expected<Asset, std::string> upload_card_asset(Logger& log, std::string_vie
                                                     std::vector<std::string> tags);
 
 // Removes the first record with `asset_id` and its file ("{assetId}.{ext}", "bin" for a type the
-// table lacks); an absent file is no error. The file goes before the index is written.
+// table lacks). The index without the record is written first (its failure is the error, and
+// record and file stay); then the file is unlinked as a leftover: an absent file is no error, and
+// a removal that fails (a folder in its place, say) is logged at WARN by remove_leftover while the
+// delete succeeds, the file being unlisted from then on like an upload's leftover.
 std::expected<void, std::string> delete_card_asset(Logger& log, std::string_view card_id, std::string_view asset_id);
 
 // A copy of the first record with `asset_id`, else "素材不存在: {assetId}".

@@ -7,10 +7,12 @@
 
 namespace velmora::services {
 
-// Completes a configured base URL into the chat-completions endpoint: every trailing "/" is
+// Completes a configured base URL into the chat-completions endpoint: Unicode White_Space is
+// trimmed at both ends (a pasted URL often brings a line break along), then every trailing "/" is
 // removed; a text ending in "/chat/completions" is kept; one ending in "/v1" gets
 // "/chat/completions"; any other gets "/v1/chat/completions". Byte-exact and case-sensitive; white
-// space is never trimmed and the rule never fails ("" gives "/v1/chat/completions").
+// space inside stays and the rule never fails ("" gives "/v1/chat/completions"). Every model call
+// of the back end builds its URL here.
 std::string build_chat_completions_url(std::string_view base_url);
 
 // What a standard URL parser does to its input before parsing: C0 controls and spaces are stripped

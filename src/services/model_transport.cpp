@@ -87,7 +87,10 @@ class Transfer {
           stopped_ = true;
           return CURL_WRITEFUNC_ERROR;
         }
-        if (hooks_.on_item) hooks_.on_item(item);
+        if (hooks_.on_item && !hooks_.on_item(item)) {
+          stopped_ = true;
+          return CURL_WRITEFUNC_ERROR;
+        }
         return item.size();
     }
     return item.size();
@@ -194,7 +197,8 @@ void init_model_transport() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-TransferResult post_model_request(const ModelRequest& request, const TransferHooks& hooks) {
+TransferResult post_model_request(const ModelRequest& request, const TransferHooks& hooks,
+                                  std::chrono::milliseconds connect_limit) {
   init_model_transport();
   // The endpoint is checked before the key.
   const std::string url = clean_url_text(request.url);
@@ -219,6 +223,7 @@ TransferResult post_model_request(const ModelRequest& request, const TransferHoo
   CURL* h = easy.get();
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_buffer);
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect_limit.count()));
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");

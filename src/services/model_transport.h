@@ -2,13 +2,16 @@
 // chat, card diagnosis, the connection test and translation.
 //
 // Each call uses its own easy handle and blocks the calling thread until the transfer ends; calls
-// on different threads are independent. No time-outs: only a call with
-// TransferHooks::stop_requested can be ended early, while it waits for the final head or while its
-// body streams (BodyMode::kStream). Proxies come from the environment as libcurl
+// on different threads are independent. Connecting (name resolution, TCP, a proxy's tunnel and the
+// TLS handshake of each connection, redirects included) is limited, by default to kConnectLimit;
+// past it the call ends as kNoResponse with libcurl's text. Nothing else has a time-out: only a
+// call with TransferHooks::stop_requested can be ended early, while it connects, waits for the
+// final head or its body streams (BodyMode::kStream). Proxies come from the environment as libcurl
 // reads them; redirects are followed (at most 10, http and https only) and Authorization is not
 // sent to another host, port or scheme. Nothing here logs or echoes the key, the body or a request.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -51,8 +54,9 @@ enum class BodyMode {
 struct TransferHooks {
   // Called once, when the final head is known and before any of its body. Null: kWhole.
   std::function<BodyMode(const ResponseHead&)> on_head;
-  // kStream: one call per item (one libcurl write, at most 16 KiB), in order.
-  std::function<void(std::string_view item)> on_item;
+  // kStream: one call per item (one libcurl write, at most 16 KiB), in order. Returning false
+  // ends the transfer at once, as kStopped.
+  std::function<bool(std::string_view item)> on_item;
   // Asked about once a second while the final head is awaited: true aborts the transfer, which
   // ends as kNoResponse. Then, in kStream, asked before each item is handed over and about once a
   // second while no data flows: true ends the transfer as kStopped and the arrived item is dropped
@@ -64,7 +68,8 @@ struct TransferHooks {
 enum class TransferEnd {
   kNoResponse,  // refused, not sent, stopped or failed before the final head: `error` holds the cause
   kCompleted,   // the body was read to its end (or skipped)
-  kStopped,     // kStream only: stop_requested() said true, or the body failed while it did
+  kStopped,     // kStream only: stop_requested() said true (also when the body failed while it
+                // did), or on_item returned false
   kBroken,      // the body broke off after the head: `error` holds the cause
 };
 
@@ -77,8 +82,14 @@ struct TransferResult {
   std::string error;
 };
 
-// Posts `request` and reads the response as `hooks` decide.
-TransferResult post_model_request(const ModelRequest& request, const TransferHooks& hooks = {});
+// The limit on connecting of every model call: a host that accepts and never completes the TLS
+// handshake, or never completes TCP, fails the call instead of holding it for libcurl's 300 s.
+inline constexpr std::chrono::milliseconds kConnectLimit{30'000};
+
+// Posts `request` and reads the response as `hooks` decide. `connect_limit` (> 0) bounds connecting
+// only; tests pass a smaller one.
+TransferResult post_model_request(const ModelRequest& request, const TransferHooks& hooks = {},
+                                  std::chrono::milliseconds connect_limit = kConnectLimit);
 
 // The body of a kWhole result as text (charset from Content-Type, BOM, U+FFFD for malformed
 // input); "" when the body broke off.

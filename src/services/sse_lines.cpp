@@ -10,11 +10,13 @@ namespace velmora::services {
 namespace {
 
 constexpr std::string_view kDataPrefix = "data: ";
+constexpr std::string_view kErrorField = "error:";
 constexpr std::string_view kDone = "[DONE]";
 
 }  // namespace
 
-SseLineReader::SseLineReader(DataLineHook on_data_line) : on_data_line_(std::move(on_data_line)) {}
+SseLineReader::SseLineReader(DataLineHook on_data_line, ErrorLineHook on_error_line)
+    : on_data_line_(std::move(on_data_line)), on_error_line_(std::move(on_error_line)) {}
 
 void SseLineReader::feed(std::string_view chunk) {
   if (ended_ || chunk.empty()) return;
@@ -34,6 +36,7 @@ void SseLineReader::feed(std::string_view chunk) {
   }
   // Lines wholly inside this chunk are read in place.
   for (;;) {
+    if (ended_) return;  // a hook stopped the reader
     const std::size_t start = pos + 1;
     lf = static_cast<const char*>(std::memchr(chunk.data() + start, '\n', chunk.size() - start));
     if (lf == nullptr) {
@@ -57,18 +60,26 @@ void SseLineReader::stop() {
 
 void SseLineReader::take_line(std::string_view line) {
   line = trim_unicode_space_start(line);
-  if (!line.starts_with("data:")) return;  // cheap exit for every other line
+  if (!line.starts_with("data:")) {  // cheap exit for every other line
+    if (on_error_line_ && line.starts_with(kErrorField))
+      deliver(on_error_line_, trim_unicode_space(line.substr(kErrorField.size())));
+    return;
+  }
   line = trim_unicode_space_end(line);
   if (!line.starts_with(kDataPrefix)) return;
   std::string_view payload = line.substr(kDataPrefix.size());
   if (payload == kDone) return;
-  if (is_valid_utf8(payload)) {
-    on_data_line_(payload);
+  deliver(on_data_line_, payload);
+}
+
+void SseLineReader::deliver(const std::function<void(std::string_view)>& hook, std::string_view text) {
+  if (is_valid_utf8(text)) {
+    hook(text);
     return;
   }
   decoded_.clear();
-  append_utf8_lossy(decoded_, payload);
-  on_data_line_(decoded_);
+  append_utf8_lossy(decoded_, text);
+  hook(decoded_);
 }
 
 }  // namespace velmora::services

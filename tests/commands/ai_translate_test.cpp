@@ -117,7 +117,7 @@ TEST_F(TranslateTest, TheRequestIsExact) {
 
 TEST_F(TranslateTest, EndpointPaths) {
   for (auto [suffix, path] : {std::pair{"/v1/", "/v1/chat/completions"}, {"/v1", "/v1/chat/completions"},
-                              {"/api", "/api/v1/chat/completions"}}) {
+                              {"/api", "/api/v1/chat/completions"}, {"/v1\n", "/v1/chat/completions"}}) {
     use_model(kKey, fake.base_url() + suffix);
     fake.script(answer("{}"));
     ASSERT_TRUE(translate("{}").ok);

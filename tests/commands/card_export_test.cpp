@@ -95,6 +95,20 @@ TEST_F(CardExport, NamesAndEmptyAssetList) {
   }
 }
 
+// A name longer than a file name can hold is cut between characters; the card travels whole.
+TEST_F(CardExport, AVeryLongNameStillExports) {
+  std::string name;
+  for (int i = 0; i < 600; ++i) name += "中";
+  RpCard card = make_card(name);
+  std::string path = export_card(card.card_id);
+  const std::string file = std::filesystem::path(path).filename().string();
+  EXPECT_LE(file.size(), 255u);
+  EXPECT_EQ(file, name.substr(0, 234) + "_20231115_071320.json");
+  auto doc = json::parse_document(*read_file(path));
+  ASSERT_TRUE(doc.has_value());
+  EXPECT_EQ((*doc)["cardName"], name);
+}
+
 TEST_F(CardExport, Failures) {
   RpCard card = make_card("c");
   Json asset = upload(card.card_id, "x", "image/png");
@@ -102,12 +116,6 @@ TEST_F(CardExport, Failures) {
   EXPECT_EQ(call("export_card", {{"cardId", card.card_id}, {"includeHistory", false}}, false),
             "读取素材文件失败: No such file or directory");
   EXPECT_EQ(export_count(), 0u);
-
-  std::string long_name_text;
-  for (int i = 0; i < 80; ++i) long_name_text += "中";  // 240 bytes before the stamp
-  RpCard long_name = make_card(long_name_text);
-  EXPECT_EQ(call("export_card", {{"cardId", long_name.card_id}, {"includeHistory", false}}, false),
-            "写入导出文件失败: File name too long");
 
   EXPECT_EQ(call("export_card", {{"cardId", "missing"}, {"includeHistory", false}}, false).rfind("读取卡片文件失败: ", 0), 0u);
 

@@ -74,6 +74,16 @@ TEST_F(ChatTurn, RequestOnTheWire) {
             R"("model":"model-x","stream":true,"stream_options":{"include_usage":true}})");
 }
 
+TEST_F(ChatTurn, APastedBaseUrlIsTrimmed) {
+  for (const char* command : {"send_message", "regenerate_last"}) {
+    fake.script(stream_of(kReply));
+    Json args = turn_args(R"([{"role":"user","content":"hi"}])");
+    args["apiBaseUrl"] = "  " + fake.base_url() + "/v1\n";
+    EXPECT_TRUE(app.invoke(command, args).ok) << command;
+    EXPECT_EQ(fake.requests().back().path, "/v1/chat/completions") << command;
+  }
+}
+
 TEST_F(ChatTurn, HistoryReadsBackTheTurn) {
   fake.script(stream_of(delta_line("ok") + usage_line(-3, 5)));
   ASSERT_TRUE(app.invoke("send_message", turn_args(R"([{"role":"user","content":"hi"}])")).ok);
@@ -166,17 +176,96 @@ TEST_F(ChatTurn, ParseErrorNamesTheMissingField) {
   EXPECT_EQ(fake.request_count(), 0u);
 }
 
+// ---- errors the provider reports inside a 200 stream ----
+
+using StreamError = ChatTest;
+
+const std::string kExceeded = "请求失败 (400 Bad Request): the request exceeds the available context size";
+const std::string kErrorLine =
+    "error: {\"code\":400,\"message\":\"the request exceeds the available context size\","
+    "\"type\":\"invalid_request_error\"}\n\ndata: [DONE]\n\n";
+const std::string kErrorData = "data: {\"error\":{\"message\":\"upstream overloaded\",\"type\":\"server_error\"}}\n\n";
+
+// Both forms fail send_message and regenerate_last with one `error` event and write nothing; the
+// provider then holds the connection open, which must not hold the call.
+TEST_F(StreamError, FailsTheTurnAndKeepsTheRows) {
+  fake.script(stream_of(delta_line("R1")));
+  ASSERT_TRUE(app.invoke("send_message", turn_args(R"([{"role":"user","content":"hi"}])")).ok);
+  const std::vector<Row> before = rows();
+  struct Case {
+    const char* form;
+    std::string body;
+    std::string message;
+  };
+  const Case cases[] = {{"error line", kErrorLine, kExceeded},
+                        {"data line", kErrorData, "模型返回错误: upstream overloaded"}};
+  HangBreaker held([&] { fake.release("held"); });
+  for (const Case& c : cases) {
+    for (const char* command : {"send_message", "regenerate_last"}) {
+      SCOPED_TRACE(std::string(c.form) + " " + command);
+      fake.script({.steps = {Step::write(c.body), Step::gate("held"), Step::write(delta_line("late"))}});
+      const InvokeResult r = app.invoke(command, turn_args(R"([{"role":"user","content":"again"}])"));
+      EXPECT_FALSE(r.ok);
+      EXPECT_EQ(r.body, c.message);
+      EXPECT_EQ(payloads(r.events), std::vector<std::string>{error_event(c.message)});
+      EXPECT_EQ(rows(), before);
+      EXPECT_EQ(token_rows().size(), 1u);
+    }
+  }
+}
+
+TEST_F(StreamError, AfterTwoDeltasTheTurnFails) {
+  fake.script(stream_of(delta_line("a") + delta_line("b") + kErrorLine));
+  const InvokeResult r = app.invoke("send_message", turn_args(R"([{"role":"user","content":"hi"}])"));
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.body, kExceeded);
+  EXPECT_EQ(payloads(r.events), (std::vector<std::string>{delta_event("a"), delta_event("b"), error_event(kExceeded)}));
+  EXPECT_EQ(rows(), std::vector<Row>{});
+  EXPECT_TRUE(token_rows().empty());
+}
+
+// The stop is seen when the error's chunk arrives: that chunk is dropped unread and the partial
+// reply is stored as after any stop.
+TEST_F(StreamError, AStopBeforeTheErrorWins) {
+  fake.script({.steps = {Step::write(delta_line("a")), Step::gate("go"), Step::write(kErrorData), Step::silent()}});
+  std::vector<Delivery> seen;
+  start_and_wait_events("send_message", turn_args(R"([{"role":"user","content":"hi"}])"), "turn", 1, seen);
+  for (Delivery& d : stop_and_collect("go")) seen.push_back(std::move(d));
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[1].body, done_event("a", 0, 0));
+  EXPECT_EQ(seen[2].body, "\"a\"");
+  ASSERT_EQ(rows().size(), 2u);
+  EXPECT_EQ(rows()[1].content, "a");
+}
+
+TEST_F(StreamError, ErrorNullIsNoError) {
+  fake.script(stream_of("data: {\"choices\":[{\"delta\":{\"content\":\"ok\"}}],\"error\":null}\n\n"));
+  const InvokeResult r = app.invoke("send_message", turn_args(R"([{"role":"user","content":"hi"}])"));
+  ASSERT_TRUE(r.ok) << r.body;
+  EXPECT_EQ(r.body, "\"ok\"");
+  EXPECT_EQ(rows().size(), 2u);
+}
+
 // ---- stopping ----
 
 using StopTest = ChatTest;
 
 const Json kStop = Json::object();
 
+// Nothing the client shows tells that the head has arrived, and a stop that comes before it ends
+// the call as a request that could not be made (no row written). Such a try is made again.
 TEST_F(StopTest, StopAfterTheHeadBeforeTheFirstChunkStoresAnEmptyReply) {
-  fake.script({.steps = {Step::gate("go"), Step::write(delta_line("late")), Step::silent()}});
-  app.start("send_message", turn_args(R"([{"role":"user","content":"hi"}])"), "turn");
-  ASSERT_TRUE(fake.wait_for_requests(1));
-  const std::vector<Delivery> out = stop_and_collect("go");
+  std::vector<Delivery> out;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    const std::string gate = "go" + std::to_string(attempt);
+    fake.script({.steps = {Step::gate(gate), Step::write(delta_line("late")), Step::silent()}});
+    app.start("send_message", turn_args(R"([{"role":"user","content":"hi"}])"), "turn");
+    ASSERT_TRUE(fake.wait_for_requests(static_cast<std::size_t>(attempt) + 1));
+    out = stop_and_collect(gate);
+    const bool before_the_head = out.size() == 1 && out[0].body == "网络请求失败: Callback aborted";
+    if (!before_the_head) break;
+    ASSERT_EQ(rows(), std::vector<Row>{});
+  }
   ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(out[0].body, done_event("", 0, 0));
   EXPECT_EQ(out[1].body, "\"\"");

@@ -7,6 +7,7 @@
 #include "commands/diagnosis.h"
 #include "play_fixture.h"
 #include "support/fake_provider/fake_provider.h"
+#include "support/stalled_listener.h"
 #include "support/temp_dir.h"
 
 namespace velmora::testing {
@@ -191,6 +192,27 @@ TEST_F(ModelCallTest, ConnectionTestOutcomes) {
     EXPECT_EQ(probe("k", fake.base_url()), result);
   }
   EXPECT_THAT(probe("k", closed_url()), StartsWith("ERR 网络请求失败: "));
+}
+
+TEST_F(ModelCallTest, APastedBaseUrlIsTrimmed) {
+  const std::string pasted = " \t" + fake.base_url() + "/v1\r\n";
+  fake.script(reply(200, "{}"));
+  EXPECT_EQ(probe("k", pasted), R"("连接成功: m-1")");
+  configure(kSecondKey, pasted);
+  fake.script(reply(200, R"({"choices":[{"message":{"content":"ok"}}]})"));
+  EXPECT_EQ(diagnose(), Json("ok").dump());
+  ASSERT_EQ(fake.request_count(), 2u);
+  for (const RecordedRequest& r : fake.requests()) EXPECT_EQ(r.path, "/v1/chat/completions");
+}
+
+// Connecting is limited (a test sets a short limit): an https host that accepts and never answers
+// the handshake fails the connection test instead of holding it.
+TEST_F(ModelCallTest, ConnectionTestToAStalledHandshakeFails) {
+  StalledListener listener(StalledListener::Stall::kAfterTcp);
+  const auto result = test_api_connection("k", listener.url("https"), "m-1", std::chrono::milliseconds(200));
+  ASSERT_FALSE(result.has_value());
+  EXPECT_THAT(result.error(), StartsWith("网络请求失败: "));
+  EXPECT_THAT(result.error(), ::testing::ContainsRegex(kTimeoutWords));
 }
 
 TEST_F(ModelCallTest, RefusedRequestsNeverLeaveAndNeverEchoTheKey) {

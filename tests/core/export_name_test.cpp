@@ -28,6 +28,37 @@ TEST(ExportName, SanitizesPerCodePoint) {
   for (const auto& c : cases) EXPECT_EQ(sanitize_export_name(c.name), c.sanitized) << c.name;
 }
 
+std::string repeat(std::string_view piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+// 255 bytes at most: "_", the 15-byte stamp and ".json" leave 234 for the name, cut between
+// characters.
+TEST(ExportName, FileNameFitsInto255Bytes) {
+  const std::string stamp = "20231115_071320";
+  struct Case {
+    const char* what;
+    std::string card_name;
+    std::string name_part;
+  };
+  const Case cases[] = {
+      {"short names are whole", "雾港 1", "雾港_1"},
+      {"234 bytes are whole", std::string(234, 'a'), std::string(234, 'a')},
+      {"235 bytes lose one", std::string(235, 'a'), std::string(234, 'a')},
+      {"600 Chinese characters keep 78", repeat("中", 600), repeat("中", 78)},
+      {"a cut inside a character drops it", "a" + repeat("中", 600), "a" + repeat("中", 77)},
+      {"four-byte characters", "ab" + repeat("\U0001D49C", 100), "ab" + repeat("\U0001D49C", 58)},
+      {"replaced characters count as one byte", repeat("中", 77) + "!!!!!", repeat("中", 77) + "___"},
+  };
+  for (const auto& c : cases) {
+    const std::string file = export_file_name(c.card_name, stamp);
+    EXPECT_EQ(file, c.name_part + "_" + stamp + ".json") << c.what;
+    EXPECT_LE(file.size(), kMaxFileNameBytes) << c.what;
+  }
+}
+
 TEST(ExportName, StampIsLocalTime) {
   struct Case {
     const char* tz;

@@ -1,4 +1,10 @@
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +43,16 @@ TEST_F(AssetFailures, FailedIndexWriteKeepsTheOldIndexAndDropsTheFile) {
   EXPECT_EQ(tree(), before);
 }
 
+// A delete writes the index before it touches the file: a failed index write leaves both.
+TEST_F(AssetFailures, FailedIndexWriteStopsTheDeleteBeforeTheFile) {
+  auto asset = upload_card_asset(log_, "c", b64("x"), "f", "image/png", {});
+  ASSERT_TRUE(asset.has_value());
+  std::filesystem::create_directories(index_path("c") + ".tmp");
+  const auto before = tree();
+  EXPECT_EQ(delete_card_asset(log_, "c", asset->asset_id).error(), "写入素材元数据失败: Is a directory");
+  EXPECT_EQ(tree(), before);
+}
+
 TEST_F(AssetFailures, IndexWriteCutShortLeavesNoTemporaryIndex) {
   std::string records;
   for (int i = 0; i < 20; ++i) records += (i ? "," : "") + testing::index_record("a" + std::to_string(i), "c", "image/png", "image", 1);
@@ -57,6 +73,48 @@ TEST_F(AssetFailures, FilesInPlaceOfFolders) {
 
   std::filesystem::create_directories(dir("d") + "/player-generated/p.png");
   EXPECT_EQ(save_player_image_file("d", "x", "p.png").error(), "写入玩家生成图片失败: Is a directory");
+}
+
+// A child uploads and deletes in a loop and is killed at random moments: whatever the moment, every
+// asset the index lists still has its file, and the next index cycle leaves no file unlisted.
+TEST_F(AssetFailures, AKillNeverLeavesAListedAssetWithoutItsFile) {
+  ASSERT_TRUE(upload_card_asset(log_, "c", b64("kept"), "f", "image/png", {}).has_value());
+  std::mt19937 rng(20260611);
+  for (int round = 0; round < 40; ++round) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t child = ::fork();  // gtest runs no other thread here
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(ready[0]);
+      for (unsigned i = 0;; ++i) {
+        auto asset = upload_card_asset(log_, "c", b64("passing"), "f", "image/png", {});
+        if (!asset || !delete_card_asset(log_, "c", asset->asset_id)) ::_exit(2);
+        if (i == 0) (void)!::write(ready[1], "r", 1);
+      }
+    }
+    ::close(ready[1]);
+    char byte;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    // Spin for a random moment (not a sleep: the kill should land anywhere in the loop).
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(rng() % 20000);
+    while (std::chrono::steady_clock::now() < until) {
+    }
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child failed an upload or a delete";
+    auto index = load_asset_metadata("c");
+    ASSERT_TRUE(index.has_value()) << index.error();
+    for (const Asset& a : index->assets)
+      ASSERT_TRUE(exists(dir("c") + "/" + a.asset_id + ".png")) << "round " << round << ": " << a.asset_id;
+  }
+  auto asset = upload_card_asset(log_, "c", b64("last"), "f", "image/png", {});
+  ASSERT_TRUE(asset.has_value()) << asset.error();
+  std::size_t media = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir("c"))) media += entry.path().extension() == ".png";
+  EXPECT_EQ(media, load_asset_metadata("c")->assets.size());
 }
 
 TEST_F(AssetFailures, StaleTemporaryIndexIsReused) {

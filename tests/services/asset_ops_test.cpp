@@ -33,13 +33,21 @@ TEST_F(AssetOps, TypeOutsideTheTableDeletesBinButCannotBeRead) {
   EXPECT_FALSE(exists(dir("c") + "/a.bin"));
 }
 
-TEST_F(AssetOps, FolderInTheFilesPlaceStopsTheDelete) {
-  seed_index("c", index_record("a", "c", "image/png", "image", 1));
+// The index is written first: a file that cannot be removed after it (a folder in its place, which
+// unlink refuses) stays unlisted with a WARN line, and the delete succeeds.
+TEST_F(AssetOps, AFailedRemovalAfterTheIndexWriteIsLogged) {
+  seed_index("c", index_record("a", "c", "image/png", "image", 1) + "," + index_record("b", "c", "image/png", "image", 1));
+  write_file(dir("c") + "/b.png", "b");
   std::filesystem::create_directories(dir("c") + "/a.png");
-  const auto before = tree();
-  EXPECT_EQ(delete_card_asset(log_, "c", "a").error(), "删除素材文件失败: Is a directory");
   EXPECT_EQ(read_asset_base64("c", "a").error(), "读取素材文件失败: Is a directory");
-  EXPECT_EQ(tree(), before);
+  EXPECT_TRUE(delete_card_asset(log_, "c", "a").has_value());
+  const auto index = load_asset_metadata("c");
+  ASSERT_TRUE(index.has_value());
+  ASSERT_EQ(index->assets.size(), 1u);
+  EXPECT_EQ(index->assets[0].asset_id, "b");
+  EXPECT_TRUE(exists(dir("c") + "/a.png"));
+  EXPECT_NE(log_lines_.find("[WARN] 清理残留文件失败 " + dir("c") + "/a.png: Is a directory\n"), std::string::npos)
+      << log_lines_;
 }
 
 TEST_F(AssetOps, ReadGivesOneLineOfBase64) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "core/channel.h"
 #include "services/ai_service.h"
@@ -84,6 +87,71 @@ TEST(ChatReplyReader, FinishedReplies) {
     for (const std::string& chunk : c.chunks) reader.feed(chunk);
     reader.finish(10);
     EXPECT_EQ(sink.payloads, c.events) << c.name;
+  }
+}
+
+std::string error_event(std::string_view message) {
+  return "{\"type\":\"error\",\"message\":" + nlohmann::json(message).dump() + "}";
+}
+
+// Each case feeds one chunk; an error fails the reply at its line and nothing after it is read.
+TEST(ChatReplyReader, ErrorsReportedInTheStream) {
+  struct Case {
+    const char* name;
+    std::string stream;
+    std::vector<std::string> events;  // the last is the error, when there is a message
+    std::optional<std::string> message;
+  };
+  const std::string exceeded = "请求失败 (400 Bad Request): the request exceeds the available context size";
+  const Case cases[] = {
+      {"error line with a status code, then [DONE]",
+       "error: {\"code\":400,\"message\":\"the request exceeds the available context size\","
+       "\"type\":\"invalid_request_error\"}\n\ndata: [DONE]\n\n",
+       {},
+       exceeded},
+      {"error line without the space", "error:{\"message\":\"x\"}\n", {}, "模型返回错误: x"},
+      {"data line with an error object, status 429", "data: {\"error\":{\"message\":\"slow\",\"code\":429}}\n", {},
+       "API 额度不足或请求过于频繁"},
+      {"status member when code is not numeric",
+       "data: {\"error\":{\"message\":\"m\",\"code\":\"overloaded\",\"status\":503}}\n", {},
+       "AI 服务暂时不可用 (503 Service Unavailable)"},
+      {"whole float code 401.0", "data: {\"error\":{\"code\":401.0,\"message\":\"k\"}}\n", {}, "API Key 无效或已过期"},
+      {"code outside 400-599 or not whole", "data: {\"error\":{\"code\":1001,\"status\":400.5,\"message\":\"busy\"}}\n",
+       {}, "模型返回错误: busy"},
+      {"string code", "data: {\"error\":{\"message\":\"no such model\",\"code\":\"model_not_found\"}}\n", {},
+       "模型返回错误: no such model"},
+      {"no message: the compact JSON", "data: {\"error\":{\"type\":\"t\",\"code\":7, \"message\":\"\"}}\n", {},
+       "模型返回错误: {\"code\":7,\"message\":\"\",\"type\":\"t\"}"},
+      {"code without message: the JSON is the body text", "data: {\"error\":{\"code\":400}}\n", {},
+       "请求失败 (400 Bad Request): {\"code\":400}"},
+      {"error string", "data: {\"error\":\"quota gone\"}\n", {}, "模型返回错误: quota gone"},
+      {"after two deltas; later lines unread",
+       delta_line("a") + delta_line("b") + "data: {\"error\":\"cut\"}\n" + delta_line("late") +
+           "error: {\"message\":\"second\"}\n",
+       {delta_event("a"), delta_event("b")}, "模型返回错误: cut"},
+      {"event: error before the data line", "event: error\ndata: {\"error\":{\"message\":\"e\"}}\n", {},
+       "模型返回错误: e"},
+      {"error null is no error", "data: {\"choices\":[{\"delta\":{\"content\":\"ok\"}}],\"error\":null}\n",
+       {delta_event("ok"), done_event("ok", 15, 3)}, std::nullopt},
+      {"error list or number is no error", "data: {\"error\":[1]}\ndata: {\"error\":5}\n" + delta_line("k"),
+       {delta_event("k"), done_event("k", 15, 1)}, std::nullopt},
+      {"error lines that are not one object, and ERROR:",
+       "error: oops\nerror: [1]\nerror:\nERROR: {\"message\":\"x\"}\n" + delta_line("k"),
+       {delta_event("k"), done_event("k", 15, 1)}, std::nullopt},
+      {"content that says error", delta_line("error"), {delta_event("error"), done_event("error", 15, 7)}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    RecordingSink sink;
+    ChatReplyReader reader(sink);
+    reader.feed(c.stream);
+    std::vector<std::string> events = c.events;
+    if (c.message) {
+      events.push_back(error_event(*c.message));
+    } else {
+      reader.finish(10);
+    }
+    EXPECT_EQ(reader.failure(), c.message) << c.name;
+    EXPECT_EQ(sink.payloads, events) << c.name;
   }
 }
 

@@ -1,6 +1,7 @@
 #include "services/model_transport.h"
 
 #include <arpa/inet.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -13,6 +14,7 @@
 
 #include "services/sse_lines.h"
 #include "support/fake_provider/fake_provider.h"
+#include "support/stalled_listener.h"
 
 namespace velmora::services {
 namespace {
@@ -49,7 +51,10 @@ struct Streaming {
         if (stop_at_head) stop = true;
         return head.success() ? BodyMode::kStream : BodyMode::kWhole;
       },
-      [this](std::string_view item) { items.append(item); },
+      [this](std::string_view item) {
+        items.append(item);
+        return true;
+      },
       [this] { return stop.load(); },
   };
 };
@@ -176,6 +181,41 @@ TEST(ModelTransport, ClosedPortFailsWithoutHead) {
             std::future_status::timeout);
 }
 
+// A host that never completes TCP, or accepts and never answers the TLS handshake, fails the call
+// once the limit on connecting has passed.
+TEST(ModelTransport, ConnectingIsLimited) {
+  testing::clear_proxy_environment();  // no fake provider here to do it
+  using Stall = testing::StalledListener::Stall;
+  for (auto [stall, scheme] : {std::pair{Stall::kAfterTcp, "https"}, {Stall::kDuringTcp, "http"}}) {
+    SCOPED_TRACE(scheme);
+    testing::StalledListener listener(stall);
+    Streaming streaming;  // never asks for a stop: only the limit can end the call
+    auto running = std::async(std::launch::async, [&] {
+      return post_model_request({listener.url(scheme) + "/v1/chat/completions", "k", kBody}, streaming.hooks,
+                                std::chrono::milliseconds(200));
+    });
+    ASSERT_TRUE(ready_in_time(running));
+    const TransferResult result = running.get();
+    EXPECT_EQ(result.end, TransferEnd::kNoResponse);
+    EXPECT_THAT(result.error, ::testing::ContainsRegex(testing::kTimeoutWords));
+  }
+}
+
+// The limit takes nothing from a stop: a call whose TCP never completes still ends at a stop.
+TEST(ModelTransport, StopEndsACallThatIsStillConnecting) {
+  testing::clear_proxy_environment();
+  testing::StalledListener listener(testing::StalledListener::Stall::kDuringTcp);
+  Streaming streaming;
+  streaming.stop = true;
+  auto running = std::async(std::launch::async, [&] {
+    return post_model_request({listener.url("http") + "/v1/chat/completions", "k", kBody}, streaming.hooks);
+  });
+  ASSERT_TRUE(ready_in_time(running));
+  const TransferResult result = running.get();
+  EXPECT_EQ(result.end, TransferEnd::kNoResponse);
+  EXPECT_EQ(result.error, "Callback aborted");
+}
+
 TEST(ModelTransport, NoHeadAtAllFails) {
   FakeProvider fake(FakeProvider::Mode::kRawSocket);
   fake.script({});  // close without sending anything
@@ -299,6 +339,7 @@ TEST(ModelTransport, StreamFeedsTheLineReaderItemByItem) {
                         [&](std::string_view item) {
                           reader.feed(item);
                           if (std::exchange(first, false)) first_item.set_value();
+                          return true;
                         },
                         [] { return false; }};
     auto running = post_async(endpoint(fake), hooks);
@@ -356,6 +397,28 @@ TEST(ModelTransport, StopAfterTheHeadEndsTheStream) {
     EXPECT_EQ(result.head.status, 200) << c.name;
     EXPECT_EQ(streaming.items, "") << c.name;
   }
+}
+
+// The item hook ends the transfer at once, though the provider keeps the connection open.
+TEST(ModelTransport, ItemHookEndsTheStream) {
+  std::string items;
+  TransferHooks hooks{[](const ResponseHead&) { return BodyMode::kStream; },
+                      [&items](std::string_view item) {
+                        items.append(item);
+                        return false;
+                      }};
+  std::future<TransferResult> running;  // outlives the fake: teardown unblocks a hung transfer
+  FakeProvider fake;
+  fake.script({.steps = {Step::write("error: {}\n"), Step::gate("never"), Step::write("late")}});
+  running = post_async(endpoint(fake), hooks);
+  {
+    testing::HangBreaker never([&] { fake.release("never"); });
+    running.wait();
+  }
+  const TransferResult result = running.get();
+  EXPECT_EQ(result.end, TransferEnd::kStopped);
+  EXPECT_EQ(result.head.status, 200);
+  EXPECT_EQ(items, "error: {}\n");
 }
 
 // A provider that accepts the request and never sends its head cannot hold a stoppable call.

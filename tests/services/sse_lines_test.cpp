@@ -100,5 +100,33 @@ TEST(SseLineReader, StopDropsPendingAndLaterChunks) {
   EXPECT_EQ(r.payloads, (Lines{"a"}));
 }
 
+TEST(SseLineReader, ErrorLinesGoToTheirHook) {
+  Lines seen;
+  SseLineReader reader([&](std::string_view p) { seen.push_back("data " + std::string(p)); },
+                       [&](std::string_view rest) { seen.push_back("error " + std::string(rest)); });
+  reader.feed("error: {\"a\":1} \r\n\xE3\x80\x80"
+              "error:x\xFF\nERROR: y\nerrors: z\ndata: d\nerror:\n");
+  reader.finish();
+  EXPECT_EQ(seen, (Lines{"error {\"a\":1}", "error x\xEF\xBF\xBD", "data d", "error "}));
+}
+
+TEST(SseLineReader, WithoutAnErrorHookErrorLinesArePassedOver) {
+  EXPECT_EQ(read_chunks({"error: {}\ndata: a\n"}), (Lines{"a"}));
+}
+
+TEST(SseLineReader, AHookThatStopsTheReaderEndsTheChunk) {
+  Lines payloads;
+  SseLineReader* self = nullptr;
+  SseLineReader reader([&](std::string_view p) {
+    payloads.emplace_back(p);
+    if (p == "stop") self->stop();
+  });
+  self = &reader;
+  reader.feed("data: a\ndata: stop\ndata: b\ndata: c");
+  reader.feed("\n");
+  EXPECT_EQ(payloads, (Lines{"a", "stop"}));
+  EXPECT_EQ(reader.pending_size(), 0u);
+}
+
 }  // namespace
 }  // namespace velmora::services
