@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <nlohmann/json.hpp>
+
 #include "shell/download_name.h"
 #include "shell/gtk/glib_text.h"
 
@@ -12,6 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kDestinationKey[] = "velmora-destination";
+constexpr char kErrorKey[] = "velmora-error";
 
 }  // namespace
 
@@ -24,12 +27,13 @@ std::string download_folder() {
   return g_get_home_dir();
 }
 
-DownloadSaver::DownloadSaver(WebKitWebContext* context) {
+DownloadSaver::DownloadSaver(WebKitWebContext* context, std::shared_ptr<EventSink> events) : events_(std::move(events)) {
   g_signal_connect(context, "download-started", G_CALLBACK(&DownloadSaver::on_started), this);
 }
 
 void DownloadSaver::on_started(WebKitWebContext*, WebKitDownload* download, gpointer self) {
   g_signal_connect(download, "decide-destination", G_CALLBACK(&DownloadSaver::on_decide_destination), self);
+  g_signal_connect(download, "failed", G_CALLBACK(&DownloadSaver::on_failed), self);
   g_signal_connect(download, "finished", G_CALLBACK(&DownloadSaver::on_finished), self);  // after "failed" too
 }
 
@@ -50,10 +54,21 @@ gboolean DownloadSaver::on_decide_destination(WebKitDownload* download, char* su
   return TRUE;
 }
 
+void DownloadSaver::on_failed(WebKitDownload* download, GError* error, gpointer) {
+  g_object_set_data_full(G_OBJECT(download), kErrorKey, g_strdup(error ? error->message : "download failed"), g_free);
+}
+
 void DownloadSaver::on_finished(WebKitDownload* download, gpointer data) {
   auto* self = static_cast<DownloadSaver*>(data);
-  if (const auto* path = static_cast<const char*>(g_object_get_data(G_OBJECT(download), kDestinationKey)))
-    self->running_.erase(path);
+  const auto* path = static_cast<const char*>(g_object_get_data(G_OBJECT(download), kDestinationKey));
+  const auto* error = static_cast<const char*>(g_object_get_data(G_OBJECT(download), kErrorKey));
+  if (path) self->running_.erase(path);
+  const char* url = webkit_uri_request_get_uri(webkit_download_get_request(download));
+  nlohmann::ordered_json report = {{"url", url ? url : ""}, {"path", nullptr}, {"error", nullptr}};
+  if (error) report["error"] = error;
+  else if (path) report["path"] = path;
+  else report["error"] = "no destination";
+  self->events_->emit(kDownloadFinishedEvent, report.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }
 
 }  // namespace velmora::shell::gtk

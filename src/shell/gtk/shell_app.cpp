@@ -16,11 +16,15 @@
 #include "shell/gtk/downloads.h"
 #include "shell/gtk/file_input.h"
 #include "shell/gtk/glib_text.h"
+#include "shell/gtk/key_guard.h"
 #include "shell/gtk/launcher.h"
+#include "shell/gtk/no_network.h"
+#include "shell/gtk/page_guard.h"
 #include "shell/gtk/scheme.h"
 #include "shell/gtk/window_queries.h"
 #include "shell/keyless.h"
 #include "shell/navigation.h"
+#include "shell/page_recovery.h"
 #include "shell/storage.h"
 
 namespace velmora::shell::gtk {
@@ -69,11 +73,21 @@ struct Shell::Impl final : Desktop {
   std::uint64_t next_call = 1;
   std::unique_ptr<FileChooser> native_chooser;
   std::unique_ptr<DownloadSaver> downloads;
+  unsigned memory_limit_mib = 0;
+  std::unique_ptr<RecoveryPrompts> native_prompts;
+  std::unique_ptr<PageGuard> guard;
+  std::unique_ptr<KeyGuard> keys;
 
   FileChooser& chooser() {
     if (shell.hooks_.chooser) return *shell.hooks_.chooser;
     if (!native_chooser) native_chooser = native_file_chooser();
     return *native_chooser;
+  }
+
+  RecoveryPrompts& prompts() {
+    if (shell.hooks_.prompts) return *shell.hooks_.prompts;
+    if (!native_prompts) native_prompts = native_recovery_prompts();
+    return *native_prompts;
   }
 
   // The FIFO's consumer, on the main thread: answers and events in the order queued.
@@ -274,11 +288,14 @@ struct Shell::Impl final : Desktop {
     webkit_settings_set_enable_developer_extras(settings, TRUE);
 #endif
     if (shell.hooks_.console_to_stdout) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+    turn_off_network_hints(settings);
     prepare_first_paint(view);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view, "run-file-chooser", G_CALLBACK(on_run_file_chooser), this);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), window);
+    guard = std::make_unique<PageGuard>(view, window, prompts(), memory_limit_mib);
+    keys = std::make_unique<KeyGuard>(window, view);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     // The shell keeps file drops to itself: the page never receives dropped files.
     if (cfg.file_drop_handling) gtk_drag_dest_unset(GTK_WIDGET(view));
@@ -314,12 +331,18 @@ void Shell::run(AppContext context, InvocationKey key, ShellParts parts, ShellHo
   } else {
     data = webkit_website_data_manager_new(nullptr);  // set-up stops right after with its own message
   }
-  shell->web_context_ = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data, nullptr));
+  route_to_nowhere(data);
+  impl->memory_limit_mib = shell->hooks_.web_memory_limit_mib ? shell->hooks_.web_memory_limit_mib
+                                                              : web_memory_limit_mib(physical_memory_bytes());
+  WebKitMemoryPressureSettings* memory = web_memory_settings(impl->memory_limit_mib);
+  shell->web_context_ = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
+                                                        "memory-pressure-settings", memory, nullptr));
+  webkit_memory_pressure_settings_free(memory);
   g_object_unref(data);
   if (!shell->web_context_) fatal_stop("running the application failed", "cannot create the web context");
 
   webkit_web_context_register_uri_scheme(shell->web_context_, "velmora", &Impl::on_scheme_request, impl, nullptr);
-  impl->downloads = std::make_unique<DownloadSaver>(shell->web_context_);
+  impl->downloads = std::make_unique<DownloadSaver>(shell->web_context_, shell->events_);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(shell->web_context_);
   webkit_security_manager_register_uri_scheme_as_secure(security, "velmora");
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "velmora");

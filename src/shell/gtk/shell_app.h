@@ -18,6 +18,7 @@
 #include "shell/context.h"
 #include "shell/envelope.h"
 #include "shell/gtk/file_chooser.h"
+#include "shell/gtk/recovery_prompts.h"
 #include "core/channel.h"
 
 namespace velmora::shell::gtk {
@@ -36,6 +37,8 @@ struct ShellHooks {
   bool console_to_stdout = false;
   bool automation = false;
   std::unique_ptr<FileChooser> chooser;  // null: the native dialogs
+  std::unique_ptr<RecoveryPrompts> prompts;  // null: the native dialogs
+  unsigned web_memory_limit_mib = 0;         // 0: the program's own limit
   // Run in the top frame of our pages at document start, after the shell's own scripts.
   std::vector<std::string> user_scripts;
   std::function<void(Shell&)> on_window;       // after the window exists, before set-up

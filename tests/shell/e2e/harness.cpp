@@ -44,15 +44,19 @@ void Harness::expect(std::string name, bool ok, const std::string& detail) {
   std::fflush(stdout);
 }
 
+void Harness::evaluate(const std::string& body,
+                       std::function<void(std::optional<nlohmann::json>, std::string)> done) {
+  webkit_web_view_call_async_javascript_function(view_, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                                 &on_js_done, new JsCall{std::move(done)});
+}
+
 void Harness::js(std::string name, std::string body, std::function<void(const nlohmann::json&)> check) {
   add([this, name = std::move(name), body = std::move(body), check = std::move(check)](Next next) {
-    auto* call = new JsCall{[this, name, check, next](std::optional<nlohmann::json> v, std::string error) {
+    evaluate(body, [this, name, check, next](std::optional<nlohmann::json> v, std::string error) {
       if (!v) expect(name, false, "script failed: " + error);
       else check(*v);
       next();
-    }};
-    webkit_web_view_call_async_javascript_function(view_, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-                                                   &on_js_done, call);
+    });
   });
 }
 
@@ -142,6 +146,22 @@ void Harness::screenshot(std::string file_name) {
           next();
         },
         new Shot{this, screenshot_folder() / (file_name + ".png"), next});
+  });
+}
+
+void Harness::screenshot_screen(std::string file_name) {
+  add([this, file_name = std::move(file_name)](Next next) {
+    std::error_code ec;
+    std::filesystem::create_directories(screenshot_folder(), ec);
+    const std::filesystem::path file = screenshot_folder() / (file_name + ".png");
+    GdkWindow* root = gdk_get_default_root_window();
+    GdkPixbuf* shot = gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root), gdk_window_get_height(root));
+    GError* error = nullptr;
+    const bool ok = shot && gdk_pixbuf_save(shot, file.c_str(), "png", &error, nullptr);
+    expect("screenshot " + file.filename().string(), ok, error ? error->message : file.string());
+    if (error) g_error_free(error);
+    if (shot) g_object_unref(shot);
+    next();
   });
 }
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ class Harness {
   using Step = std::function<void(Next)>;
 
   void add(Step step) { steps_.push_back(std::move(step)); }
+  // Evaluates a JS async function body in the page now (not as a step): `done` gets its resolved
+  // value as JSON, or nullopt and the error's text.
+  void evaluate(const std::string& body, std::function<void(std::optional<nlohmann::json>, std::string)> done);
   // Runs a JS async function body in the page; its resolved value (as JSON) goes to `check`.
   void js(std::string name, std::string body, std::function<void(const nlohmann::json&)> check);
   // Runs `body` and expects its value to equal `expected`.
@@ -33,6 +37,8 @@ class Harness {
   void reload(std::string name);
   // Writes what the web view shows to screenshot_folder() / "{file_name}.png".
   void screenshot(std::string file_name);
+  // Writes the whole screen (native dialogs included) to screenshot_folder() / "{file_name}.png".
+  void screenshot_screen(std::string file_name);
   // Expects `count` securitypolicyviolation events in the main page since it loaded; needs
   // violation_counter_script() among the shell's user scripts.
   void expect_violations(std::string name, std::size_t count);
@@ -41,6 +47,8 @@ class Harness {
   void run(WebKitWebView* view, std::function<void(int passed, int failed)> finish);
 
   int failed() const { return failed_; }
+  // The view the steps run in; null before run().
+  WebKitWebView* view() const { return view_; }
 
  private:
   void next();

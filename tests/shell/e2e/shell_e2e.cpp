@@ -6,6 +6,8 @@
 //   shell_e2e --no-policy    the policy checks with the header dropped (must fail)
 //   shell_e2e --storage-write / --storage-read    the two runs of the storage check
 //   shell_e2e --log-folder   start-up with a folder where the log file belongs
+//   shell_e2e --memory-limit     a page over a small web-process memory limit is loaded again
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
@@ -22,13 +25,17 @@
 #include <httplib.h>
 
 #include "harness.h"
+#include "real_input.h"
 #include "scripted_chooser.h"
+#include "scripted_prompts.h"
 #include "shell/appearance.h"
 #include "shell/envelope.h"
 #include "shell/gtk/downloads.h"
 #include "shell/gtk/glib_text.h"
+#include "shell/gtk/no_network.h"
 #include "shell/gtk/start.h"
 #include "shell/keyless.h"
+#include "shell/page_recovery.h"
 #include "shell/policy.h"
 #include "stderr_capture.h"
 #include "test_app.h"
@@ -39,7 +46,10 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-enum class Mode { all, no_policy, storage_write, storage_read, log_folder };
+enum class Mode { all, no_policy, storage_write, storage_read, log_folder, memory_limit };
+
+// The web-process memory limit of the --memory-limit run, in MiB.
+constexpr unsigned kSmallMemoryLimitMib = 300;
 
 std::string env(const char* name) {
   const char* v = std::getenv(name);
@@ -227,6 +237,17 @@ void add_window_checks(Harness& h, shell::gtk::Shell& shell) {
     h.expect("window: before its first frame the view shows the page's light background",
              shown == shell::kPageBackgroundLight && background.alpha == 1.0,
              shell::gtk::take_string(gdk_rgba_to_string(&background)));
+    WebKitFeatureList* features = webkit_settings_get_all_features();
+    std::string hints_on;
+    for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+      WebKitFeature* f = webkit_feature_list_get(features, i);
+      const std::string id = webkit_feature_get_identifier(f);
+      if (std::ranges::find(shell::gtk::kNetworkHintFeatures, id) != std::end(shell::gtk::kNetworkHintFeatures) &&
+          webkit_settings_get_feature_enabled(webkit_web_view_get_settings(shell.view()), f))
+        hints_on += id + " ";
+    }
+    webkit_feature_list_unref(features);
+    h.expect("window: link preconnect and DNS prefetch are off", hints_on.empty(), hints_on);
     h.expect("window: hardware acceleration is off",
              webkit_settings_get_hardware_acceleration_policy(webkit_web_view_get_settings(shell.view())) ==
                  WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
@@ -431,6 +452,10 @@ void add_download_checks(Harness& h) {
     return std::string(kClickBlobLink) + "window.__e2eStay = 'here'; return clickBlobLink(" + args +
            ").startsWith('blob:velmora://localhost/');";
   };
+  h.expect_js("downloads: the page listens for the reports",
+              "window.__downloads = [];"
+              "await velmora.listen('download-finished', (e) => window.__downloads.push(e.payload)); return true;",
+              true);
   h.expect_js("downloads: a blob link with download", save("'a.txt', 'first'"), true);
   h.wait_until("downloads: saved into the download folder", [folder] { return file_text(folder / "a.txt") == "first"; });
   h.expect_js("downloads: the same name again", save("'a.txt', 'second'"), true);
@@ -441,6 +466,15 @@ void add_download_checks(Harness& h) {
       if (file_text(e.path()) == "third") return true;
     return false;
   });
+  h.js("downloads: each is reported to the page, with the path it was saved under",
+       "while (window.__downloads.length < 3) await new Promise((r) => setTimeout(r, 20));"
+       "return window.__downloads.map((d) => [d.url.startsWith('blob:velmora://localhost/'), d.path, d.error]);",
+       [&h, folder](const json& v) {
+         const bool ok = v.size() == 3 && v[0] == json{true, (folder / "a.txt").string(), nullptr} &&
+                         v[1] == json{true, (folder / "a (1).txt").string(), nullptr} && v[2][0] == true &&
+                         v[2][1].is_string() && file_text(v[2][1].get<std::string>()) == "third" && v[2][2].is_null();
+         h.expect("downloads: each is reported to the page, with the path it was saved under", ok, v.dump());
+       });
   h.expect_js("downloads: the page stayed where it was", "return [location.href, window.__e2eStay];",
               json{shell::kPageUrl, "here"});
   h.add([&h, folder](Harness::Next next) {
@@ -542,6 +576,181 @@ void add_violation_checks(Harness& h) {
     )JS", json{false, 1, "script-src-elem"});
 }
 
+
+// The shell's own dialog, shown for real: its texts, a screenshot, a real click on a button.
+GtkWidget* shown_message_dialog() {
+  GtkWidget* found = nullptr;
+  GList* all = gtk_window_list_toplevels();
+  for (GList* it = all; it; it = it->next)
+    if (GTK_IS_MESSAGE_DIALOG(it->data) && gtk_widget_get_mapped(GTK_WIDGET(it->data))) found = GTK_WIDGET(it->data);
+  g_list_free(all);
+  return found;
+}
+
+// The labels of the buttons inside `widget`, in order.
+void collect_buttons(GtkWidget* widget, std::vector<GtkWidget*>& out) {
+  if (GTK_IS_BUTTON(widget)) out.push_back(widget);
+  if (GTK_IS_CONTAINER(widget))
+    gtk_container_forall(GTK_CONTAINER(widget), [](GtkWidget* child, gpointer data) {
+      collect_buttons(child, *static_cast<std::vector<GtkWidget*>*>(data));
+    }, &out);
+}
+
+GtkWidget* button_labelled(const char* label) {
+  std::vector<GtkWidget*> buttons;
+  if (GtkWidget* dialog = shown_message_dialog()) collect_buttons(dialog, buttons);
+  for (GtkWidget* b : buttons)
+    if (const char* l = gtk_button_get_label(GTK_BUTTON(b)); l && std::string(l) == label) return b;
+  return nullptr;
+}
+
+std::string describe_dialog(GtkWidget* dialog) {
+  char* text = nullptr;
+  char* secondary = nullptr;
+  g_object_get(dialog, "text", &text, "secondary-text", &secondary, nullptr);
+  std::vector<GtkWidget*> buttons;
+  collect_buttons(dialog, buttons);
+  std::string out = std::string(gtk_window_get_title(GTK_WINDOW(dialog))) + " | " + shell::gtk::take_string(text) +
+                    " | " + shell::gtk::take_string(secondary) + " |";
+  for (GtkWidget* b : buttons) out += std::string(" [") + gtk_button_get_label(GTK_BUTTON(b)) + "]";
+  return out;
+}
+
+void add_prompt_checks(Harness& h, shell::gtk::Shell& shell) {
+  using Choice = shell::gtk::RecoveryPrompts::Choice;
+  static std::unique_ptr<shell::gtk::RecoveryPrompts> native;
+  static std::vector<Choice> answers;
+  const auto ask = [&shell] {
+    native->ask_unresponsive(shell.window(), [](Choice c) { answers.push_back(c); });
+  };
+  h.add([&shell, ask](Harness::Next next) {
+    native = shell::gtk::native_recovery_prompts();
+    ask();
+    next();
+  });
+  h.wait_until("prompts: the question is on the screen", [] { return shown_message_dialog() != nullptr; });
+  h.add([&h, &shell](Harness::Next next) {
+    GtkWidget* d = shown_message_dialog();
+    const std::string expected = std::string(shell::kUnresponsiveTitle) + " | " + shell::kUnresponsiveTitle + " | " +
+                                 shell::kUnresponsiveText + " | [" + shell::kWaitLabel + "] [" + shell::kReloadLabel + "]";
+    h.expect("prompts: the question's title, text and buttons", d && describe_dialog(d) == expected,
+             d ? describe_dialog(d) : "none");
+    h.expect("prompts: modal over the main window",
+             d && gtk_window_get_modal(GTK_WINDOW(d)) && gtk_window_get_transient_for(GTK_WINDOW(d)) == shell.window());
+    next();
+  });
+  h.screenshot_screen("shell-unresponsive-dialog");
+  real_click_widget(h, "prompts: a real click on 重新加载", [] { return button_labelled(shell::kReloadLabel); });
+  h.wait_until("prompts: the click answers reload, once, and the dialog goes",
+               [] { return answers == std::vector{Choice::reload} && !shown_message_dialog(); });
+  h.add([ask](Harness::Next next) {
+    ask();
+    next();
+  });
+  h.wait_until("prompts: asked again", [] { return shown_message_dialog() != nullptr; });
+  real_click_widget(h, "prompts: a real click on 等待", [] { return button_labelled(shell::kWaitLabel); });
+  h.wait_until("prompts: the click answers wait",
+               [] { return answers == std::vector{Choice::reload, Choice::wait} && !shown_message_dialog(); });
+  h.add([ask](Harness::Next next) {
+    ask();
+    next();
+  });
+  h.wait_until("prompts: asked a third time", [] { return shown_message_dialog() != nullptr; });
+  h.add([&h](Harness::Next next) {
+    native->withdraw();
+    h.expect("prompts: a withdrawn question goes unanswered", !shown_message_dialog() && answers.size() == 2);
+    next();
+  });
+  h.add([&shell](Harness::Next next) {
+    native->tell_reloaded(shell.window(), shell::reloaded_text(shell::ProcessEnd::crashed, 2048));
+    next();
+  });
+  h.wait_until("prompts: the notice is on the screen", [] { return shown_message_dialog() != nullptr; });
+  h.add([&h](Harness::Next next) {
+    GtkWidget* d = shown_message_dialog();
+    const std::string expected = std::string(shell::kReloadedTitle) + " | " + shell::kReloadedTitle + " | " +
+                                 shell::reloaded_text(shell::ProcessEnd::crashed, 2048) + " | [" +
+                                 shell::kReloadedOkLabel + "]";
+    h.expect("prompts: the notice's title, text and button", d && describe_dialog(d) == expected,
+             d ? describe_dialog(d) : "none");
+    next();
+  });
+  h.screenshot_screen("shell-reloaded-notice");
+  real_click_widget(h, "prompts: a real click on 确定", [] { return button_labelled(shell::kReloadedOkLabel); });
+  h.wait_until("prompts: the notice goes", [] { return !shown_message_dialog(); });
+}
+
+// The web processes this program started: its descendants named WebKitWebProcess (the kernel
+// keeps 15 characters of a name).
+std::vector<pid_t> web_processes() {
+  std::map<pid_t, pid_t> parent_of;
+  std::map<pid_t, std::string> name_of;
+  for (const auto& e : fs::directory_iterator("/proc")) {
+    const std::string pid = e.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string stat = file_text(e.path() / "stat");
+    const auto open = stat.find('('), close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    int ppid = 0;
+    char state = 0;
+    if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) != 2) continue;
+    parent_of[std::stoi(pid)] = ppid;
+    name_of[std::stoi(pid)] = stat.substr(open + 1, close - open - 1);
+  }
+  std::vector<pid_t> found;
+  for (const auto& [pid, name] : name_of) {
+    if (name != "WebKitWebProces") continue;
+    for (pid_t p = pid; p > 1 && parent_of.contains(p); p = parent_of[p])
+      if (parent_of[p] == getpid()) {
+        found.push_back(pid);
+        break;
+      }
+  }
+  return found;
+}
+
+// After the web process ended on its own, the page is at the recovered address and answers.
+void expect_recovered(Harness& h, ScriptedPrompts& prompts, const std::string& name, const std::string& notice_part) {
+  h.wait_until(name + ": the page is loaded again at the card list, with a notice", [&h, &prompts] {
+    const char* uri = webkit_web_view_get_uri(h.view());
+    return prompts.told().size() == 1 && uri && std::string(uri) == shell::kRecoveredPageUrl &&
+           !webkit_web_view_is_loading(h.view());
+  }, 30000);
+  h.add([&h, &prompts, name, notice_part](Harness::Next next) {
+    const std::string told = prompts.told().empty() ? "" : prompts.told()[0];
+    h.expect(name + ": the notice names what happened", told.find(notice_part) != std::string::npos, told);
+    h.expect(name + ": no question was asked", prompts.asked() == 0);
+    next();
+  });
+  h.expect_js(name + ": the reloaded page answers",
+              "while (!window.velmora) await new Promise(r => setTimeout(r, 0));"
+              "return [await velmora.invoke('plugin:app|version'), location.search, location.hash];",
+              json{"0.3.0", "?recovered=1", "#/cards"});
+}
+
+void add_crash_checks(Harness& h, ScriptedPrompts& prompts) {
+  h.add([&h, &prompts](Harness::Next next) {
+    prompts.reset();
+    const auto pids = web_processes();
+    h.expect("crash: the web process is found", !pids.empty());
+    for (pid_t pid : pids) kill(pid, SIGKILL);
+    next();
+  });
+  expect_recovered(h, prompts, "crash", "页面进程意外结束");
+}
+
+// Allocates 64 MiB every 100 ms, up to 1.5 GiB: far over the run's small limit.
+constexpr char kHog[] = R"JS(
+  window.__hog = [];
+  const grow = setInterval(() => {
+    const a = new Uint8Array(64 << 20);
+    a.fill(1);
+    window.__hog.push(a);
+    if (window.__hog.length >= 24) clearInterval(grow);
+  }, 100);
+  return true;
+)JS";
+
 int run(Mode mode) {
   static FakeServer server;
   static FakeBrowser browser;
@@ -553,6 +762,11 @@ int run(Mode mode) {
   auto owned_chooser = std::make_unique<ScriptedChooser>();
   chooser = owned_chooser.get();
   hooks.chooser = std::move(owned_chooser);
+  static ScriptedPrompts* prompts = nullptr;
+  auto owned_prompts = std::make_unique<ScriptedPrompts>();
+  prompts = owned_prompts.get();
+  hooks.prompts = std::move(owned_prompts);
+  if (mode == Mode::memory_limit) hooks.web_memory_limit_mib = kSmallMemoryLimitMib;
   hooks.user_scripts = {violation_counter_script()};
   hooks.on_window = [](shell::gtk::Shell& shell) {
     g_signal_connect(shell.view(), "load-failed",
@@ -586,6 +800,12 @@ int run(Mode mode) {
         add_file_input_checks(h, *chooser);
         h.screenshot("shell-file-input");
         add_data_root_checks(h);
+        add_prompt_checks(h, shell);
+        add_crash_checks(h, *prompts);
+        break;
+      case Mode::memory_limit:
+        h.expect_js("memory: a page allocates far over the limit", kHog, true);
+        expect_recovered(h, *prompts, "memory", "内存超过了上限（300 MiB）");
         break;
       case Mode::no_policy:
         add_policy_checks(h, shell, server);
@@ -626,12 +846,13 @@ int main(int argc, char** argv) {
   if (arg == "--no-policy") mode = Mode::no_policy;
   else if (arg == "--storage-write") mode = Mode::storage_write;
   else if (arg == "--storage-read") mode = Mode::storage_read;
+  else if (arg == "--memory-limit") mode = Mode::memory_limit;
   else if (arg == "--log-folder") {
     mode = Mode::log_folder;
     std::filesystem::create_directories(velmora::e2e::env("XDG_DATA_HOME") + "/Velmora/logs/error.log");
   }
   else if (!arg.empty()) {
-    std::fprintf(stderr, "usage: shell_e2e [--no-policy|--storage-write|--storage-read|--log-folder]\n");
+    std::fprintf(stderr, "usage: shell_e2e [--no-policy|--storage-write|--storage-read|--log-folder|--memory-limit]\n");
     return 2;
   }
   return velmora::e2e::run(mode);

@@ -1,0 +1,38 @@
+#include "shell/page_recovery.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+namespace velmora::shell {
+namespace {
+
+constexpr unsigned kMaxLimitMib = 2048;
+constexpr std::uint64_t kMib = 1024 * 1024;
+
+constexpr char kAfterReload[] = "页面已重新加载并回到卡片列表，尚未保存的编辑已丢失。卡片的脚本不会再自动运行，需要时可在预览中手动运行。";
+
+}  // namespace
+
+std::string reloaded_text(ProcessEnd end, unsigned memory_limit_mib) {
+  switch (end) {
+    case ProcessEnd::crashed:
+      return std::string("页面进程意外结束。") + kAfterReload;
+    case ProcessEnd::memory_limit:
+      return fmt::format("页面占用的内存超过了上限（{}），页面进程已被结束。{}", memory_size_text(memory_limit_mib),
+                         kAfterReload);
+  }
+  return kAfterReload;
+}
+
+unsigned web_memory_limit_mib(std::uint64_t physical_bytes) {
+  if (physical_bytes == 0) return kMaxLimitMib;
+  return static_cast<unsigned>(std::min<std::uint64_t>(kMaxLimitMib, physical_bytes / 4 / kMib));
+}
+
+std::string memory_size_text(unsigned mib) {
+  if (mib != 0 && mib % 1024 == 0) return fmt::format("{} GiB", mib / 1024);
+  return fmt::format("{} MiB", mib);
+}
+
+}  // namespace velmora::shell

@@ -1,0 +1,116 @@
+#include "shell/watchdog.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace velmora::shell {
+namespace {
+
+using A = Watchdog::Action;
+
+// One scripted moment: at `ms`, `what` happens ("engine down", "engine up", "sent", "answered",
+// "wait", "restart") or, for "poll", poll() must answer `expect`.
+struct Event {
+  int ms;
+  std::string what;
+  A expect = A::none;
+};
+
+struct Case {
+  std::string name;
+  std::vector<Event> events;
+};
+
+Watchdog::Time at(int ms) { return Watchdog::Time{} + std::chrono::milliseconds(ms); }
+
+void play(const Case& c) {
+  Watchdog w;
+  for (const Event& e : c.events) {
+    SCOPED_TRACE(c.name + " at " + std::to_string(e.ms) + " ms: " + e.what);
+    if (e.what == "engine down") w.engine_reported(false, at(e.ms));
+    else if (e.what == "engine up") w.engine_reported(true, at(e.ms));
+    else if (e.what == "sent") w.probe_sent(at(e.ms));
+    else if (e.what == "answered") w.probe_answered();
+    else if (e.what == "wait") w.waited(at(e.ms));
+    else if (e.what == "restart") w.restart();
+    else if (e.what == "poll") EXPECT_EQ(w.poll(at(e.ms)), e.expect);
+    else FAIL() << "unknown event";
+  }
+}
+
+TEST(Watchdog, AsksAfterFiveSilentSeconds) {
+  const Case cases[] = {
+      {"an answered heartbeat is never silence",
+       {{0, "sent"}, {20, "answered"}, {1000, "sent"}, {1010, "answered"}, {9000, "poll", A::none}}},
+      {"an unanswered heartbeat: asked at five seconds, not before",
+       {{0, "sent"}, {4999, "poll", A::none}, {5000, "poll", A::ask}}},
+      {"a second probe while one is outstanding does not move the start",
+       {{0, "sent"}, {3000, "sent"}, {5000, "poll", A::ask}}},
+      {"the engine's flag alone",
+       {{1000, "engine down"}, {5999, "poll", A::none}, {6000, "poll", A::ask}}},
+      {"the earlier witness counts",
+       {{1000, "sent"}, {3000, "engine down"}, {6000, "poll", A::ask}}},
+      {"the engine saying down twice keeps the first moment",
+       {{0, "engine down"}, {4000, "engine down"}, {5000, "poll", A::ask}}},
+      {"silence that ends in time is forgotten",
+       {{0, "sent"}, {4000, "answered"}, {4500, "sent"}, {9000, "poll", A::none}, {9500, "poll", A::ask}}},
+      {"an engine that recovers while a probe is unanswered: still silent",
+       {{0, "engine down"}, {1000, "sent"}, {2000, "engine up"}, {5000, "poll", A::none}, {6000, "poll", A::ask}}},
+  };
+  for (const Case& c : cases) play(c);
+}
+
+TEST(Watchdog, OneQuestionAtATime) {
+  const Case cases[] = {
+      {"asked once while the question is open",
+       {{0, "sent"}, {5000, "poll", A::ask}, {6000, "poll", A::none}, {60000, "poll", A::none}}},
+      {"the page answers while the question is open: withdrawn once",
+       {{0, "sent"}, {5000, "poll", A::ask}, {7000, "answered"}, {7000, "poll", A::withdraw}, {8000, "poll", A::none}}},
+      {"withdrawn only when both witnesses answer",
+       {{0, "engine down"}, {0, "sent"}, {5000, "poll", A::ask}, {6000, "answered"}, {6000, "poll", A::none},
+        {6500, "engine up"}, {6500, "poll", A::withdraw}}},
+  };
+  for (const Case& c : cases) play(c);
+}
+
+TEST(Watchdog, WaitGivesAnotherFullPatience) {
+  const Case cases[] = {
+      {"asked again five seconds after the wait",
+       {{0, "sent"}, {5000, "poll", A::ask}, {6000, "wait"}, {10999, "poll", A::none}, {11000, "poll", A::ask}}},
+      {"a page that answers after the wait is not asked again",
+       {{0, "sent"}, {5000, "poll", A::ask}, {5200, "wait"}, {8000, "answered"}, {20000, "poll", A::none}}},
+      {"a later silence is measured from its own start, not from the old wait",
+       {{0, "sent"}, {5000, "poll", A::ask}, {5100, "wait"}, {6000, "answered"}, {30000, "sent"},
+        {34999, "poll", A::none}, {35000, "poll", A::ask}}},
+  };
+  for (const Case& c : cases) play(c);
+}
+
+TEST(Watchdog, RestartForgetsTheOldProcess) {
+  const Case cases[] = {
+      {"nothing of the old process counts",
+       {{0, "sent"}, {0, "engine down"}, {5000, "poll", A::ask}, {5500, "restart"}, {20000, "poll", A::none}}},
+      {"a new silence after the restart is measured afresh",
+       {{0, "sent"}, {5000, "poll", A::ask}, {5500, "restart"}, {6000, "sent"}, {10999, "poll", A::none},
+        {11000, "poll", A::ask}}},
+  };
+  for (const Case& c : cases) play(c);
+}
+
+TEST(Watchdog, Deadline) {
+  Watchdog w;
+  EXPECT_EQ(w.deadline(), std::nullopt);
+  w.probe_sent(at(1000));
+  EXPECT_EQ(w.deadline(), at(6000));
+  w.engine_reported(false, at(500));
+  EXPECT_EQ(w.deadline(), at(5500));
+  EXPECT_EQ(w.poll(at(5500)), A::ask);
+  EXPECT_EQ(w.deadline(), std::nullopt);
+  w.waited(at(7000));
+  EXPECT_EQ(w.deadline(), at(12000));
+}
+
+}  // namespace
+}  // namespace velmora::shell
