@@ -1,6 +1,6 @@
-// The page's copy of the command table, generated from the back end's: a TypeScript module that
-// the page's bridge client types its calls with. The committed file must equal this text; a test
-// fails when they drift.
+// The page's copy of the command table and of the "chat-stream" payload, generated from the back
+// end's: a TypeScript module that the page's bridge client types its calls and the stream's events
+// with. The committed file must equal this text; a test fails when they drift.
 #pragma once
 
 #include <string>

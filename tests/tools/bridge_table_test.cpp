@@ -28,5 +28,14 @@ TEST(BridgeTable, RowsKeepTheBackEndsOrderAndTypes) {
   EXPECT_NE(text.find("[\"tags\", \"textList\"]"), std::string::npos);
 }
 
+TEST(BridgeTable, StreamEventTypeFollowsTheRecordsInWrittenOrder) {
+  const std::string text = page_command_table_source();
+  EXPECT_NE(text.find("export type ChatStreamEvent =\n"
+                      "  | { type: \"delta\"; content: string }\n"
+                      "  | { type: \"done\"; full_content: string; input_tokens: number; output_tokens: number }\n"
+                      "  | { type: \"error\"; message: string };\n"),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace velmora::tools

@@ -1,7 +1,13 @@
 // Offers a text the page made as a file download: a Blob behind a temporary object URL, taken by
-// an <a download> click. The shell decides where the file lands.
-export function downloadText(fileName: string, text: string, type: string): void {
+// an <a download> click. The shell decides where the file lands and reports it.
+import { listenDownloads, whenSaved } from "./bridge/downloads";
+import { t } from "./i18n";
+
+/** Resolves with the path the shell saved the file under; rejects with the reason it did not. */
+export async function downloadText(fileName: string, text: string, type: string): Promise<string> {
+  await listenDownloads();
   const url = URL.createObjectURL(new Blob([text], { type }));
+  const saved = whenSaved(url);
   const a = document.createElement("a");
   a.href = url;
   a.download = fileName;
@@ -9,6 +15,11 @@ export function downloadText(fileName: string, text: string, type: string): void
   document.body.append(a);
   a.click();
   a.remove();
-  // The click starts the download from the URL; give it a moment before the URL goes.
-  setTimeout(() => URL.revokeObjectURL(url), 60_000);
+  try {
+    return await saved;
+  } catch (error) {
+    throw t("common.saveFileFailed", { error: String(error) });
+  } finally {
+    URL.revokeObjectURL(url);
+  }
 }

@@ -1,4 +1,51 @@
-// Times as the interface shows them.
+// Times and names as the interface shows them.
+import { t } from "./i18n";
+
+const EMBEDDINGS = new Set(["\u202a", "\u202b", "\u202d", "\u202e"]); // LRE RLE LRO RLO, closed by PDF
+const ISOLATES = new Set(["\u2066", "\u2067", "\u2068"]); // LRI RLI FSI, closed by PDI
+const PDF = "\u202c";
+const PDI = "\u2069";
+
+/**
+ * A user's text with its own direction controls balanced: a closer that closes nothing is dropped
+ * and what is left open is closed at its end, so that inside an isolate (a <bdi>, or isolate()) it
+ * can neither end the isolate early nor reach past it. Its own reordering stays as written.
+ */
+export function balancedBidi(text: string): string {
+  const open: string[] = [];
+  let out = "";
+  for (const ch of text) {
+    if (EMBEDDINGS.has(ch) || ISOLATES.has(ch)) {
+      open.push(ch);
+    } else if (ch === PDF) {
+      // Closes the innermost embedding, never one outside the innermost open isolate.
+      if (open.length === 0 || !EMBEDDINGS.has(open[open.length - 1]!)) continue;
+      open.pop();
+    } else if (ch === PDI) {
+      // Closes the innermost isolate, and with it every embedding opened inside it.
+      let at = open.length - 1;
+      while (at >= 0 && !ISOLATES.has(open[at]!)) at--;
+      if (at < 0) continue;
+      open.length = at;
+    }
+    out += ch;
+  }
+  return out + open.reverse().map((o) => (ISOLATES.has(o) ? PDI : PDF)).join("");
+}
+
+/**
+ * A user's text (a name, a tag, a code) made to stand inside a sentence of the interface that is
+ * a plain string (a label read aloud, a tip, an error): balanced and wrapped as a first-strong
+ * isolate, FSI … PDI, what <bdi> is to markup. Markup uses <bdi>{balancedBidi(text)}</bdi>.
+ */
+export function isolate(text: string): string {
+  return `\u2068${balancedBidi(text)}${PDI}`;
+}
+
+/** A card's or character's name, or the one mark for a name that is blank after trimming. */
+export function shownName(name: string): string {
+  return name.trim() === "" ? t("common.unnamed") : name;
+}
 
 // One formatter per locale and style: making one costs far more than formatting with it.
 const formatters = new Map<string, Intl.DateTimeFormat>();

@@ -1,6 +1,7 @@
 // The page's errors and warnings go to the program's log through `write_log`. A failing
 // `write_log` (or a page without the shell's bridge) is dropped: logging it would only fail again.
 import { invoke } from "./bridge/client";
+import { BridgeError, errorText } from "./errors";
 
 function write(level: "ERROR" | "WARN", message: string): void {
   invoke("write_log", { level, message }).catch(() => undefined);
@@ -13,6 +14,15 @@ export function logError(message: string): void {
 /** For problems the page works around. */
 export function logWarn(message: string): void {
   write("WARN", message);
+}
+
+/**
+ * Every failure the page shows the user is also written here, at ERROR: its text, and the command
+ * that failed when it came from the back end.
+ */
+export function logShown(failure: unknown): void {
+  const command = failure instanceof BridgeError ? ` (${failure.command})` : "";
+  logError(`shown to the user${command}: ${errorText(failure)}`);
 }
 
 /** The message and stack of anything thrown, for an ERROR line. */

@@ -1,18 +1,21 @@
-// Boot: log uncaught errors, listen for the reply stream, load the settings and their language
+// Boot: log uncaught errors, give the shell its keys, listen for the reply stream, load the settings and their language
 // (a built-in pack, or a cached translation laid over zh-CN), then render.
 import { render } from "preact";
 import { App } from "./app";
 import { startChatStream } from "./bridge/events";
 import { bootLanguage } from "./languages/cached";
+import { errorText } from "./errors";
 import { describeError, logError, logWarn, watchWindowErrors } from "./log";
+import { installShellKeys } from "./shellKeys";
 import { loadSettings } from "./stores/settings";
 import "./styles.css";
 
 async function boot(): Promise<void> {
   watchWindowErrors(window);
+  installShellKeys();
   const [stream, loaded] = await Promise.allSettled([startChatStream(), loadSettings()]);
   if (stream.status === "rejected") logError(describeError(stream.reason));
-  if (loaded.status === "rejected") logWarn(`settings could not be read: ${String(loaded.reason)}`);
+  if (loaded.status === "rejected") logWarn(`settings could not be read: ${errorText(loaded.reason)}`);
   else await bootLanguage(loaded.value.language);
   render(<App />, document.getElementById("app")!);
   document.documentElement.dataset.ready = "true";

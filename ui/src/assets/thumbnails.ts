@@ -2,10 +2,13 @@
 // visible), one read at a time, each at most once. The loader lives as long as the asset screen
 // and is dropped with it, data and all.
 import { invoke } from "../bridge/client";
+import { errorText } from "../errors";
+import { logShown } from "../log";
 import type { Asset } from "../records/assets";
-import { Store } from "../stores/store";
+import { Store, type Loadable } from "../stores/store";
 
-export type Thumbnail = { state: "loading" } | { state: "ready"; src: string } | { state: "failed"; message: string };
+/** A thumbnail's image source, as a data URL, once read. */
+export type Thumbnail = Loadable<string>;
 
 export class ThumbnailLoader {
   readonly thumbnails = new Store<ReadonlyMap<string, Thumbnail>>(new Map());
@@ -47,9 +50,10 @@ export class ThumbnailLoader {
       let t: Thumbnail;
       try {
         const { data } = await invoke("get_asset", { cardId: this.cardId, assetId: asset.assetId });
-        t = { state: "ready", src: `data:${asset.mimeType};base64,${data}` };
+        t = { state: "ready", value: `data:${asset.mimeType};base64,${data}` };
       } catch (e) {
-        t = { state: "failed", message: String(e) };
+        logShown(e);
+        t = { state: "error", message: errorText(e) };
       }
       if (this.#closed) break;
       if (this.thumbnails.get().has(asset.assetId)) this.#set(asset.assetId, t);

@@ -1,8 +1,11 @@
 // Uploading files into a card's asset library. The back end decodes `fileData` strictly (bare
 // Base64, no "data:" header) and takes `mimeType` as its own name for the kind; both come from
 // the page. Files go one at a time, and each file's text is dropped before the next is read, so
-// at most one file's Base64 is held at once.
+// at most one file's Base64 is held at once. A file over the store's limits is refused before it
+// is read.
 import { invoke } from "../bridge/client";
+import { errorText } from "../errors";
+import { uploadRefusal } from "./limits";
 import type { Asset } from "../records/assets";
 
 /**
@@ -39,7 +42,7 @@ export function readDataUrl(file: Blob): Promise<string> {
   return new Promise((resolve, reject) => {
     const reader = new FileReader();
     reader.onload = () => resolve(reader.result as string);
-    reader.onerror = () => reject(reader.error?.message ?? "FileReader error");
+    reader.onerror = () => reject(new Error(reader.error?.message ?? "FileReader error"));
     reader.readAsDataURL(file);
   });
 }
@@ -50,27 +53,32 @@ async function readAsBase64(file: Blob): Promise<string> {
 
 export type UploadResult = { file: File; asset: Asset } | { file: File; error: string };
 
-/** Uploads `files` in order, one after another; a failed file does not stop the next. */
+/**
+ * Uploads `files` in order, one after another; a failed file does not stop the next. `total` is
+ * the card's assets' size as last read (null when unknown); each stored file adds to it.
+ */
 export async function uploadFiles(
   cardId: string,
   files: readonly File[],
   tags: readonly string[],
+  total: number | null,
   onStart: (index: number) => void,
 ): Promise<UploadResult[]> {
   const results: UploadResult[] = [];
   for (const [i, file] of files.entries()) {
     onStart(i);
+    const mimeType = backendMimeType(file.type);
+    const refusal = uploadRefusal(mimeType, file.size, total);
+    if (refusal !== null) {
+      results.push({ file, error: refusal });
+      continue;
+    }
     try {
-      const asset = await invoke("upload_asset", {
-        cardId,
-        fileData: await readAsBase64(file),
-        fileName: file.name,
-        mimeType: backendMimeType(file.type),
-        tags,
-      });
+      const asset = await invoke("upload_asset", { cardId, fileData: await readAsBase64(file), fileName: file.name, mimeType, tags });
+      if (total !== null) total += asset.fileSize;
       results.push({ file, asset });
     } catch (e) {
-      results.push({ file, error: String(e) });
+      results.push({ file, error: errorText(e) });
     }
   }
   return results;

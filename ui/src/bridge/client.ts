@@ -1,13 +1,14 @@
 // The page's one way to call the back end. Arguments are checked against the command table
 // before anything is sent; a bad argument is a bug in the page and throws at once.
 import { commandRow, JSON_TEXT_REPLIES, type ArgsOf, type CommandName, type Replies } from "./commands";
-import { errorText, post } from "./primitive";
+import { BridgeError, errorText } from "../errors";
+import { post } from "./primitive";
 
 type ArgList<C extends CommandName> = keyof ArgsOf<C> extends never ? [] : [args: ArgsOf<C>];
 
 /**
  * Calls `cmd`. Resolves with the reply decoded by its kind (texts holding JSON parsed again);
- * rejects with the back end's error text as a plain string. Answers arrive in the order the
+ * rejects with a `BridgeError` holding the back end's error text. Answers arrive in the order the
  * back end finishes them, not the order of the calls.
  */
 export async function invoke<C extends CommandName>(cmd: C, ...rest: ArgList<C>): Promise<Replies[C]> {
@@ -18,7 +19,7 @@ export async function invoke<C extends CommandName>(cmd: C, ...rest: ArgList<C>)
   try {
     return JSON.parse(value as string) as Replies[C];
   } catch (e) {
-    throw errorText(e);
+    throw new BridgeError(cmd, errorText(e));
   }
 }
 

@@ -1,5 +1,5 @@
-// Generated from the back end's command table by velmora-bridge-table; do not edit.
-// After changing the table: build/test/tools/velmora-bridge-table > ui/src/bridge/commands.gen.ts
+// Generated from the back end's command table and event record by velmora-bridge-table; do not edit.
+// After changing either: build/test/tools/velmora-bridge-table > ui/src/bridge/commands.gen.ts
 // Per command: its arguments in the order the back end takes them, and its reply kind.
 export const COMMAND_TABLE = {
   write_log: { args: [["level", "text"], ["message", "text"]], reply: "null" },
@@ -50,3 +50,9 @@ export const COMMAND_TABLE = {
   list_cached_languages: { args: [], reply: "list" },
   delete_language_cache: { args: [["lang", "text"]], reply: "null" },
 } as const;
+
+/** The payload of one "chat-stream" event, keys as the back end writes them. */
+export type ChatStreamEvent =
+  | { type: "delta"; content: string }
+  | { type: "done"; full_content: string; input_tokens: number; output_tokens: number }
+  | { type: "error"; message: string };

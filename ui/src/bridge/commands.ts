@@ -35,7 +35,7 @@ type TextCommand = { [C in CommandName]: Table[C]["reply"] extends "text" ? C : 
  * reply (the "json" chat export, the save snapshot and a cached language pack, whose exact bytes
  * the page keeps) reaches the caller unparsed.
  */
-export const JSON_TEXT_REPLIES: ReadonlySet<CommandName> = new Set([
+const JSON_TEXT_COMMANDS = [
   "create_card",
   "load_card",
   "clone_card",
@@ -50,7 +50,9 @@ export const JSON_TEXT_REPLIES: ReadonlySet<CommandName> = new Set([
   "get_asset",
   "update_asset_tags",
   "ai_translate",
-] satisfies TextCommand[]);
+] as const satisfies readonly TextCommand[];
+
+export const JSON_TEXT_REPLIES: ReadonlySet<CommandName> = new Set(JSON_TEXT_COMMANDS);
 
 /** The decoded reply of each command. */
 export interface Replies {
@@ -109,8 +111,14 @@ const repliesCoverTheTable: Same<keyof Replies, CommandName> = true;
 type KindValue = { text: unknown; list: unknown[]; record: object; number: number; boolean: boolean; null: null };
 type Misfit = { [C in CommandName]: Replies[C] extends KindValue[Table[C]["reply"]] ? never : C }[CommandName];
 const everyReplyFitsItsKind: Same<Misfit, never> = true;
+// A text reply is parsed again exactly when its decoded type is not a text: a command listed in
+// JSON_TEXT_COMMANDS whose callers expect the text, or one typed as a value but left unparsed, fails.
+type Parsed<C extends TextCommand> = C extends (typeof JSON_TEXT_COMMANDS)[number] ? true : false;
+type Misread = { [C in TextCommand]: Same<Parsed<C>, Replies[C] extends string ? false : true> extends true ? never : C }[TextCommand];
+const textRepliesParsedByType: Same<Misread, never> = true;
 void repliesCoverTheTable;
 void everyReplyFitsItsKind;
+void textRepliesParsedByType;
 
 export function commandRow(cmd: CommandName): Table[CommandName] {
   return COMMAND_TABLE[cmd];

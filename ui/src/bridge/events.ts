@@ -1,8 +1,10 @@
 // The page's one "chat-stream" listener, registered at boot and kept for the page's life (the
 // shell drops listeners when the page loads again). Subscribers get each payload in order.
-import type { ChatStreamEvent } from "../records/chat";
+import type { ChatStreamEvent } from "./commands.gen";
 import { primitive } from "./primitive";
 import { listen, type ShellEvent } from "./shell";
+
+export type { ChatStreamEvent };
 
 type Subscriber = (event: ChatStreamEvent) => void;
 const subscribers = new Set<Subscriber>();

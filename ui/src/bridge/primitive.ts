@@ -1,4 +1,5 @@
 // The shell's injected primitive. It holds the invocation key; nothing here reads or keeps it.
+import { BridgeError, errorText } from "../errors";
 
 export interface BridgePrimitive {
   /** Resolves with the reply as compact JSON text; rejects with the error text (or an Error holding it). */
@@ -18,20 +19,13 @@ export function primitive(): BridgePrimitive {
   return p;
 }
 
-/** The plain error text of a rejection, whatever form it came in. */
-export function errorText(e: unknown): string {
-  if (typeof e === "string") return e;
-  if (e instanceof Error) return e.message;
-  return String(e);
-}
-
-/** Posts one call and parses the reply's JSON; rejects with the plain error text. */
+/** Posts one call and parses the reply's JSON; rejects with a `BridgeError` holding the error text. */
 export async function post(cmd: string, args: unknown): Promise<unknown> {
   let text: string;
   try {
     text = await primitive().post(cmd, args);
   } catch (e) {
-    throw errorText(e);
+    throw new BridgeError(cmd, errorText(e));
   }
   return JSON.parse(text);
 }

@@ -4,6 +4,7 @@
 // {type: "rendered"}; new content loads a fresh frame. Messages from the frame's own window (and
 // no other) reach `onMessage`; its origin is "null" and is never tested.
 import { useEffect, useRef } from "preact/hooks";
+import type { TestId } from "../testIds";
 
 export interface CardFrameContent {
   html: string;
@@ -15,7 +16,7 @@ export interface CardFrameProps {
   content: CardFrameContent;
   title: string;
   class?: string;
-  testId?: string;
+  testId?: TestId;
   onMessage?: (data: unknown) => void;
   onRendered?: () => void;
 }

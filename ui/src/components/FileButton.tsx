@@ -2,6 +2,7 @@
 // answered by the shell's chooser with the `accept` MIME list. The input stays focusable and
 // carries the label's text as its name.
 import { t } from "../i18n";
+import type { TestId } from "../testIds";
 
 export function FileButton({
   label,
@@ -16,7 +17,7 @@ export function FileButton({
   accept?: string;
   multiple?: boolean;
   onFiles: (files: File[]) => void;
-  testId: string;
+  testId: TestId;
   disabled?: boolean;
   /** Drawn as the screen's primary button. */
   primary?: boolean;

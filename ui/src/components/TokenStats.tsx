@@ -1,22 +1,22 @@
 // The token statistics of the game on screen: input, output and total tokens and their cost at
 // the playing model's prices (four decimals, no currency: the prices carry no unit). The play
 // view's sidebar shows them for the loaded history and the turn in progress.
-import { useState } from "preact/hooks";
 import { language, t } from "../i18n";
 import { chooseModel } from "../play/model";
-import { play } from "../stores/play";
+import type { ChatMessage } from "../records/chat";
 import { settings } from "../stores/settings";
 import { useStore } from "../stores/store";
 import "../styles/tokens.css";
-import { formatCost, tokenCost, tokenTotals, UncoveredTurn } from "../tokens/stats";
+import { formatCost, tokenCost, tokenTotals, type TokenCounts } from "../tokens/stats";
 
-/** The statistics of the game in play, from the play store and the playing model. */
-export function TokenStats() {
+/**
+ * The statistics of `history` and the running turn's counts (`pending`, from its "done" event
+ * until the history holds its reply), at the playing model's prices.
+ */
+export function TokenStats({ history, pending }: { history: readonly ChatMessage[]; pending: TokenCounts | null }) {
   const lang = useStore(language).locale;
-  const { history, turn } = useStore(play);
   const model = chooseModel(useStore(settings));
-  const [uncovered] = useState(() => new UncoveredTurn());
-  const totals = tokenTotals(history, uncovered.counts(turn, history));
+  const totals = tokenTotals(history, pending);
   const count = (n: number) => n.toLocaleString(lang);
   return (
     <section class="token-stats" aria-labelledby="token-stats-title" data-testid="token-stats">

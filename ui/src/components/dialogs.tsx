@@ -1,37 +1,42 @@
 // Dialogs asked for from anywhere: each call opens one in-page dialog and resolves with the
 // user's answer. <DialogHost/> (once, at the root) renders them, newest on top.
+import type { ComponentChildren } from "preact";
 import { useState } from "preact/hooks";
 import { t } from "../i18n";
+import { logShown } from "../log";
 import { Store, useStore } from "../stores/store";
+import type { TestId } from "../testIds";
 import { Modal } from "./Modal";
 
 export interface Choice<V> {
   value: V;
   label: string;
   variant?: "primary" | "danger";
-  testId?: string;
+  testId?: TestId;
 }
 
 interface ChoiceRequest {
   kind: "choice";
-  title: string;
-  message: string;
+  title: ComponentChildren;
+  message: ComponentChildren;
   choices: Choice<unknown>[];
   cancelLabel: string | null;
+  /** The choice focused first (its index), or -1 for Cancel. */
+  focus: number;
   alert: boolean;
-  testId: string;
+  testId: TestId;
   resolve: (value: unknown) => void;
 }
 
 interface TextRequest {
   kind: "text";
-  title: string;
-  message: string | null;
+  title: ComponentChildren;
+  message: ComponentChildren;
   label: string;
   initial: string;
   confirmLabel: string;
   allowBlank: boolean;
-  testId: string;
+  testId: TestId;
   resolve: (value: string | null) => void;
 }
 
@@ -48,21 +53,39 @@ function settle(request: Request, answer: () => void): void {
   answer();
 }
 
-/** Resolves with the chosen value, or null when cancelled (Cancel, Escape). */
+/**
+ * The control a choice dialog focuses first, as an index of `choices` or -1 for Cancel: the choice
+ * `focus` names (null: Cancel); else Cancel when a choice destroys something, so that Enter never
+ * does; else the last choice.
+ */
+export function initialFocus<V>(choices: readonly Choice<V>[], focus: V | null | undefined, hasCancel: boolean): number {
+  if (focus === undefined) return hasCancel && choices.some((c) => c.variant === "danger") ? -1 : choices.length - 1;
+  if (focus === null) return hasCancel ? -1 : choices.length - 1;
+  return choices.findIndex((c) => Object.is(c.value, focus));
+}
+
+/**
+ * Resolves with the chosen value, or null when cancelled (Cancel, Escape). `focus` names the
+ * choice focused first, or null for Cancel (initialFocus).
+ */
 export function choiceDialog<V>(o: {
-  title: string;
-  message: string;
+  title: ComponentChildren;
+  message: ComponentChildren;
   choices: Choice<V>[];
   cancelLabel?: string | null;
-  testId?: string;
+  focus?: V | null;
+  testId?: TestId;
 }): Promise<V | null> {
+  const cancelLabel = o.cancelLabel === undefined ? t("common.cancel") : o.cancelLabel;
+  const focus = initialFocus(o.choices, o.focus, cancelLabel !== null);
   return new Promise((resolve) =>
     push({
       kind: "choice",
       title: o.title,
       message: o.message,
       choices: o.choices,
-      cancelLabel: o.cancelLabel === undefined ? t("common.cancel") : o.cancelLabel,
+      cancelLabel,
+      focus,
       alert: false,
       testId: o.testId ?? "choice-dialog",
       resolve: resolve as (v: unknown) => void,
@@ -72,11 +95,11 @@ export function choiceDialog<V>(o: {
 
 /** Resolves true when confirmed. */
 export async function confirmDialog(o: {
-  title: string;
-  message: string;
+  title: ComponentChildren;
+  message: ComponentChildren;
   confirmLabel: string;
   danger?: boolean;
-  testId?: string;
+  testId?: TestId;
 }): Promise<boolean> {
   const answer = await choiceDialog({
     title: o.title,
@@ -87,18 +110,24 @@ export async function confirmDialog(o: {
   return answer === true;
 }
 
-/** Shows a back-end error (or any message) as it is, announced as an alert. */
-export function errorDialog(message: string, title = t("common.errorTitle")): Promise<void> {
+/**
+ * Shows a back-end error (or any message) as it is, announced as an alert. An `action` (a way to
+ * mend the cause) is offered beside Close; resolves true when it was chosen.
+ */
+export function errorDialog(message: string, title = t("common.errorTitle"), action?: { label: string; testId: TestId }): Promise<boolean> {
+  logShown(message);
+  const offered: Choice<unknown>[] = action ? [{ value: "action", label: action.label, testId: action.testId }] : [];
   return new Promise((resolve) =>
     push({
       kind: "choice",
       title,
       message,
-      choices: [{ value: true, label: t("common.close"), variant: "primary", testId: "dialog-close" }],
+      choices: [...offered, { value: true, label: t("common.close"), variant: "primary", testId: "dialog-close" }],
       cancelLabel: null,
+      focus: offered.length,
       alert: true,
       testId: "error-dialog",
-      resolve: () => resolve(),
+      resolve: (value) => resolve(value === "action"),
     }),
   );
 }
@@ -108,13 +137,13 @@ export function errorDialog(message: string, title = t("common.errorTitle")): Pr
  * confirmed unless `allowBlank`. A `message` shows above the field.
  */
 export function textDialog(o: {
-  title: string;
-  message?: string;
+  title: ComponentChildren;
+  message?: ComponentChildren;
   label: string;
   initial?: string;
   confirmLabel: string;
   allowBlank?: boolean;
-  testId?: string;
+  testId?: TestId;
 }): Promise<string | null> {
   return new Promise((resolve) =>
     push({
@@ -140,7 +169,7 @@ function ChoiceView({ r }: { r: ChoiceRequest }) {
       </p>
       <div class="modal-actions">
         {r.cancelLabel !== null && (
-          <button type="button" class="button" onClick={cancel} data-testid="dialog-cancel">
+          <button type="button" class="button" autoFocus={r.focus === -1} onClick={cancel} data-testid="dialog-cancel">
             {r.cancelLabel}
           </button>
         )}
@@ -149,7 +178,7 @@ function ChoiceView({ r }: { r: ChoiceRequest }) {
             key={i}
             type="button"
             class={`button ${c.variant ? `button-${c.variant}` : ""}`}
-            autoFocus={i === r.choices.length - 1}
+            autoFocus={i === r.focus}
             data-testid={c.testId}
             onClick={() => settle(r, () => r.resolve(c.value))}
           >
@@ -173,7 +202,7 @@ function TextView({ r }: { r: TextRequest }) {
           if (!refused) settle(r, () => r.resolve(value));
         }}
       >
-        {r.message !== null && <p class="muted small modal-message">{r.message}</p>}
+        {r.message !== null && r.message !== undefined && <p class="muted small modal-message">{r.message}</p>}
         <label class="field">
           <span class="field-label">{r.label}</span>
           <input

@@ -1,4 +1,5 @@
 // The card check: rows of faults and notes, each with its level, in the order of the card's parts.
+import { isolate } from "../format";
 import { t } from "../i18n";
 import type { RpCard } from "../records/card";
 
@@ -11,15 +12,19 @@ export interface CheckRow {
 
 const blank = (s: string) => s.trim() === "";
 
-/** How a character is named in a row: its name, or its place when the name is blank. */
+/** A card is saved only with a name that is not blank after trimming, as the new-card dialog asks. */
+export const blankCardName = (card: RpCard): boolean => blank(card.cardName);
+
+/** How a character is named in a row: its name (isolated), or its place when the name is blank. */
 function characterLabel(name: string, index: number): string {
-  return blank(name) ? t("creatorReview.check.nthCharacter", { n: index + 1 }) : name;
+  return blank(name) ? t("creatorReview.check.nthCharacter", { n: index + 1 }) : isolate(name);
 }
 
 export function cardCheck(card: RpCard): CheckRow[] {
   const rows: CheckRow[] = [];
   const row = (level: CheckLevel, text: string) => rows.push({ level, text });
 
+  if (blankCardName(card)) row("error", t("creatorReview.check.cardNameBlank"));
   if (card.characters.length === 0) row("error", t("creatorReview.check.noCharacters"));
   card.characters.forEach((c, i) => {
     if (blank(c.name)) row("warning", t("creatorReview.check.nameBlank", { n: i + 1 }));

@@ -1,7 +1,7 @@
 // Output modules and the preset library. `modules` holds the definitions in the order they were
 // added; `order` the ids in the order the model writes them. The editor keeps both in step.
 import { NARRATIVE_ID } from "../play/splitter";
-import { BUILT_IN_PRESETS } from "../presets";
+import { BUILT_IN_PRESETS } from "../settings/builtInPresets";
 import type { OutputFormat, OutputModule } from "../records/card";
 import type { CustomPresetModule, GlobalSettings } from "../records/settings";
 import { moveItem } from "./lists";

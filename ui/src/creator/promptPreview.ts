@@ -11,10 +11,13 @@ import type { RpCard } from "../records/card";
 import type { MemoryLists } from "../records/chat";
 import { keywordList } from "./review";
 
-/** The preview's answers: play's starting answers, each empty one given the unset mark. */
+/**
+ * The preview's answers: play's starting answers, each one that is blank after trimming given the
+ * unset mark, so that every field is listed (play leaves blank answers out).
+ */
 export function previewAnswers(card: RpCard): Answers {
   const answers = initialAnswers(card.playerCustomFields);
-  for (const name of Object.keys(answers)) answers[name] ||= t("creatorPrompt.promptPreview.unset");
+  for (const [name, value] of answers) if (value.trim() === "") answers.set(name, t("creatorPrompt.promptPreview.unset"));
   return answers;
 }
 

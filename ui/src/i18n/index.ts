@@ -1,5 +1,6 @@
 // Interface texts. `t(key, params)` looks a text up in the current pack, falls back to the
-// Chinese pack (the complete one), and fills "{name}" placeholders from `params`.
+// Chinese pack (the complete one), makes its plural choices (choosePlurals) and fills "{name}"
+// placeholders from `params`.
 import { Store } from "../stores/store";
 import { enUS } from "./en-US";
 import type { Pack, TextKey } from "./pack";
@@ -47,14 +48,59 @@ function lookup(pack: unknown, key: string): string | undefined {
   return typeof node === "string" ? node : undefined;
 }
 
-function fill(text: string, params?: Readonly<Record<string, string | number>>): string {
-  if (!params) return text;
-  return text.replace(/\{(\w+)\}/g, (whole, name: string) =>
-    Object.prototype.hasOwnProperty.call(params, name) ? String(params[name]) : whole,
-  );
+export type Params = Readonly<Record<string, string | number>>;
+
+/** One piece of a filled text: the pack's own words, or a parameter's value. */
+export interface TextPart {
+  text: string;
+  param: boolean;
 }
 
-export function t(key: TextKey, params?: Readonly<Record<string, string | number>>): string {
-  const text = lookup(language.get().pack, key) ?? lookup(zhCN, key) ?? key;
-  return fill(text, params);
+// One rule set per locale: making one costs far more than asking it.
+const pluralRules = new Map<string, Intl.PluralRules>();
+
+const PLURAL = /\{(\w+), plural,((?:\s*(?:=\d+|zero|one|two|few|many|other)\s*\{[^{}]*\})+)\s*\}/g;
+
+/**
+ * `text` with each plural choice made for `locale`: "{count, plural, one {# card} other {# cards}}"
+ * takes the form of the number `params.count`'s plural category (Intl.PluralRules; an exact
+ * "=0" first, "other" when its category is missing), "#" standing for the number. A choice
+ * whose parameter is no number stays as written.
+ */
+export function choosePlurals(text: string, params: Params | undefined, locale: string): string {
+  if (!params || !text.includes(", plural,")) return text;
+  return text.replace(PLURAL, (whole, name: string, cases: string) => {
+    const value = Object.prototype.hasOwnProperty.call(params, name) ? params[name] : undefined;
+    if (typeof value !== "number") return whole;
+    const forms = new Map([...cases.matchAll(/(=\d+|\w+)\s*\{([^{}]*)\}/g)].map((m) => [m[1]!, m[2]!]));
+    let rules = pluralRules.get(locale);
+    if (!rules) pluralRules.set(locale, (rules = new Intl.PluralRules(locale)));
+    const form = forms.get(`=${value}`) ?? forms.get(rules.select(value)) ?? forms.get("other");
+    return form === undefined ? whole : form.replace(/#/g, String(value));
+  });
+}
+
+/** The text of `key` (as t() finds it) cut at its placeholders, each filled from `params`. */
+export function textParts(key: TextKey, params?: Params): TextPart[] {
+  const { pack, locale } = language.get();
+  const found = lookup(pack, key);
+  const text = choosePlurals(found ?? lookup(zhCN, key) ?? key, params, found === undefined ? DEFAULT_LANGUAGE : locale);
+  if (!params) return [{ text, param: false }];
+  const parts: TextPart[] = [];
+  let last = 0;
+  for (const m of text.matchAll(/\{(\w+)\}/g)) {
+    const name = m[1]!;
+    if (!Object.prototype.hasOwnProperty.call(params, name)) continue;
+    if (m.index > last) parts.push({ text: text.slice(last, m.index), param: false });
+    parts.push({ text: String(params[name]), param: true });
+    last = m.index + m[0].length;
+  }
+  if (last < text.length) parts.push({ text: text.slice(last), param: false });
+  return parts;
+}
+
+export function t(key: TextKey, params?: Params): string {
+  return textParts(key, params)
+    .map((p) => p.text)
+    .join("");
 }

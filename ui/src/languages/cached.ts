@@ -2,22 +2,24 @@
 // which fills every text the pack lacks; the page then shows it and stores its code as the
 // settings' `language`. Deleting the language in use returns the page to zh-CN.
 import { invoke } from "../bridge/client";
+import { errorText } from "../errors";
+import { isolate } from "../format";
 import { applyLanguage, BUILT_IN_PACKS, DEFAULT_LANGUAGE, language, t, type Pack } from "../i18n";
 import { layOver } from "../i18n/flatten";
 import { zhCN } from "../i18n/zh-CN";
 import { logWarn } from "../log";
 import { saveSettings, settings } from "../stores/settings";
 
-/** The cached pack of `code` over zh-CN. Rejects with the back end's text, or ours when the pack is no JSON object. */
+/** The cached pack of `code` over zh-CN. Rejects with the back end's error, or ours when the pack is no JSON object. */
 export async function loadCachedPack(code: string): Promise<Pack> {
   const text = await invoke("get_cached_translation", { lang: code });
   let flat: unknown;
   try {
     flat = JSON.parse(text);
   } catch (e) {
-    throw t("settings.language.badPack", { code, reason: e instanceof Error ? e.message : String(e) });
+    throw new Error(t("settings.language.badPack", { code: isolate(code), reason: errorText(e) }));
   }
-  if (typeof flat !== "object" || flat === null || Array.isArray(flat)) throw t("settings.language.notObject", { code });
+  if (typeof flat !== "object" || flat === null || Array.isArray(flat)) throw new Error(t("settings.language.notObject", { code: isolate(code) }));
   return layOver(zhCN, flat as Record<string, unknown>);
 }
 

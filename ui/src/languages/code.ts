@@ -1,17 +1,26 @@
 // The code of a translated language: the typed text, trimmed. It names the cache file, so the
-// back end refuses "/", "\" and "."; the page refuses those before any call, with the back end's
-// own text, and refuses an empty code and the two built-in languages with its own.
-import { BUILT_IN_PACKS } from "../i18n";
+// back end refuses "/", "\" and "."; the page refuses those before any call (in Chinese with the
+// back end's own words), and refuses an empty code and the two built-in languages.
+import { BUILT_IN_PACKS, t } from "../i18n";
 
-export type CodeCheck = { ok: true; code: string } | { ok: false; reason: "empty" | "builtIn" | "path"; text?: string };
-
-/** The back end's text for a code holding a path separator or a full stop. */
-export const PATH_CODE_TEXT = "语言代码不能包含路径分隔符或点号";
+export type CodeCheck = { ok: true; code: string } | { ok: false; reason: "empty" | "builtIn" | "path" };
 
 export function checkLanguageCode(typed: string): CodeCheck {
   const code = typed.trim();
   if (code === "") return { ok: false, reason: "empty" };
-  if (/[/\\.]/.test(code)) return { ok: false, reason: "path", text: PATH_CODE_TEXT };
+  if (/[/\\.]/.test(code)) return { ok: false, reason: "path" };
   if (Object.hasOwn(BUILT_IN_PACKS, code)) return { ok: false, reason: "builtIn" };
   return { ok: true, code };
+}
+
+/** The refusal of `typed` as the interface says it. */
+export function codeRefusalText(reason: "empty" | "builtIn" | "path", typed: string): string {
+  switch (reason) {
+    case "empty":
+      return t("settings.language.emptyCode");
+    case "builtIn":
+      return t("settings.language.builtInCode", { code: typed.trim() });
+    case "path":
+      return t("settings.language.pathCode");
+  }
 }

@@ -5,10 +5,24 @@
 // the previous pack was: the previous text is read first and saved back (or, for a language that
 // had no pack, the fragment is deleted) before the error is reported.
 import { invoke } from "../bridge/client";
+import { errorText } from "../errors";
 import type { Flat } from "../i18n/flatten";
 import { batches } from "./batches";
 
-export type TranslateOutcome = { ok: true } | { ok: false; error: string; restoreError: string | null };
+/** A finished translation says how many of the source's texts the saved pack holds. */
+export type TranslateOutcome =
+  | { ok: true; translated: number; total: number }
+  | { ok: false; error: string; restoreError: string | null };
+
+/**
+ * How many of the source's texts `pack` translates: its keys that name a source text and hold a
+ * text, the ones a pack laid over zh-CN replaces. Every other text stays in Chinese.
+ */
+export function translatedCount(source: Flat, pack: Readonly<Record<string, unknown>>): number {
+  let n = 0;
+  for (const key of Object.keys(source)) if (Object.hasOwn(pack, key) && typeof pack[key] === "string") n++;
+  return n;
+}
 
 export async function translateLanguage(
   code: string,
@@ -20,7 +34,7 @@ export async function translateLanguage(
     const cached = await invoke("list_cached_languages");
     if (cached.includes(code)) kept = await invoke("get_cached_translation", { lang: code });
   } catch (e) {
-    return { ok: false, error: String(e), restoreError: null };
+    return { ok: false, error: errorText(e), restoreError: null };
   }
 
   const parts = batches(source);
@@ -32,9 +46,9 @@ export async function translateLanguage(
       if (kept !== null) await invoke("save_translation_cache", { lang: code, translationsJson: kept });
       else if (written) await invoke("delete_language_cache", { lang: code });
     } catch (r) {
-      restoreError = String(r);
+      restoreError = errorText(r);
     }
-    return { ok: false, error: String(e), restoreError };
+    return { ok: false, error: errorText(e), restoreError };
   };
 
   onProgress(0, parts.length);
@@ -53,5 +67,5 @@ export async function translateLanguage(
   } catch (e) {
     return fail(e);
   }
-  return { ok: true };
+  return { ok: true, translated: translatedCount(source, merged), total: Object.keys(source).length };
 }

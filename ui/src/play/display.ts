@@ -1,5 +1,8 @@
-// How a reply is shown: which parsed modules go into the message and which to the sidebar.
-import type { OutputModule } from "../records/card";
+// How the conversation is shown: which parsed modules of a reply go into the message and which
+// to the sidebar, and which message is the program's own opening request.
+import type { OutputModule, RpCard } from "../records/card";
+import type { ChatMessage } from "../records/chat";
+import { openingInput } from "./prompt";
 import { NARRATIVE_ID, type ParsedModule } from "./splitter";
 
 /** A reply that parsed into the narrative module alone is shown as plain text. */
@@ -33,4 +36,43 @@ export function sidebarModules(parsed: readonly ParsedModule[], modules: readonl
 export function avatarSrc(avatar: string | undefined): string | null {
   if (!avatar) return null;
   return avatar.startsWith("data:") ? avatar : `data:image/png;base64,${avatar}`;
+}
+
+/**
+ * Whether `first`, the first message of a card's history, is the request a new game sends by
+ * itself to have the model open the story (the card's opening message, or the fixed request).
+ */
+export function isOpening(first: ChatMessage | undefined, card: RpCard): boolean {
+  return first !== undefined && first.role === "user" && first.content === openingInput(card);
+}
+
+/** Lines per group of a shown text. */
+export const LINE_GROUP = 40;
+
+/** A text split into groups of `LINE_GROUP` lines (the last one may hold fewer). */
+export interface LineGroups {
+  groups: readonly string[];
+  /** The text that the complete groups (all but the last) cover, through their last line break. */
+  closed: string;
+}
+
+/**
+ * `text` in groups of `LINE_GROUP` lines, each group its lines joined with "\n". When `previous`
+ * is the split of a text that this one extends past its complete groups (a reply as it grows),
+ * those groups are taken over and only the rest is split.
+ */
+export function lineGroups(text: string, previous: LineGroups | null): LineGroups {
+  const reuse = previous !== null && previous.closed !== "" && text.startsWith(previous.closed);
+  const groups = reuse ? previous.groups.slice(0, -1) : [];
+  const from = reuse ? previous.closed.length : 0;
+  let start = from;
+  let lines = 0;
+  for (let at = text.indexOf("\n", from); at >= 0; at = text.indexOf("\n", at + 1)) {
+    if (++lines < LINE_GROUP) continue;
+    groups.push(text.slice(start, at));
+    start = at + 1;
+    lines = 0;
+  }
+  groups.push(text.slice(start));
+  return { groups, closed: start === from && reuse ? previous.closed : text.slice(0, start) };
 }

@@ -10,17 +10,20 @@ export function exportFileName(cardName: string, at: Date, ext: "txt" | "json"):
   return `${cardName}-${stamp}.${ext}`.replace(/[/\\:]/g, "_");
 }
 
+/** A save slot's snapshot as stored: `playerData` is the answers as one object, by field name. */
 export interface Snapshot {
   version: 1;
   cardId: string;
   cardName: string;
   messages: readonly ChatMessage[];
   memories: MemoryLists;
-  playerData: Answers;
+  playerData: Readonly<Record<string, string>>;
 }
 
-export function snapshotJson(s: Omit<Snapshot, "version">): string {
-  const snapshot: Snapshot = { version: 1, cardId: s.cardId, cardName: s.cardName, messages: s.messages, memories: s.memories, playerData: s.playerData };
+export function snapshotJson(s: Omit<Snapshot, "version" | "playerData"> & { answers: Answers }): string {
+  // fromEntries defines own keys, so a field named "__proto__" is kept as data.
+  const playerData = Object.fromEntries(s.answers);
+  const snapshot: Snapshot = { version: 1, cardId: s.cardId, cardName: s.cardName, messages: s.messages, memories: s.memories, playerData };
   return JSON.stringify(snapshot);
 }
 

@@ -1,8 +1,28 @@
 // The start of a new game: the player form, and the intro page's "startGame" message.
 import type { PlayerCustomField, RpCard } from "../records/card";
-import type { Answers } from "./template";
+import type { MemoryLists } from "../records/chat";
+import { answerTo, type Answers } from "./template";
 
 export type ResetStrategy = "full" | "keepLongTerm";
+
+const STRATEGIES: readonly ResetStrategy[] = ["full", "keepLongTerm"];
+
+/** Whether a reset with `strategy` deletes anything: the history, or memories of a tier it clears. */
+export function resetDeletes(strategy: ResetStrategy, historyLength: number, memories: MemoryLists): boolean {
+  if (historyLength > 0 || memories.stm.length > 0) return true;
+  return strategy === "full" && (memories.ltm.length > 0 || memories.cm.length > 0);
+}
+
+/**
+ * How the new-game dialog opens: the card's own strategy (marked, when it is one of the two);
+ * whether to say that the history goes (only when there is one); and the choice focused first,
+ * the card's strategy when it deletes nothing, else none (Cancel), so that Enter never deletes.
+ */
+export function newGameDialog(card: RpCard, historyLength: number, memories: MemoryLists) {
+  const own = STRATEGIES.find((s) => s === card.settings.newGameResetStrategy) ?? null;
+  const focus = own !== null && !resetDeletes(own, historyLength, memories) ? own : null;
+  return { own, focus, mentionsHistory: historyLength > 0 };
+}
 
 /** How a new game asks for the player's answers. */
 export function startKind(card: RpCard): "intro" | "form" | "none" {
@@ -11,9 +31,9 @@ export function startKind(card: RpCard): "intro" | "form" | "none" {
 }
 
 /** The form's starting answers: each field's default, the first of a shared name winning. */
-export function initialAnswers(fields: readonly PlayerCustomField[]): Record<string, string> {
-  const out: Record<string, string> = {};
-  for (const f of fields) if (!Object.prototype.hasOwnProperty.call(out, f.fieldName)) out[f.fieldName] = f.defaultValue;
+export function initialAnswers(fields: readonly PlayerCustomField[]): Map<string, string> {
+  const out = new Map<string, string>();
+  for (const f of fields) if (!out.has(f.fieldName)) out.set(f.fieldName, f.defaultValue);
   return out;
 }
 
@@ -21,7 +41,7 @@ export function initialAnswers(fields: readonly PlayerCustomField[]): Record<str
 export function missingRequired(fields: readonly PlayerCustomField[], answers: Answers): number[] {
   const out: number[] = [];
   fields.forEach((f, i) => {
-    if (f.required && (answers[f.fieldName] ?? "").trim() === "") out.push(i);
+    if (f.required && answerTo(answers, f.fieldName).trim() === "") out.push(i);
   });
   return out;
 }
@@ -30,12 +50,12 @@ export function missingRequired(fields: readonly PlayerCustomField[], answers: A
  * The answers of an intro page's `playerData`: only keys that name a field; a non-string value
  * becomes its text, null and undefined count as no answer.
  */
-export function answersFromPlayerData(card: RpCard, playerData: Readonly<Record<string, unknown>>): Record<string, string> {
-  const out: Record<string, string> = {};
+export function answersFromPlayerData(card: RpCard, playerData: Readonly<Record<string, unknown>>): Map<string, string> {
+  const out = new Map<string, string>();
   for (const f of card.playerCustomFields) {
-    if (!Object.prototype.hasOwnProperty.call(playerData, f.fieldName)) continue;
+    if (out.has(f.fieldName) || !Object.hasOwn(playerData, f.fieldName)) continue;
     const v = playerData[f.fieldName];
-    if (v !== null && v !== undefined) out[f.fieldName] = typeof v === "string" ? v : String(v);
+    if (v !== null && v !== undefined) out.set(f.fieldName, typeof v === "string" ? v : String(v));
   }
   return out;
 }

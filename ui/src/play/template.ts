@@ -2,12 +2,15 @@
 // exactly. A value put in is never read again, so an answer holding "{{x}}" stays as typed.
 import type { RpCard } from "../records/card";
 
-/** The player's answers, keyed by `fieldName`. */
-export type Answers = Readonly<Record<string, string>>;
+/**
+ * The player's answers, keyed by `fieldName`. A map, not an object: a field may be named like a
+ * property every object has ("__proto__", "constructor", "toString").
+ */
+export type Answers = ReadonlyMap<string, string>;
 
 /** The answer to the player field `name`; "" when it has none. */
 export function answerTo(answers: Answers, name: string): string {
-  return Object.hasOwn(answers, name) ? answers[name]! : "";
+  return answers.get(name) ?? "";
 }
 
 const PLACEHOLDER = /\{\{([\s\S]*?)\}\}/g;

@@ -37,12 +37,6 @@ export interface ChatCompletionMessage {
   content: string;
 }
 
-/** The payload of a "chat-stream" event (snake_case, as the back end sends it). */
-export type ChatStreamEvent =
-  | { type: "delta"; content: string }
-  | { type: "done"; full_content: string; input_tokens: number; output_tokens: number }
-  | { type: "error"; message: string };
-
 export interface StmEntry {
   id: string;
   cardId: string;

@@ -38,9 +38,18 @@ export function addModel(s: GlobalSettings, entry: AiModelConfig): GlobalSetting
   return { ...s, models: [...s.models, entry] };
 }
 
+// The texts a request carries are stored without white space around them: a pasted base URL, key
+// or model name often brings a line break or spaces along, which no provider expects.
+const SENT_TEXTS = ["apiKey", "apiBaseUrl", "modelName"] as const;
+
 /** Changes one entry in place; other entries and their order stay. */
 export function changeModel(s: GlobalSettings, modelId: string, change: Partial<Omit<AiModelConfig, "modelId">>): GlobalSettings {
-  return { ...s, models: s.models.map((m) => (m.modelId === modelId ? { ...m, ...change } : m)) };
+  const clean = { ...change };
+  for (const key of SENT_TEXTS) {
+    const text = clean[key];
+    if (text !== undefined) clean[key] = text.trim();
+  }
+  return { ...s, models: s.models.map((m) => (m.modelId === modelId ? { ...m, ...clean } : m)) };
 }
 
 /** Removes the entry; removing the default entry leaves no default (""). */

@@ -3,6 +3,8 @@
 // answers come back in the order the back end finishes them, so two writes in flight could land
 // old-after-new. Changes made while a write is in flight ride together on the next one.
 import { invoke } from "../bridge/client";
+import { errorText } from "../errors";
+import { logShown } from "../log";
 import { SETTINGS_KEYS, type GlobalSettings } from "../records/settings";
 import { Store } from "./store";
 
@@ -47,7 +49,8 @@ async function pump(): Promise<void> {
       writeError.set(null);
       waiter.resolve();
     } catch (e) {
-      writeError.set(String(e));
+      logShown(e);
+      writeError.set(errorText(e));
       waiter.reject(e);
     }
   }
@@ -73,7 +76,7 @@ function scheduleWrite(): Promise<void> {
  */
 export function updateSettings(change: (current: GlobalSettings) => GlobalSettings): Promise<void> {
   const current = settings.get();
-  if (!current) return Promise.reject("settings are not loaded");
+  if (!current) return Promise.reject(new Error("settings are not loaded"));
   settings.set(change(current));
   return scheduleWrite();
 }

@@ -1,5 +1,14 @@
-// A value that components and modules can watch. Main thread only.
+// A value that components and modules can watch, and the shape of data read from the back end.
+// Main thread only.
 import { useEffect, useState } from "preact/hooks";
+
+/** Data read from the back end: loading until the first answer, then ready, or failed with the text to show. */
+export type Loadable<T> = { state: "loading" } | { state: "ready"; value: T } | { state: "error"; message: string };
+
+/** The value of a ready read, else undefined. */
+export function loaded<T>(l: Loadable<T>): T | undefined {
+  return l.state === "ready" ? l.value : undefined;
+}
 
 export class Store<T> {
   #value: T;

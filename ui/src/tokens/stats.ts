@@ -1,5 +1,5 @@
 // Token statistics of the game on screen: the back end's counts of the assistant replies in the
-// loaded history, plus the finished turn's counts until a history reload covers them, priced at
+// loaded history, plus the running turn's counts until the history holds its reply, priced at
 // the playing model's per-million prices.
 import type { ChatMessage } from "../records/chat";
 import type { AiModelConfig } from "../records/settings";
@@ -29,22 +29,4 @@ export function tokenCost(counts: TokenCounts, prices: Prices): number {
 /** A cost with four decimals and no currency sign (the prices carry no unit). */
 export function formatCost(cost: number): string {
   return cost.toFixed(4);
-}
-
-/**
- * Decides when a finished turn's counts are still missing from the history on screen: from the
- * "done" event until the turn ends, as long as the history is the one that was loaded when the
- * counts arrived (a reload brings the reply with its counts). Feed it every state it is shown.
- */
-export class UncoveredTurn {
-  #done: TokenCounts | null = null;
-  #history: readonly ChatMessage[] | null = null;
-
-  counts(turn: { active: boolean; done: TokenCounts | null }, history: readonly ChatMessage[]): TokenCounts | null {
-    if (turn.done !== this.#done) {
-      this.#done = turn.done;
-      this.#history = history;
-    }
-    return turn.active && turn.done && history === this.#history ? turn.done : null;
-  }
 }

@@ -1,74 +1,68 @@
 // A card's asset library: upload (a file button; the shell withholds dropped files), the list
 // with thumbnails of the images in view, retag, delete, and the card's total against its quota.
 // The list and the total are read again after every change.
-import { useEffect, useLayoutEffect, useMemo, useState } from "preact/hooks";
+import { useEffect, useMemo, useState } from "preact/hooks";
 import { invoke } from "../bridge/client";
-import { confirmDialog, errorDialog, textDialog } from "../components/dialogs";
+import { confirmDialog, textDialog } from "../components/dialogs";
 import { ErrorBox } from "../components/ErrorBox";
 import { FileButton } from "../components/FileButton";
+import { useAction, useLoad } from "../components/load";
+import { tx, UserText } from "../components/Text";
 import { t } from "../i18n";
 import { CARD_QUOTA_BYTES, mib } from "../assets/size";
 import { ThumbnailLoader } from "../assets/thumbnails";
 import { parseTags, uploadFiles } from "../assets/upload";
 import type { Asset } from "../records/assets";
+import { logShown } from "../log";
 import { routeHref } from "../routes";
+import { loaded } from "../stores/store";
 import "../styles/assets.css";
 import { AssetRow, useGrowingCount, useRowObserver } from "./assets/AssetRow";
 
-type Load = { state: "loading" } | { state: "error"; message: string } | { state: "ready"; items: Asset[] };
+// The card's name heads the screen; without it (a failed read) the heading is generic.
+const readCardName = (cardId: string) =>
+  invoke("list_cards").then(
+    (cards) => cards.find((c) => c.cardId === cardId)?.cardName ?? null,
+    () => null,
+  );
 
 export function AssetLibrary({ cardId }: { cardId: string }) {
-  const [load, setLoad] = useState<Load>({ state: "loading" });
-  const [total, setTotal] = useState<number | null>(null);
-  const [cardName, setCardName] = useState<string | null>(null);
+  // The list, the total and the card's name are read side by side; each shows as soon as it comes.
+  // A total that cannot be read is left out.
+  const [load, reloadList] = useLoad(() => invoke("list_assets", { cardId }), [cardId]);
+  const [totalLoad, reloadTotal] = useLoad(() => invoke("get_assets_total_size", { cardId }).catch(() => null), [cardId]);
+  const [nameLoad] = useLoad(() => readCardName(cardId), [cardId]);
+  const refresh = () => Promise.all([reloadList(), reloadTotal()]);
+  const total = loaded(totalLoad) ?? null;
+  const cardName = loaded(nameLoad) ?? null;
+  const items = loaded(load) ?? null;
+
   const [tagsText, setTagsText] = useState("");
   const [uploading, setUploading] = useState<{ index: number; count: number; name: string } | null>(null);
   const [failures, setFailures] = useState<{ name: string; error: string }[]>([]);
   const loader = useMemo(() => new ThumbnailLoader(cardId), [cardId]);
   useEffect(() => () => loader.close(), [loader]);
   const observe = useRowObserver();
-  const rendered = useGrowingCount(load.state === "ready" ? load.items.length : 0);
-
-  // The list and the total are read side by side; each shows as soon as it comes.
-  const refresh = () =>
-    Promise.all([
-      invoke("list_assets", { cardId }).then(
-        (items) => setLoad({ state: "ready", items }),
-        (e) => setLoad({ state: "error", message: String(e) }),
-      ),
-      invoke("get_assets_total_size", { cardId }).then(setTotal, () => setTotal(null)),
-    ]);
-  // Before the first paint, so that opening does not wait a frame for its reads.
-  useLayoutEffect(() => {
-    void refresh();
-    invoke("list_cards")
-      .then((cards) => setCardName(cards.find((c) => c.cardId === cardId)?.cardName ?? null))
-      .catch(() => setCardName(null));
-  }, []);
+  const rendered = useGrowingCount(items?.length ?? 0);
 
   const upload = async (files: File[]) => {
     setFailures([]);
-    const results = await uploadFiles(cardId, files, parseTags(tagsText), (index) =>
+    const results = await uploadFiles(cardId, files, parseTags(tagsText), total, (index) =>
       setUploading({ index: index + 1, count: files.length, name: files[index]!.name }),
     );
     setUploading(null);
-    setFailures(results.flatMap((r) => ("error" in r ? [{ name: r.file.name, error: r.error }] : [])));
+    const failed = results.flatMap((r) => ("error" in r ? [{ name: r.file.name, error: r.error }] : []));
+    for (const f of failed) logShown(f.error);
+    setFailures(failed);
     await refresh();
   };
 
-  // Runs one change, shows its error as the back end wrote it, and reads the list again.
-  const change = async (work: () => Promise<unknown>) => {
-    try {
-      await work();
-    } catch (e) {
-      void errorDialog(String(e));
-    }
-    await refresh();
-  };
+  // Every change shows its error as the back end wrote it, and reads the list again.
+  const { run: change } = useAction({ after: refresh });
   const remove = async (a: Asset) => {
     const ok = await confirmDialog({
       title: t("assets.deleteTitle"),
-      message: t("assets.deleteBody", { name: a.fileName }),
+      message: tx("assets.deleteBody", { name: a.fileName }),
       confirmLabel: t("assets.delete"),
       danger: true,
       testId: "delete-asset-dialog",
@@ -83,7 +77,7 @@ export function AssetLibrary({ cardId }: { cardId: string }) {
   const retag = async (a: Asset) => {
     const text = await textDialog({
       title: t("assets.retagTitle"),
-      message: a.fileName,
+      message: <UserText text={a.fileName} />,
       label: t("assets.retagLabel"),
       initial: a.tags.join(", "),
       confirmLabel: t("common.save"),
@@ -98,7 +92,7 @@ export function AssetLibrary({ cardId }: { cardId: string }) {
     <main class="page asset-page" data-testid="asset-library-view" aria-busy={busy || load.state === "loading"}>
       <header class="page-header">
         <div>
-          <h1>{cardName ? t("assets.titleOf", { name: cardName }) : t("assets.title")}</h1>
+          <h1>{cardName ? tx("assets.titleOf", { name: cardName }) : t("assets.title")}</h1>
           <nav class="asset-links small">
             <a href={routeHref({ name: "cards" })} data-testid="assets-back">
               {t("assets.back")}
@@ -133,7 +127,7 @@ export function AssetLibrary({ cardId }: { cardId: string }) {
 
       {uploading && (
         <p class="muted" role="status" data-testid="asset-uploading">
-          {t("assets.uploading", { index: uploading.index, count: uploading.count, name: uploading.name })}
+          {tx("assets.uploading", { index: uploading.index, count: uploading.count, name: uploading.name })}
         </p>
       )}
       {failures.length > 0 && (
@@ -141,7 +135,7 @@ export function AssetLibrary({ cardId }: { cardId: string }) {
           <ul>
             {failures.map((f, i) => (
               <li key={i}>
-                <span class="asset-failed-name">{t("assets.failedFile", { name: f.name })}</span>
+                <span class="asset-failed-name">{tx("assets.failedFile", { name: f.name })}</span>
                 <span data-testid="asset-upload-error-text">{f.error}</span>
               </li>
             ))}
@@ -158,16 +152,16 @@ export function AssetLibrary({ cardId }: { cardId: string }) {
           </button>
         </ErrorBox>
       )}
-      {load.state === "ready" &&
-        (load.items.length === 0 ? (
+      {items &&
+        (items.length === 0 ? (
           <p class="empty" data-testid="asset-empty">
             {t("assets.empty")}
           </p>
         ) : (
           <>
-            <p class="muted small">{t("assets.count", { count: load.items.length })}</p>
+            <p class="muted small">{t("assets.count", { count: items.length })}</p>
             <ul class="asset-list" data-testid="asset-list">
-              {load.items.slice(0, rendered).map((a) => (
+              {items.slice(0, rendered).map((a) => (
                 <AssetRow key={a.assetId} asset={a} loader={loader} observe={observe} onRetag={(x) => void retag(x)} onDelete={(x) => void remove(x)} />
               ))}
             </ul>

@@ -1,27 +1,30 @@
 // The card library: a list of the cards (search, sort) beside the selected card's details and
-// actions (play, edit, assets, clone, export, delete); create and import above. The list is read
-// again after every change; the back end keeps it newest first. Rows are light (name and one
-// line of facts) so that thousands of cards lay out quickly; the actions exist once, for the
-// selected card. The list is a listbox: one tab stop, arrow keys, Home and End move the
-// selection, Enter plays the selected card, a double click plays a card.
-import { useEffect, useMemo, useRef, useState } from "preact/hooks";
+// actions; create and import above. The list is read again after every change; the back end
+// keeps it newest first. The selection outlives the view: coming back from play or the creator
+// shows the same card selected and in view.
+import { useMemo, useState } from "preact/hooks";
 import { invoke } from "../bridge/client";
 import { openDialog } from "../bridge/shell";
-import { visibleCards, type CardSort } from "../cards/list";
-import { confirmDialog, errorDialog, textDialog } from "../components/dialogs";
+import { matchesQuery, visibleCards, type CardSort } from "../cards/list";
+import { confirmDialog, textDialog } from "../components/dialogs";
 import { ErrorBox } from "../components/ErrorBox";
-import { formatTime } from "../format";
+import { useAction, useLoad } from "../components/load";
+import { tx } from "../components/Text";
+import { shownName } from "../format";
 import { language, t } from "../i18n";
+import { forgetCard, stopCardWork } from "../play/controllers";
 import type { CardListItem, RpCard } from "../records/card";
-import { navigate, routeHref } from "../routes";
-import { useStore } from "../stores/store";
+import { loaded, useStore } from "../stores/store";
+import { CardDetails } from "./cards/CardDetails";
+import { CardRows } from "./cards/CardRows";
 
-type Load = { state: "loading" } | { state: "error"; message: string } | { state: "ready"; items: CardListItem[] };
-
-const nameOf = (c: CardListItem) => c.cardName || t("cards.unnamed");
-
-// The list as last read: coming back to the library shows it at once while it is read again.
+// The list as last read and the card selected: coming back to the library shows them at once
+// while the list is read again.
 let lastList: CardListItem[] | null = null;
+let lastSelectedId: string | null = null;
+
+/** What the last import or export left to say: the imported card's name, or the exported file's path. */
+type Notice = { kind: "imported"; name: string } | { kind: "exported"; path: string };
 
 function sameList(a: readonly CardListItem[], b: readonly CardListItem[]): boolean {
   return (
@@ -33,45 +36,37 @@ function sameList(a: readonly CardListItem[], b: readonly CardListItem[]): boole
   );
 }
 
+/** The list from the back end; an unchanged list answers the last one, so nothing renders again. */
+async function readList(): Promise<CardListItem[]> {
+  const items = await invoke("list_cards");
+  if (lastList && sameList(lastList, items)) return lastList;
+  return (lastList = items);
+}
+
 export function CardList() {
   const lang = useStore(language).locale;
-  const [load, setLoad] = useState<Load>(() => (lastList ? { state: "ready", items: lastList } : { state: "loading" }));
+  const [load, refresh] = useLoad(readList, [], lastList ?? undefined);
   const [query, setQuery] = useState("");
   const [sort, setSort] = useState<CardSort>("recent");
-  const [selectedId, setSelectedId] = useState<string | null>(null);
-  const [exported, setExported] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
+  const [selectedId, setSelectedId] = useState(lastSelectedId);
+  // The card to bring into view once it is selected: the one selected before leaving, or one just made.
+  const [reveal, setReveal] = useState(lastSelectedId);
+  const [notice, setNotice] = useState<Notice | null>(null);
+  // Every change shows its error as the back end wrote it, and reads the list again.
+  const { busy, run: change } = useAction({ after: refresh });
 
-  const refresh = async () => {
-    try {
-      const items = await invoke("list_cards");
-      if (lastList && sameList(lastList, items)) return setLoad((l) => (l.state === "ready" ? l : { state: "ready", items: lastList! }));
-      lastList = items;
-      setLoad({ state: "ready", items });
-    } catch (e) {
-      setLoad({ state: "error", message: String(e) });
-    }
-  };
-  useEffect(() => {
-    void refresh();
-  }, []);
-
-  const shown = useMemo(() => (load.state === "ready" ? visibleCards(load.items, query, sort) : []), [load, query, sort]);
+  const items = loaded(load) ?? null;
+  const shown = useMemo(() => (items ? visibleCards(items, query, sort) : []), [items, query, sort]);
   const selected = shown.find((c) => c.cardId === selectedId) ?? shown[0] ?? null;
+  lastSelectedId = selected?.cardId ?? selectedId;
 
-  // Runs one change, shows its error as the back end wrote it, and reads the list again.
-  const change = async (work: () => Promise<void>) => {
-    setBusy(true);
-    try {
-      await work();
-    } catch (e) {
-      void errorDialog(String(e));
-    } finally {
-      setBusy(false);
-      await refresh();
-    }
+  const select = (c: CardListItem) => setSelectedId(c.cardId);
+  // A card just made, cloned or imported is selected and brought into view, the search cleared if it would hide it.
+  const adopt = (card: RpCard) => {
+    setSelectedId(card.cardId);
+    setReveal(card.cardId);
+    if (!matchesQuery(card.cardName, query)) setQuery("");
   };
-  const adopt = (card: RpCard) => setSelectedId(card.cardId);
 
   const create = async () => {
     const name = await textDialog({ title: t("cards.newTitle"), label: t("cards.nameLabel"), confirmLabel: t("cards.create"), testId: "new-card-dialog" });
@@ -79,21 +74,34 @@ export function CardList() {
   };
   const importCard = () =>
     change(async () => {
+      setNotice(null);
       const filePath = await openDialog({ multiple: false, filters: [{ name: "JSON", extensions: ["json"] }] });
-      if (filePath !== null) adopt(await invoke("import_card", { filePath }));
+      if (filePath === null) return;
+      const card = await invoke("import_card", { filePath });
+      adopt(card);
+      setNotice({ kind: "imported", name: shownName(card.cardName) });
     });
   const clone = (c: CardListItem) => change(async () => adopt(await invoke("clone_card", { cardId: c.cardId })));
   const exportCard = (c: CardListItem) =>
-    change(async () => setExported(await invoke("export_card", { cardId: c.cardId, includeHistory: false })));
+    change(async () => {
+      setNotice(null);
+      setNotice({ kind: "exported", path: await invoke("export_card", { cardId: c.cardId, includeHistory: false }) });
+    });
   const remove = async (c: CardListItem) => {
     const ok = await confirmDialog({
       title: t("cards.deleteTitle"),
-      message: t("cards.deleteBody", { name: nameOf(c) }),
+      message: tx("cards.deleteBody", { name: shownName(c.cardName) }),
       confirmLabel: t("cards.delete"),
       danger: true,
       testId: "delete-card-dialog",
     });
-    if (ok) await change(() => invoke("delete_card", { cardId: c.cardId }).then(() => undefined));
+    if (ok)
+      await change(async () => {
+        // A turn still running for the card would store its reply after the card is gone.
+        await stopCardWork(c.cardId);
+        await invoke("delete_card", { cardId: c.cardId });
+        forgetCard(c.cardId);
+      });
   };
 
   return (
@@ -110,13 +118,19 @@ export function CardList() {
         </div>
       </header>
 
-      {exported !== null && (
-        <div class="notice" role="status" data-testid="export-notice">
-          <span>{t("cards.exported")}</span>
-          <code class="path" data-testid="export-path">
-            {exported}
-          </code>
-          <button type="button" class="icon-button" aria-label={t("cards.dismiss")} onClick={() => setExported(null)}>
+      {notice !== null && (
+        <div class="notice" role="status" data-testid={notice.kind === "imported" ? "import-notice" : "export-notice"}>
+          {notice.kind === "imported" ? (
+            <span>{tx("cards.imported", { cardName: notice.name })}</span>
+          ) : (
+            <>
+              <span>{t("cards.exported")}</span>
+              <code class="path" data-testid="export-path">
+                {notice.path}
+              </code>
+            </>
+          )}
+          <button type="button" class="icon-button" aria-label={t("cards.dismiss")} onClick={() => setNotice(null)}>
             ×
           </button>
         </div>
@@ -131,12 +145,12 @@ export function CardList() {
           </button>
         </ErrorBox>
       )}
-      {load.state === "ready" && load.items.length === 0 && (
+      {items?.length === 0 && (
         <p class="empty" data-testid="card-list-empty">
           {t("cards.empty")}
         </p>
       )}
-      {load.state === "ready" && load.items.length > 0 && (
+      {items && items.length > 0 && (
         <div class="library">
           <section class="library-list" aria-label={t("cards.title")}>
             <div class="filters">
@@ -161,129 +175,18 @@ export function CardList() {
             </div>
             {shown.length === 0 ? (
               <p class="empty" data-testid="card-list-no-match">
-                {t("cards.noMatch", { query: query.trim() })}
+                {tx("cards.noMatch", { query: query.trim() })}
               </p>
             ) : (
               <>
                 <p class="muted small">{t("cards.count", { count: shown.length })}</p>
-                <Rows items={shown} selected={selected} lang={lang} onSelect={(c) => setSelectedId(c.cardId)} />
+                <CardRows items={shown} selected={selected} reveal={reveal} lang={lang} onSelect={select} onRevealed={() => setReveal(null)} />
               </>
             )}
           </section>
-          {selected && <Details card={selected} lang={lang} busy={busy} on={{ clone, exportCard, remove }} />}
+          {selected && <CardDetails card={selected} lang={lang} busy={busy} on={{ clone, exportCard, remove }} />}
         </div>
       )}
     </main>
-  );
-}
-
-interface RowsProps {
-  items: CardListItem[];
-  selected: CardListItem | null;
-  lang: string;
-  onSelect(c: CardListItem): void;
-}
-
-function Rows({ items, selected, lang, onSelect }: RowsProps) {
-  const list = useRef<HTMLUListElement>(null);
-  // One listener for all rows: a row's card is found by its data-card-id.
-  const rowOf = (e: MouseEvent) => {
-    const id = (e.target as Element).closest<HTMLElement>("[data-card-id]")?.dataset.cardId;
-    return items.find((c) => c.cardId === id);
-  };
-  const keys = (e: KeyboardEvent) => {
-    if (e.key === "Enter" && selected) {
-      e.preventDefault();
-      return navigate({ name: "play", cardId: selected.cardId });
-    }
-    const at = selected ? items.indexOf(selected) : -1;
-    const to = { ArrowDown: at + 1, ArrowUp: at - 1, Home: 0, End: items.length - 1 }[e.key];
-    if (to === undefined) return;
-    e.preventDefault();
-    const next = items[Math.max(0, Math.min(items.length - 1, to))];
-    if (next) onSelect(next);
-  };
-  // Keep the active row in view as the selection moves by keyboard.
-  useEffect(() => {
-    if (document.activeElement === list.current) list.current?.querySelector('[aria-selected="true"]')?.scrollIntoView({ block: "nearest" });
-  }, [selected]);
-  return (
-    <ul
-      class="card-rows"
-      ref={list}
-      role="listbox"
-      tabIndex={0}
-      aria-label={t("cards.title")}
-      aria-activedescendant={selected ? `card-row-${selected.cardId}` : undefined}
-      data-testid="card-list"
-      onKeyDown={keys}
-      onClick={(e) => {
-        const c = rowOf(e);
-        if (c) onSelect(c);
-      }}
-      onDblClick={(e) => {
-        const c = rowOf(e);
-        if (c) navigate({ name: "play", cardId: c.cardId });
-      }}
-    >
-      {items.map((c) => (
-        <li
-          key={c.cardId}
-          id={`card-row-${c.cardId}`}
-          role="option"
-          class="card-row"
-          aria-selected={c === selected}
-          data-testid="card-item"
-          data-card-id={c.cardId}
-        >
-          <span class="card-name" data-testid="card-name">
-            {nameOf(c)}
-          </span>
-          <span class="card-facts">{`${t("cards.characters", { count: c.characterCount })} · ${formatTime(c.lastSavedAt, lang)}`}</span>
-        </li>
-      ))}
-    </ul>
-  );
-}
-
-interface DetailsProps {
-  card: CardListItem;
-  lang: string;
-  busy: boolean;
-  on: { clone(c: CardListItem): void; exportCard(c: CardListItem): void; remove(c: CardListItem): void };
-}
-
-function Details({ card, lang, busy, on }: DetailsProps) {
-  return (
-    <section class="panel card-details" aria-labelledby="card-details-name" data-testid="card-details" data-card-id={card.cardId}>
-      <h2 id="card-details-name" class="card-details-name" data-testid="card-details-name">
-        {nameOf(card)}
-      </h2>
-      <p class="muted">
-        <span data-testid="card-characters">{t("cards.characters", { count: card.characterCount })}</span>
-        {" · "}
-        <time dateTime={card.lastSavedAt}>{t("cards.savedAt", { time: formatTime(card.lastSavedAt, lang) })}</time>
-      </p>
-      <div class="card-details-actions" role="group" aria-label={t("cards.actions", { name: nameOf(card) })}>
-        <a class="button button-primary button-large" href={routeHref({ name: "play", cardId: card.cardId })} data-testid="card-play">
-          {t("cards.play")}
-        </a>
-        <a class="button" href={routeHref({ name: "create", cardId: card.cardId })} data-testid="card-edit">
-          {t("cards.edit")}
-        </a>
-        <a class="button" href={routeHref({ name: "assets", cardId: card.cardId })} data-testid="card-assets">
-          {t("cards.assets")}
-        </a>
-        <button type="button" class="button" disabled={busy} onClick={() => on.clone(card)} data-testid="card-clone">
-          {t("cards.clone")}
-        </button>
-        <button type="button" class="button" disabled={busy} onClick={() => on.exportCard(card)} data-testid="card-export">
-          {t("cards.export")}
-        </button>
-        <button type="button" class="button button-danger-quiet" disabled={busy} onClick={() => on.remove(card)} data-testid="card-delete">
-          {t("cards.delete")}
-        </button>
-      </div>
-    </section>
   );
 }

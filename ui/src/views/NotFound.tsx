@@ -1,4 +1,5 @@
 // The view of an address that leads nowhere.
+import { tx } from "../components/Text";
 import { t } from "../i18n";
 import { routeHref } from "../routes";
 
@@ -7,7 +8,7 @@ export function NotFound({ hash }: { hash: string }) {
     <main class="page page-center" data-testid="not-found-view">
       <section class="panel">
         <h1>{t("common.notFound.title")}</h1>
-        <p>{t("common.notFound.body", { hash })}</p>
+        <p>{tx("common.notFound.body", { hash })}</p>
         <a class="button" href={routeHref({ name: "cards" })}>
           {t("common.coming.toCards")}
         </a>

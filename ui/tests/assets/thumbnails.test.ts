@@ -30,13 +30,17 @@ describe("thumbnails", () => {
     expect(bridge.calls.map((c) => c.args.assetId)).toEqual(["a"]);
     first.reject("读取素材文件失败: No such file or directory");
     await settle();
-    expect(bridge.calls.map((c) => c.args)).toEqual([
+    expect(bridge.calls.filter((c) => c.cmd === "get_asset").map((c) => c.args)).toEqual([
       { cardId: "c", assetId: "a" },
       { cardId: "c", assetId: "b" },
     ]);
+    // The failed one shows as "no preview"; its reason goes to the log.
+    expect(bridge.calls.filter((c) => c.cmd === "write_log").map((c) => c.args.message)).toEqual([
+      "shown to the user (get_asset): 读取素材文件失败: No such file or directory",
+    ]);
     expect(Object.fromEntries(loader.thumbnails.get())).toEqual({
-      a: { state: "failed", message: "读取素材文件失败: No such file or directory" },
-      b: { state: "ready", src: "data:image/svg+xml;base64,AAEC" },
+      a: { state: "error", message: "读取素材文件失败: No such file or directory" },
+      b: { state: "ready", value: "data:image/svg+xml;base64,AAEC" },
     });
   });
 

@@ -48,7 +48,7 @@ describe("uploading files", () => {
       new File(["<svg/>"], "a.svg", { type: "image/svg+xml" }),
     ];
     const started: number[] = [];
-    const running = uploadFiles("card-1", files, ["甲", "甲"], (i) => started.push(i));
+    const running = uploadFiles("card-1", files, ["甲", "甲"], null, (i) => started.push(i));
     // Reading the first file takes a while under load: wait for its call, then give a second
     // one the time to show up if it were sent alongside.
     await vi.waitFor(() => expect(bridge.calls).toHaveLength(1));
@@ -62,5 +62,26 @@ describe("uploading files", () => {
       { cardId: "card-1", fileData: btoa("<svg/>"), fileName: "a.svg", mimeType: "image/svg+xml", tags: ["甲", "甲"] },
     ]);
     expect(results.map((r) => ("error" in r ? r.error : r.asset.assetId))).toEqual(["文件大小 2.86MB 超出图片类型限制 2MB", "b"]);
+  });
+
+  it("refuses a file over its kind's limit or the card's total before reading it; stored files count toward the total", async () => {
+    const bridge = new FakeBridge((c) => JSON.stringify({ assetId: c.args.fileName, fileSize: atob(c.args.fileData as string).length })).install();
+    const read = vi.spyOn(FileReader.prototype, "readAsDataURL");
+    const files = [
+      new File([new Uint8Array(2 * 1048576 + 1)], "大.png", { type: "image/png" }),
+      new File([new Uint8Array(8)], "小.png", { type: "image/png" }),
+      new File([new Uint8Array(3)], "满.wav", { type: "audio/x-wav" }),
+      new File(["%PDF"], "说明.pdf", { type: "application/pdf" }),
+    ];
+    const results = await uploadFiles("card-1", files, [], 50 * 1048576 - 10, () => undefined);
+    expect(results.map((r) => ("error" in r ? r.error : r.asset.assetId))).toEqual([
+      "文件大小 2.00MB 超出图片类型限制 2MB",
+      "小.png",
+      "卡片素材总大小 50.00MB 超出限制 50MB",
+      "不支持的 MIME 类型: application/pdf",
+    ]);
+    expect(bridge.calls.map((c) => c.args.fileName)).toEqual(["小.png"]);
+    expect(read).toHaveBeenCalledTimes(1);
+    read.mockRestore();
   });
 });

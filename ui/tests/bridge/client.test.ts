@@ -1,6 +1,7 @@
 import { beforeEach, describe, expect, it } from "vitest";
 import { invoke } from "../../src/bridge/client";
 import { openDialog } from "../../src/bridge/shell";
+import { BridgeError, errorText } from "../../src/errors";
 import { FakeBridge } from "../support/fakeBridge";
 
 let bridge: FakeBridge;
@@ -26,18 +27,39 @@ describe("replies are decoded by their kind", () => {
   });
 });
 
-describe("errors reach the caller as the back end's plain text", () => {
+describe("errors reach the caller as a BridgeError holding the back end's text and the command", () => {
   it.each([
     ["an Error", () => Promise.reject(new Error("读取卡片文件失败: No such file or directory"))],
     ["a plain rejection", () => Promise.reject("读取卡片文件失败: No such file or directory")],
   ])("from %s", async (_name, fail) => {
     bridge.answer = fail;
-    await expect(invoke("load_card", { cardId: "x" })).rejects.toBe("读取卡片文件失败: No such file or directory");
+    const failed = invoke("load_card", { cardId: "x" });
+    await expect(failed).rejects.toBeInstanceOf(BridgeError);
+    await expect(failed).rejects.toMatchObject({ command: "load_card", message: "读取卡片文件失败: No such file or directory" });
   });
 
   it("a refused shell operation keeps its text", async () => {
     bridge.answer = () => Promise.reject(new Error("Command plugin:dialog|open not allowed by ACL"));
-    await expect(openDialog({ multiple: false, filters: [] })).rejects.toBe("Command plugin:dialog|open not allowed by ACL");
+    await expect(openDialog({ multiple: false, filters: [] })).rejects.toMatchObject({
+      command: "plugin:dialog|open",
+      message: "Command plugin:dialog|open not allowed by ACL",
+    });
+  });
+
+  it("a text reply that holds no JSON fails as its command", async () => {
+    bridge.answer = () => "{oops";
+    await expect(invoke("load_card", { cardId: "x" })).rejects.toMatchObject({ command: "load_card", name: "BridgeError" });
+  });
+});
+
+describe("errorText", () => {
+  it.each([
+    ["a back-end error: its text", new BridgeError("delete_card", "删除卡片失败: busy"), "删除卡片失败: busy"],
+    ["an Error of ours: its message", new Error("卡片数据不完整"), "卡片数据不完整"],
+    ["a thrown text: as it is", "网络请求失败", "网络请求失败"],
+    ["anything else: as text", 42, "42"],
+  ])("%s", (_name, thrown, text) => {
+    expect(errorText(thrown)).toBe(text);
   });
 });
 

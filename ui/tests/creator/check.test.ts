@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { cardCheck, type CheckRow } from "../../src/creator/check";
 import type { RpCard } from "../../src/records/card";
-import { fixtureCard } from "./fixture";
+import { fixtureCard } from "../support/cards";
 
 function clean(): RpCard {
   const card = fixtureCard();
@@ -15,9 +15,10 @@ describe("cardCheck", () => {
   });
 
   const cases: [string, (c: RpCard) => void, CheckRow[]][] = [
+    ["a blank card name", (c) => (c.cardName = " \u3000"), [{ level: "error", text: "卡片名称为空，无法保存" }]],
     ["no characters", (c) => (c.characters = []), [{ level: "error", text: "卡片没有角色，至少需要一个角色" }]],
     ["a blank name", (c) => (c.characters[1]!.name = "  "), [{ level: "warning", text: "第 2 个角色的名称为空" }]],
-    ["a blank personality", (c) => (c.characters[0]!.personality = ""), [{ level: "info", text: "林雾未填写性格" }]],
+    ["a blank personality", (c) => (c.characters[0]!.personality = ""), [{ level: "info", text: "\u2068林雾\u2069未填写性格" }]],
     ["blocks with only blank content", (c) => c.basePrompt.blocks.forEach((b) => (b.content = " \n")), [{ level: "warning", text: "基础提示词为空，AI 将缺乏核心行为指引" }]],
     ["no blocks", (c) => (c.basePrompt.blocks = []), [{ level: "warning", text: "基础提示词为空，AI 将缺乏核心行为指引" }]],
     ["no modules (order not reported as well)", (c) => (c.outputFormat = { modules: [], order: [] }), [{ level: "warning", text: "未配置输出格式模块，AI 回复将缺乏结构化约束" }]],

@@ -10,7 +10,7 @@ import {
   updateModule,
   type LibraryEntry,
 } from "../../src/creator/modules";
-import { BUILT_IN_PRESETS } from "../../src/presets";
+import { BUILT_IN_PRESETS } from "../../src/settings/builtInPresets";
 import type { OutputFormat, OutputModule } from "../../src/records/card";
 import type { GlobalSettings } from "../../src/records/settings";
 import { module } from "../support/cards";

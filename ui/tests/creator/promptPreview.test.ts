@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { previewAnswers, previewSections } from "../../src/creator/promptPreview";
 import type { MemoryLists } from "../../src/records/chat";
-import { fixtureCard } from "./fixture";
+import { fixtureCard } from "../support/cards";
 
 const lists: MemoryLists = {
   cm: [{ id: "c", cardId: "x", content: "核心一", promotedFrom: "", promotedAt: "" }],
@@ -17,7 +17,20 @@ describe("the prompt preview", () => {
       { fieldId: "2", fieldName: "年龄", fieldType: "number", defaultValue: "17", required: false },
       { fieldId: "3", fieldName: "年龄", fieldType: "text", defaultValue: "99", required: false },
     ];
-    expect(previewAnswers(card)).toEqual({ 姓名: "（未设置）", 年龄: "17" });
+    expect(Object.fromEntries(previewAnswers(card))).toEqual({ 姓名: "（未设置）", 年龄: "17" });
+  });
+
+  it.each([
+    ["empty", "", "（未设置）"],
+    ["spaces", "   ", "（未设置）"],
+    ["a line break and a tab", "\n\t", "（未设置）"],
+    ["an ideographic space", "\u3000", "（未设置）"],
+    ["text with spaces around it, kept as typed", " 17 ", " 17 "],
+  ])("a default that is %s shows as %j in the player section", (_name, defaultValue, shown) => {
+    const card = fixtureCard();
+    card.playerCustomFields = [{ fieldId: "1", fieldName: "年龄", fieldType: "text", defaultValue, required: false }];
+    expect(Object.fromEntries(previewAnswers(card))).toEqual({ 年龄: shown });
+    expect(previewSections(card, lists).find((s) => s.kind === "player")?.text).toContain(`年龄：${shown}`);
   });
 
   it("tags block sections with their blockId, lists every enabled entry with keywords, and selects memories as play", () => {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { reviewMessages, reviewSummary } from "../../src/creator/review";
-import { fixtureCard } from "./fixture";
+import { fixtureCard } from "../support/cards";
 
 describe("review summary", () => {
   it("lays the fixture card out exactly", () => {

@@ -3,7 +3,7 @@ import { deleteBlock } from "../../src/creator/blocks";
 import { updateById } from "../../src/creator/lists";
 import { cardProblem, serializeCard } from "../../src/creator/serialize";
 import type { RpCard } from "../../src/records/card";
-import { fixtureCard } from "./fixture";
+import { fixtureCard } from "../support/cards";
 
 describe("serializeCard", () => {
   it("round-trips a loaded card with equal values", () => {

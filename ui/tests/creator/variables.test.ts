@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { insertAt, newVariable, variableCatalogue } from "../../src/creator/variables";
-import { fixtureCard } from "./fixture";
+import { fixtureCard } from "../support/cards";
 
 describe("custom variables", () => {
   it.each<[string, string, string, { name: string; description: string } | null]>([

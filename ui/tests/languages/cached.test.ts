@@ -49,12 +49,12 @@ describe("using a cached language", () => {
 
   it.each([
     ["missing", null, "语言 '缺' 的缓存不存在"],
-    ["not JSON", "{oops", /^语言“缺”的缓存不是有效的 JSON：/],
-    ["not an object", "[1,2]", "语言“缺”的缓存不是 JSON 对象。"],
+    ["not JSON", "{oops", /^语言“\u2068缺\u2069”的缓存不是有效的 JSON：/],
+    ["not an object", "[1,2]", "语言“\u2068缺\u2069”的缓存不是 JSON 对象。"],
   ])("a pack that is %s is refused with a text, and nothing changes", async (_, text, error) => {
     if (text !== null) files.set("缺", text);
     const refused = chooseLanguage("缺");
-    await (typeof error === "string" ? expect(refused).rejects.toBe(error) : expect(refused).rejects.toMatch(error));
+    await expect(refused).rejects.toThrow(error);
     expect(language.get().code).toBe("zh-CN");
     expect(written()).toEqual([]);
   });
@@ -73,7 +73,7 @@ describe("using a cached language", () => {
     applyLanguage("en-US", zhCN);
     await deleteLanguage("测试语");
     expect(language.get().code).toBe("en-US");
-    await expect(deleteLanguage("测试语")).rejects.toBe("语言 '测试语' 的缓存不存在");
+    await expect(deleteLanguage("测试语")).rejects.toThrow("语言 '测试语' 的缓存不存在");
   });
 });
 

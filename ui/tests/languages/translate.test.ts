@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it } from "vitest";
-import { translateLanguage } from "../../src/languages/translate";
+import { translateLanguage, translatedCount } from "../../src/languages/translate";
 import { CacheBackEnd } from "../support/cacheBackEnd";
 import { deferred, FakeBridge } from "../support/fakeBridge";
 
@@ -18,7 +18,7 @@ describe("translating a language", () => {
   it("sends the batches in order, saves the merged pack once, and reports progress", async () => {
     const progress: string[] = [];
     const outcome = await translateLanguage("测试语", source, (d, n) => progress.push(`${d}/${n}`));
-    expect(outcome).toEqual({ ok: true });
+    expect(outcome).toEqual({ ok: true, translated: 81, total: 81 });
     expect(commands()).toEqual(["list_cached_languages", "ai_translate", "ai_translate", "ai_translate", "save_translation_cache"]);
     expect(bridge.calls[1]!.args).toEqual({ textsJson: JSON.stringify(Object.fromEntries(Object.entries(source).slice(0, 40))), targetLang: "测试语" });
     expect(progress).toEqual(["0/3", "1/3", "2/3", "3/3"]);
@@ -37,6 +37,20 @@ describe("translating a language", () => {
     await running;
     expect(commands().filter((c) => c === "ai_translate")).toHaveLength(3);
     expect(JSON.parse(back.files.get("x")!)).toMatchObject({ "area.k0": "first", extra: "kept", "area.k40": "T:文40" });
+  });
+});
+
+describe("translatedCount", () => {
+  const src = { "a.x": "甲", "a.y": "乙", "b.z": "丙" };
+  it.each([
+    ["every text", { "a.x": "A", "a.y": "B", "b.z": "C" }, 3],
+    ["a missing key", { "a.x": "A", "b.z": "C" }, 2],
+    ["a value that is no text", { "a.x": "A", "a.y": 7, "b.z": null }, 1],
+    ["keys the source lacks", JSON.parse('{"a.x": "A", "c.w": "D", "a": "E", "__proto__": "F"}'), 1],
+    ["an empty text still replaces", { "a.x": "" }, 1],
+    ["nothing", {}, 0],
+  ])("%s", (_name, pack, n) => {
+    expect(translatedCount(src, pack as Record<string, unknown>)).toBe(n);
   });
 });
 

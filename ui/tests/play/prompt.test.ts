@@ -31,7 +31,7 @@ const full = card({
 
 const input: SystemInput = {
   card: full,
-  answers: { 姓名: "阿九", 年龄: "  " },
+  answers: new Map([["姓名", "阿九"], ["年龄", "  "]]),
   memories: { cm: ["他曾救过林"], ltm: ["l1", "l2"], stm: ["s1"] },
   worldBook: [entry({ content: "宵禁，{{主角_姓名}}知道" }), entry({ content: "潮汐" })],
 };
@@ -99,7 +99,7 @@ describe("system text", () => {
   });
 
   it("leaves out empty tiers, a card without characters and unanswered fields with no stray empty line", () => {
-    const bare: SystemInput = { card: card(), answers: {}, memories: { cm: [], ltm: [], stm: [] }, worldBook: [] };
+    const bare: SystemInput = { card: card(), answers: new Map(), memories: { cm: [], ltm: [], stm: [] }, worldBook: [] };
     expect(buildSystemText(bare)).toBe(
       "你的回复必须严格按照以下模块结构格式输出：\n\n【正文叙述开始】\n（正文叙述内容）\n【正文叙述结束】\n\n" +
         "注意：每个模块必须包含开始和结束标记，不得遗漏任何模块。\n\n【禁止事项】\n- 禁止替主角说话、行动或做出决定。\n" +
@@ -109,7 +109,7 @@ describe("system text", () => {
 
   it("asks for a module listed twice twice, and not for one missing from the order", () => {
     const c = card({ outputFormat: { modules: [module("a", "甲"), module("b", "乙")], order: ["a", "a"] } });
-    const text = buildSystemText({ card: c, answers: {}, memories: { cm: [], ltm: [], stm: [] }, worldBook: [] });
+    const text = buildSystemText({ card: c, answers: new Map(), memories: { cm: [], ltm: [], stm: [] }, worldBook: [] });
     expect(text.split("【甲开始】").length - 1).toBe(2);
     expect(text).not.toContain("乙");
   });
@@ -129,8 +129,8 @@ describe("template", () => {
     ["{{自定义_温度}}", {}, "{{自定义_温度}}"],
     ["{{ 角色_姓名 }}", {}, "{{ 角色_姓名 }}"],
     ["{{主角_姓名}}", { 姓名: "{{角色_姓名}}{{自定义_天气}}" }, "{{角色_姓名}}{{自定义_天气}}"],
-  ])("%s with %j gives %s", (text, answers, out) => {
-    expect(renderTemplate(text, c, answers)).toBe(out);
+  ])("%s with %j gives %s", (text, answers: Record<string, string>, out) => {
+    expect(renderTemplate(text, c, new Map(Object.entries(answers)))).toBe(out);
   });
 
   it("reads the first character", () => {
@@ -140,7 +140,7 @@ describe("template", () => {
         { characterId: "b", name: "白", personality: "", appearance: "", initialRelationship: "", avatar: "" },
       ],
     });
-    expect(renderTemplate("{{角色_姓名}}{{角色_性格}}{{角色_外貌}}{{角色_关系}}", two, {})).toBe("林pqr");
+    expect(renderTemplate("{{角色_姓名}}{{角色_性格}}{{角色_外貌}}{{角色_关系}}", two, new Map())).toBe("林pqr");
   });
 });
 

@@ -57,6 +57,16 @@ describe("model entries", () => {
     ]);
   });
 
+  it.each([
+    ["apiBaseUrl", "  http://host/v1\n", "http://host/v1"],
+    ["apiBaseUrl", "\u3000https://host\u00a0\t", "https://host"],
+    ["apiKey", " sk-1\r\n", "sk-1"],
+    ["modelName", "\tgpt \n", "gpt"],
+    ["alias", " 快 ", " 快 "],
+  ] as const)("%s %j is stored as %j", (key, typed, stored) => {
+    expect(changeModel(base, "b", { [key]: typed }).models[1]![key]).toBe(stored);
+  });
+
   it("deleting the default entry clears defaultModelId; deleting another keeps it", () => {
     expect(deleteModel(base, "b")).toMatchObject({ models: [{ modelId: "a" }], defaultModelId: "" });
     expect(deleteModel(base, "a")).toMatchObject({ models: [{ modelId: "b" }], defaultModelId: "b" });

@@ -12,7 +12,7 @@ beforeEach(async () => {
   bridge.calls = [];
 });
 
-const sent = () => bridge.calls.map((c) => JSON.parse(c.args.settingsJson as string) as GlobalSettings);
+const sent = () => bridge.calls.filter((c) => c.cmd === "update_settings").map((c) => JSON.parse(c.args.settingsJson as string) as GlobalSettings);
 
 describe("settings writes", () => {
   it("two quick changes go out as two writes in sequence, the second holding both", async () => {
@@ -33,9 +33,10 @@ describe("settings writes", () => {
 
   it("a failed write rejects with the back end's text; the next change sends the whole record again", async () => {
     bridge.answer = () => Promise.reject("保存设置失败: disk I/O error");
-    await expect(updateSettings((s) => ({ ...s, theme: "light" }))).rejects.toBe("保存设置失败: disk I/O error");
+    await expect(updateSettings((s) => ({ ...s, theme: "light" }))).rejects.toThrow("保存设置失败: disk I/O error");
     expect(settings.get()?.theme).toBe("light");
     expect(writeError.get()).toBe("保存设置失败: disk I/O error");
+    expect(bridge.calls.find((c) => c.cmd === "write_log")?.args).toEqual({ level: "ERROR", message: "shown to the user (update_settings): 保存设置失败: disk I/O error" });
     bridge.answer = () => null;
     await updateSettings((s) => ({ ...s, performanceMode: true }));
     expect(sent()[1]).toMatchObject({ theme: "light", performanceMode: true });

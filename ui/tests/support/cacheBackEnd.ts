@@ -7,6 +7,7 @@ export class CacheBackEnd {
   failBatch = 0; // 1-based batch that fails; 0: none
   failSaves = 0; // how many of the next saves fail
   batch = 0;
+  leaveOut = 0; // how many texts (the first ones) the model leaves out of each batch
 
   answer = (c: Call): unknown => {
     const lang = c.args.lang as string;
@@ -18,7 +19,7 @@ export class CacheBackEnd {
       case "ai_translate": {
         if (++this.batch === this.failBatch) return Promise.reject("AI 服务暂时不可用 (500 Internal Server Error)");
         const texts = JSON.parse(c.args.textsJson as string) as Record<string, string>;
-        const text = JSON.stringify(Object.fromEntries(Object.entries(texts).map(([k, v]) => [k, `T:${v}`])));
+        const text = JSON.stringify(Object.fromEntries(Object.entries(texts).slice(this.leaveOut).map(([k, v]) => [k, `T:${v}`])));
         this.files.set(c.args.targetLang as string, text);
         return text;
       }

@@ -1,6 +1,8 @@
 // Helpers for component tests under jsdom.
 import { render, type ComponentChild } from "preact";
 import { act } from "preact/test-utils";
+import { dialogRoot } from "../../src/components/dialogLayer";
+import { balancedBidi, isolate } from "../../src/format";
 
 /** jsdom has <dialog> without showModal/close: open and close by the attribute. */
 export function stubDialogs(): void {
@@ -12,6 +14,9 @@ export function stubDialogs(): void {
     this.removeAttribute("open");
   };
 }
+
+/** Where the program's dialogs are: the dialog layer's shadow root. */
+export const dialogs = (): ShadowRoot => dialogRoot();
 
 export async function mount(node: ComponentChild): Promise<HTMLElement> {
   const root = document.createElement("div");
@@ -55,4 +60,37 @@ export async function click(el: Element): Promise<void> {
   await act(() => {
     (el as HTMLElement).click();
   });
+}
+
+/** A user's text that, shown unisolated, reverses what follows it: it opens a right-to-left
+ * override and tries to close an isolate around it first. */
+export const REVERSING = "\u2069\u202e雾港";
+
+/**
+ * Where the user's `text` shows under `roots` (as text, or in a label read aloud or shown as a
+ * tip): `isolated` places hold it balanced, alone in a <bdi> or wrapped as an isolate (format.ts);
+ * `bare` ones describe the others.
+ */
+export function isolation(text: string, ...roots: Node[]): { isolated: number; bare: string[] } {
+  const balanced = balancedBidi(text);
+  const out = { isolated: 0, bare: [] as string[] };
+  const check = (where: string, value: string, inBdi: boolean) => {
+    if (value.includes(isolate(text)) || (inBdi && value.trim() === balanced)) out.isolated++;
+    else if (value.includes(text) || value.includes(balanced)) out.bare.push(`${where}: ${JSON.stringify(value)}`);
+  };
+  for (const root of roots) {
+    const walk = document.createTreeWalker(root, NodeFilter.SHOW_TEXT | NodeFilter.SHOW_ELEMENT);
+    for (let n = walk.nextNode(); n; n = walk.nextNode()) {
+      if (n instanceof Text) {
+        const bdi = n.parentElement?.closest("bdi");
+        check(`text of <${n.parentElement?.localName}>`, n.data, !!bdi && bdi.textContent!.trim() === n.data.trim());
+      } else if (n instanceof Element) {
+        for (const attr of ["aria-label", "alt", "title", "placeholder"]) {
+          const v = n.getAttribute(attr);
+          if (v !== null) check(`${attr} of <${n.localName}>`, v, false);
+        }
+      }
+    }
+  }
+  return out;
 }

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { ChatMessage, MessageRole } from "../../src/records/chat";
-import { formatCost, tokenCost, tokenTotals, UncoveredTurn, type TokenCounts } from "../../src/tokens/stats";
+import { formatCost, tokenCost, tokenTotals } from "../../src/tokens/stats";
 import { message as storedMessage } from "../support/cards";
 
 const message = (role: MessageRole, usage: [number, number] | null): ChatMessage =>
@@ -31,45 +31,5 @@ describe("token statistics", () => {
     [{ inputTokens: 3000, outputTokens: 750 }, 0, 0, "0.0000"],
   ])("%j at %d and %d per million costs %s", (counts, input, output, text) => {
     expect(formatCost(tokenCost(counts, { inputPricePerMillion: input, outputPricePerMillion: output }))).toBe(text);
-  });
-});
-
-describe("the finished turn's counts", () => {
-  const done: TokenCounts = { inputTokens: 2000, outputTokens: 500 };
-  const before = history.slice(0, 2);
-  const reloaded = history.slice(0, 4);
-  type Step = [active: boolean, done: TokenCounts | null, history: readonly ChatMessage[], counted: TokenCounts | null];
-
-  it.each<[string, Step[]]>([
-    [
-      "count from the done event until the reload brings the reply",
-      [
-        [false, null, before, null],
-        [true, null, before, null],
-        [true, done, before, done],
-        [true, done, before, done],
-        [true, done, reloaded, null],
-        [false, done, reloaded, null],
-      ],
-    ],
-    [
-      "a turn that ends without a new reply stops counting",
-      [
-        [true, done, before, done],
-        [false, done, before, null],
-      ],
-    ],
-    [
-      "the next turn's counts start over",
-      [
-        [true, done, before, done],
-        [false, done, reloaded, null],
-        [true, null, reloaded, null],
-        [true, { ...done }, reloaded, done],
-      ],
-    ],
-  ])("%s", (_, steps) => {
-    const uncovered = new UncoveredTurn();
-    expect(steps.map(([active, d, h]) => uncovered.counts({ active, done: d }, h))).toEqual(steps.map((s) => s[3]));
   });
 });

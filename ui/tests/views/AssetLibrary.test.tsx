@@ -5,7 +5,7 @@ import { DialogHost } from "../../src/components/dialogs";
 import type { Asset } from "../../src/records/assets";
 import { AssetLibrary } from "../../src/views/AssetLibrary";
 import { asset, FakeObserver, installFakeObserver } from "../support/assets";
-import { allByTestId, byTestId, click, mount, settle, stubDialogs, unmount } from "../support/dom";
+import { allByTestId, byTestId, click, dialogs, isolation, mount, REVERSING, settle, stubDialogs, unmount } from "../support/dom";
 import { FakeBridge, type Call } from "../support/fakeBridge";
 
 stubDialogs();
@@ -16,6 +16,7 @@ globalThis.requestAnimationFrame ??= (fn: FrameRequestCallback) => setTimeout(()
 globalThis.cancelAnimationFrame ??= (id: number) => clearTimeout(id);
 
 let items: Asset[];
+let cardName: string;
 let bridge: FakeBridge;
 let root: HTMLElement;
 const answer = (c: Call): unknown => {
@@ -25,7 +26,7 @@ const answer = (c: Call): unknown => {
     case "get_assets_total_size":
       return items.reduce((n, a) => n + a.fileSize, 0);
     case "list_cards":
-      return [{ cardId: "c", cardName: "林间", lastSavedAt: "", characterCount: 0 }];
+      return [{ cardId: "c", cardName, lastSavedAt: "", characterCount: 0 }];
     case "get_asset":
       return JSON.stringify({ asset: items[0], data: "AAEC" });
     case "delete_asset":
@@ -41,7 +42,13 @@ const rows = () => allByTestId(root, "asset-item");
 beforeEach(async () => {
   FakeObserver.all = [];
   items = [...Array.from({ length: 10 }, (_, i) => asset(i)), asset(10, "audio/wav")];
+  cardName = "林间";
   bridge = new FakeBridge(answer).install();
+  await show();
+});
+afterEach(() => unmount(root));
+
+async function show() {
   root = await mount(
     <>
       <AssetLibrary cardId="c" />
@@ -49,8 +56,7 @@ beforeEach(async () => {
     </>,
   );
   await settle();
-});
-afterEach(() => unmount(root));
+}
 
 describe("asset library", () => {
   it("reads thumbnails only for the image rows that came into view", async () => {
@@ -78,10 +84,20 @@ describe("asset library", () => {
   it("shows the total in MiB against the quota and reads it again after a delete", async () => {
     expect($("asset-total").textContent).toContain("已用 0.01 MiB / 50.00 MiB");
     await click(byTestId(rows()[0]!, "asset-delete"));
-    await click($("dialog-confirm"));
+    await click(byTestId(dialogs(), "dialog-confirm"));
     await settle();
     expect(rows()).toHaveLength(10);
     expect(bridge.calls.filter((c) => c.cmd === "delete_asset").map((c) => c.args)).toEqual([{ cardId: "c", assetId: "a0" }]);
     expect($("asset-total").dataset.bytes).toBe("10000");
+  });
+
+  it("isolates the card's name in its title, and an asset's name and tags in its row and dialogs", async () => {
+    await unmount(root);
+    cardName = REVERSING;
+    items = [{ ...asset(0), fileName: REVERSING, tags: [REVERSING, "夜"] }];
+    await show();
+    await click(byTestId(rows()[0]!, "asset-delete"));
+    expect(isolation(REVERSING, root, dialogs())).toEqual({ isolated: 6, bare: [] });
+    await click(byTestId(dialogs(), "dialog-cancel"));
   });
 });

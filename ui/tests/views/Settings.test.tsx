@@ -3,10 +3,14 @@ import { act } from "preact/test-utils";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { DialogHost } from "../../src/components/dialogs";
 import type { GlobalSettings } from "../../src/records/settings";
-import { connectionResults } from "../../src/settings/connection";
+import { flatten } from "../../src/i18n/flatten";
+import { zhCN } from "../../src/i18n/zh-CN";
+import { connectionResults } from "../../src/stores/connectionTests";
+import { translation } from "../../src/stores/languages";
 import { loadSettings } from "../../src/stores/settings";
 import { Settings } from "../../src/views/Settings";
-import { byTestId, click, mount, settle, stubDialogs, typeInto, unmount } from "../support/dom";
+import { CacheBackEnd } from "../support/cacheBackEnd";
+import { byTestId, click, dialogs, isolation, mount, REVERSING, settle, stubDialogs, typeInto, unmount } from "../support/dom";
 import { deferred, FakeBridge, type Call } from "../support/fakeBridge";
 import { chatModel, storedSettings } from "../support/settings";
 
@@ -27,14 +31,8 @@ async function type(el: HTMLElement, value: string, commit: boolean) {
   await settle();
 }
 
-beforeEach(async () => {
-  connectionResults.set(new Map());
-  answer = (c) => {
-    if (c.cmd === "get_settings") return { ...storedSettings, models: [model], defaultModelId: "m-1" };
-    if (c.cmd === "list_cached_languages") return [];
-    return null;
-  };
-  bridge = new FakeBridge((c) => answer(c)).install();
+/** Loads the settings the bridge answers with and shows the screen. */
+async function show() {
   await loadSettings();
   root = await mount(
     <>
@@ -43,11 +41,38 @@ beforeEach(async () => {
     </>,
   );
   await settle();
+}
+
+beforeEach(async () => {
+  connectionResults.set(new Map());
+  translation.set(null);
+  answer = (c) => {
+    if (c.cmd === "get_settings") return { ...storedSettings, models: [model], defaultModelId: "m-1" };
+    if (c.cmd === "list_cached_languages") return [];
+    return null;
+  };
+  bridge = new FakeBridge((c) => answer(c)).install();
+  await show();
   bridge.calls = [];
 });
 afterEach(() => unmount(root));
 
 describe("settings screen", () => {
+  it("isolates a model's name and a language's code in their entries, labels and delete dialogs", async () => {
+    await unmount(root);
+    answer = (c) => {
+      if (c.cmd === "get_settings") return { ...storedSettings, models: [{ ...model, alias: REVERSING }], defaultModelId: "m-1" };
+      if (c.cmd === "list_cached_languages") return [REVERSING];
+      return null;
+    };
+    await show();
+    // The model: its heading and five labels; the language: its option, its entry and two labels.
+    expect(isolation(REVERSING, root)).toEqual({ isolated: 10, bare: [] });
+    await click($("model-delete"));
+    await click($("cached-language-delete"));
+    expect(isolation(REVERSING, dialogs())).toEqual({ isolated: 2, bare: [] });
+  });
+
   it("a field commits on change, not on each keystroke; numbers are parsed before sending", async () => {
     const price = $("model-input-price");
     await type(price, "2.5", false);
@@ -90,7 +115,7 @@ describe("settings screen", () => {
   it("deleting the default entry after confirming clears the default", async () => {
     await click($("model-delete"));
     await settle();
-    await click($("dialog-confirm", document));
+    await click($("dialog-confirm", dialogs()));
     await settle();
     expect(writes().at(-1)).toMatchObject({ models: [], defaultModelId: "" });
   });
@@ -123,5 +148,23 @@ describe("settings screen", () => {
     await click($("translate-start"));
     expect($("translate-refused").textContent).toBe(text);
     expect(bridge.calls).toEqual([]);
+  });
+
+  it("after a translation, says how many texts the language has, warns of the missing ones and brings the result into view", async () => {
+    const back = new CacheBackEnd();
+    back.leaveOut = 1;
+    answer = back.answer;
+    const scrolled: string[] = [];
+    Element.prototype.scrollIntoView = function (this: Element) {
+      scrolled.push((this as HTMLElement).dataset.testid ?? "");
+    };
+    await type($("translate-code"), "测试语", false);
+    await click($("translate-start"));
+    await settle(20);
+    const total = Object.keys(flatten(zhCN)).length;
+    const batches = Math.ceil(total / 40);
+    expect($("translate-coverage").textContent).toBe(`已翻译 ${total - batches} / ${total} 条`);
+    expect($("translate-missing").textContent).toBe(`有 ${batches} 条没有译文，这些文字仍以中文显示。`);
+    expect(scrolled).toEqual(["translate-done"]);
   });
 });

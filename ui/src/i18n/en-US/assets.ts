@@ -32,5 +32,5 @@ export const assets: Pack["assets"] = {
   deleteFor: "Delete “{name}”",
   deleteTitle: "Delete asset",
   deleteBody: "Delete the asset “{name}”?",
-  count: "{count} assets",
+  count: "{count, plural, one {# asset} other {# assets}}",
 };

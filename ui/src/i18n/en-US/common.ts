@@ -8,6 +8,7 @@ export const common: Pack["common"] = {
   retry: "Retry",
   loading: "Loading…",
   save: "Save",
+  unnamed: "(unnamed)",
   chooseFile: "Choose file",
   nav: {
     label: "Main",
@@ -27,4 +28,5 @@ export const common: Pack["common"] = {
     reload: "Reload",
   },
   errorTitle: "That did not work",
+  saveFileFailed: "Saving the file failed: {error}",
 };

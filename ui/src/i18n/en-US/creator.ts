@@ -2,7 +2,6 @@ import type { Pack } from "../pack";
 
 export const creator: Pack["creator"] = {
   title: "Card studio",
-  unnamed: "(unnamed)",
   loadFailed: "The card could not be read",
   toCards: "Back to the cards",
   assets: "Asset library",
@@ -25,6 +24,7 @@ export const creator: Pack["creator"] = {
     saved: "Saved",
     dirty: "Unsaved changes",
     malformed: "The card is incomplete and was not saved: {problem}",
+    blankName: "The card needs a name; it was not saved.",
   },
   leave: {
     title: "Leave the card studio",
@@ -38,8 +38,6 @@ export const creator: Pack["creator"] = {
     moveDown: "Move down",
     drag: "Drag to reorder: {name}",
     remove: "Remove",
-    yes: "Yes",
-    no: "No",
   },
   basic: {
     name: "Card name",

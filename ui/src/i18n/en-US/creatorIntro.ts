@@ -22,6 +22,8 @@ export const creatorIntro: Pack["creatorIntro"] = {
   preview: "Live preview",
   previewFrame: "Intro page preview",
   previewNote: "“Start game” in the preview starts no game.",
+  previewPaused: "The page has just recovered from a freeze or crash, so the card script in the preview is paused. You can fix or remove the script and save before running the preview.",
+  previewRun: "Run preview",
   sample: {
     title: "Chat preview",
     character: "Character",

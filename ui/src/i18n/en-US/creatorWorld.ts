@@ -43,6 +43,7 @@ export const creatorWorld: Pack["creatorWorld"] = {
     pattern: "Regular expression",
     content: "Content",
     remove: "Delete entry",
+    removeBody: "Delete entry {n}? Once the card is saved, it cannot be brought back.",
     testText: "Test text",
     testRun: "Test the trigger",
     overBudget: "The regular expression ran too long and counts as not firing.",

@@ -2,6 +2,7 @@ import type { Pack } from "../pack";
 
 export const play: Pack["play"] = {
   back: "Back to cards",
+  backShortcut: "Alt+Home goes back to the cards from any view",
   loadFailed: "This card could not be opened",
   noModel: "No AI model is configured. Add one in the settings first.",
   toSettings: "Open settings",
@@ -21,12 +22,17 @@ export const play: Pack["play"] = {
   stop: "Stop",
   regenerate: "Regenerate",
   generating: "Writing a reply…",
+  emptyReply: "(The model returned nothing.)",
+  brokenReply: "Connection lost: this reply was not saved.",
+  openingLabel: "Opening request (sent by the program)",
   newGame: "New game",
   newGameTitle: "Start a new game",
+  newGameHistory: "A new game deletes this card's whole conversation.",
   newGameBody:
-    "A new game deletes this card's whole conversation.\n· Full reset: also deletes every memory (short-term, long-term and core).\n· Keep long-term: deletes only the short-term memories.\nSave slots and token records stay.",
+    "· Full reset: deletes every memory (short-term, long-term and core).\n· Keep long-term: deletes only the short-term memories.\nSave slots and token records stay.",
   strategyFull: "Full reset",
   strategyKeep: "Keep long-term",
+  strategyOwn: "{strategy} (this card's default)",
   intro: "Card introduction",
   formTitle: "Your character",
   formStart: "Start game",
@@ -35,7 +41,7 @@ export const play: Pack["play"] = {
   saveNow: "Save progress",
   slotName: "Slot name",
   savesEmpty: "No save slots yet.",
-  messageCount: "{count} messages",
+  messageCount: "{count, plural, one {# message} other {# messages}}",
   view: "View",
   deleteSaveTitle: "Delete save",
   deleteSaveBody: "Delete the save “{name}”? This cannot be undone.",
@@ -53,6 +59,7 @@ export const play: Pack["play"] = {
   none: "None",
   exportTxt: "Export TXT",
   exportJson: "Export JSON",
+  exported: "Exported to:",
   sidebar: "Sidebar",
   sidebarEmpty: "The latest reply has no sidebar modules.",
 };

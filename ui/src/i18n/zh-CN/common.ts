@@ -6,6 +6,7 @@ export const common = {
   retry: "重试",
   loading: "加载中…",
   save: "保存",
+  unnamed: "（未命名）",
   chooseFile: "选择文件",
   nav: {
     label: "主导航",
@@ -25,4 +26,5 @@ export const common = {
     reload: "重新加载",
   },
   errorTitle: "操作失败",
+  saveFileFailed: "保存文件失败: {error}",
 };

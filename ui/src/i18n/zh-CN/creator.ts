@@ -1,6 +1,5 @@
 export const creator = {
   title: "卡片工作室",
-  unnamed: "（未命名）",
   loadFailed: "无法读取卡片",
   toCards: "回到卡片列表",
   assets: "素材库",
@@ -23,6 +22,7 @@ export const creator = {
     saved: "已保存",
     dirty: "有未保存的修改",
     malformed: "卡片数据不完整，未保存：{problem}",
+    blankName: "卡片名称不能为空，未保存。",
   },
   leave: {
     title: "离开卡片工作室",
@@ -36,8 +36,6 @@ export const creator = {
     moveDown: "下移",
     drag: "拖动排序：{name}",
     remove: "删除",
-    yes: "是",
-    no: "否",
   },
   basic: {
     name: "卡片名称",

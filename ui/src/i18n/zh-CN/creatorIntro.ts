@@ -20,6 +20,8 @@ export const creatorIntro = {
   preview: "实时预览",
   previewFrame: "介绍页预览",
   previewNote: "预览中的“开始游戏”不会开始游戏。",
+  previewPaused: "页面刚从无响应或崩溃中恢复，预览中的卡片脚本已暂停。可以先修改或删除脚本并保存，再运行预览。",
+  previewRun: "运行预览",
   sample: {
     title: "对话预览",
     character: "角色",

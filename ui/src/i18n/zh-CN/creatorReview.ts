@@ -22,6 +22,7 @@ export const creatorReview = {
     run: "检查卡片",
     clean: "没有发现问题。",
     nthCharacter: "第 {n} 个角色",
+    cardNameBlank: "卡片名称为空，无法保存",
     noCharacters: "卡片没有角色，至少需要一个角色",
     nameBlank: "第 {n} 个角色的名称为空",
     personalityBlank: "{name}未填写性格",

@@ -41,6 +41,7 @@ export const creatorWorld = {
     pattern: "正则表达式",
     content: "内容",
     remove: "删除条目",
+    removeBody: "确定删除条目 {n} 吗？保存卡片后将无法找回。",
     testText: "测试文本",
     testRun: "测试触发",
     overBudget: "正则表达式运行超时，按未触发处理。",

@@ -1,5 +1,6 @@
 export const play = {
   back: "返回卡片列表",
+  backShortcut: "在任何页面按 Alt+Home 都能返回卡片列表",
   loadFailed: "无法打开这张卡片",
   noModel: "未配置 AI 模型，请先在设置中添加模型",
   toSettings: "前往设置",
@@ -19,12 +20,17 @@ export const play = {
   stop: "停止",
   regenerate: "重新生成",
   generating: "正在生成回复…",
+  emptyReply: "（模型没有返回内容）",
+  brokenReply: "连接中断，此回复未保存",
+  openingLabel: "开场请求（由程序自动发送）",
   newGame: "新游戏",
   newGameTitle: "开始新游戏",
+  newGameHistory: "新游戏会删除这张卡片的全部对话记录。",
   newGameBody:
-    "新游戏会删除这张卡片的全部对话记录。\n· 完全重置：同时删除全部记忆（短期、长期与核心）。\n· 保留长期记忆：只删除短期记忆，长期与核心记忆保留。\n存档与 Token 记录不受影响。",
+    "· 完全重置：删除全部记忆（短期、长期与核心）。\n· 保留长期记忆：只删除短期记忆，长期与核心记忆保留。\n存档与 Token 记录不受影响。",
   strategyFull: "完全重置",
   strategyKeep: "保留长期记忆",
+  strategyOwn: "{strategy}（本卡默认）",
   intro: "角色卡介绍页",
   formTitle: "主角信息",
   formStart: "开始游戏",
@@ -51,6 +57,7 @@ export const play = {
   none: "暂无",
   exportTxt: "导出 TXT",
   exportJson: "导出 JSON",
+  exported: "已导出到：",
   sidebar: "侧栏",
   sidebarEmpty: "最新回复中没有侧栏模块。",
 };

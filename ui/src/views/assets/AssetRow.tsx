@@ -4,6 +4,8 @@
 import { useEffect, useMemo, useRef, useState } from "preact/hooks";
 import { fileSize } from "../../assets/size";
 import type { ThumbnailLoader } from "../../assets/thumbnails";
+import { UserText } from "../../components/Text";
+import { isolate } from "../../format";
 import { t } from "../../i18n";
 import type { Asset } from "../../records/assets";
 import { useStore } from "../../stores/store";
@@ -75,21 +77,19 @@ export function AssetRow({ asset, loader, observe, onRetag, onDelete }: RowProps
     <li ref={ref} class="asset-item" data-testid="asset-item" data-asset-id={asset.assetId} data-kind={asset.assetType}>
       <div class="asset-row-thumb">{image ? <Thumb asset={asset} loader={loader} /> : <span class="asset-kind">{t(`assets.kind.${asset.assetType}`)}</span>}</div>
       <div class="asset-info">
-        <span class="asset-row-name" data-testid="asset-name">
-          {asset.fileName}
-        </span>
+        <UserText class="asset-row-name" data-testid="asset-name" text={asset.fileName} />
         <span class="muted small">
           {t(`assets.kind.${asset.assetType}`)} · <span data-testid="asset-type">{asset.mimeType}</span> · <span data-testid="asset-size">{fileSize(asset.fileSize)}</span>
         </span>
         <span class="asset-tags small" data-testid="asset-tags" aria-label={t("assets.tags")}>
-          {asset.tags.length === 0 ? <span class="muted">{t("assets.noTags")}</span> : asset.tags.map((tag, i) => <span key={i} class="asset-tag">{tag}</span>)}
+          {asset.tags.length === 0 ? <span class="muted">{t("assets.noTags")}</span> : asset.tags.map((tag, i) => <UserText key={i} class="asset-tag" text={tag} />)}
         </span>
       </div>
       <div class="asset-actions">
-        <button type="button" class="button" aria-label={t("assets.retagFor", { name: asset.fileName })} onClick={() => onRetag(asset)} data-testid="asset-retag">
+        <button type="button" class="button" aria-label={t("assets.retagFor", { name: isolate(asset.fileName) })} onClick={() => onRetag(asset)} data-testid="asset-retag">
           {t("assets.retag")}
         </button>
-        <button type="button" class="button button-danger-quiet" aria-label={t("assets.deleteFor", { name: asset.fileName })} onClick={() => onDelete(asset)} data-testid="asset-delete">
+        <button type="button" class="button button-danger-quiet" aria-label={t("assets.deleteFor", { name: isolate(asset.fileName) })} onClick={() => onDelete(asset)} data-testid="asset-delete">
           {t("assets.delete")}
         </button>
       </div>
@@ -99,8 +99,8 @@ export function AssetRow({ asset, loader, observe, onRetag, onDelete }: RowProps
 
 function Thumb({ asset, loader }: { asset: Asset; loader: ThumbnailLoader }) {
   const thumb = useStore(loader.thumbnails).get(asset.assetId);
-  if (thumb?.state === "ready") return <img src={thumb.src} alt="" decoding="async" data-testid="asset-thumb" />;
-  if (thumb?.state === "failed")
+  if (thumb?.state === "ready") return <img src={thumb.value} alt="" decoding="async" data-testid="asset-thumb" />;
+  if (thumb?.state === "error")
     return (
       <span class="asset-kind" title={thumb.message} data-testid="asset-thumb-failed">
         {t("assets.noPreview")}

@@ -2,48 +2,44 @@
 // the answer is shown as text with its line breaks. It cannot be stopped: the page waits.
 import { useState } from "preact/hooks";
 import { invoke } from "../../bridge/client";
+import { useAction } from "../../components/load";
 import { reviewMessages } from "../../creator/review";
 import { t } from "../../i18n";
 import type { RpCard } from "../../records/card";
 
-type Review = { state: "idle" } | { state: "waiting" } | { state: "answer"; text: string } | { state: "error"; message: string };
-
 export function AiReview({ card }: { card: RpCard }) {
-  const [review, setReview] = useState<Review>({ state: "idle" });
-  const run = async () => {
-    setReview({ state: "waiting" });
-    try {
-      const text = await invoke("diagnose_card", { messagesJson: JSON.stringify(reviewMessages(card)) });
-      setReview({ state: "answer", text });
-    } catch (e) {
-      setReview({ state: "error", message: String(e) });
-    }
-  };
+  const [answer, setAnswer] = useState<string | null>(null);
+  const review = useAction({ inline: true });
+  const run = () =>
+    review.run(async () => {
+      setAnswer(null);
+      setAnswer(await invoke("diagnose_card", { messagesJson: JSON.stringify(reviewMessages(card)) }));
+    });
   return (
-    <section class="subsection" aria-labelledby="review-heading" aria-busy={review.state === "waiting"}>
+    <section class="subsection" aria-labelledby="review-heading" aria-busy={review.busy}>
       <div class="row-head">
         <h2 id="review-heading">{t("creatorReview.review.title")}</h2>
-        <button type="button" class="button" disabled={review.state === "waiting"} onClick={() => void run()} data-testid="review-run">
+        <button type="button" class="button" disabled={review.busy} onClick={() => void run()} data-testid="review-run">
           {t("creatorReview.review.run")}
         </button>
       </div>
       <p class="muted small">{t("creatorReview.review.hint")}</p>
-      {review.state === "waiting" && (
+      {review.busy && (
         <p class="muted" role="status" data-testid="review-waiting">
           {t("creatorReview.review.running")}
         </p>
       )}
-      {review.state === "answer" && (
+      {answer !== null && (
         <>
           <h3>{t("creatorReview.review.answer")}</h3>
           <div class="review-answer" data-testid="review-answer">
-            {review.text}
+            {answer}
           </div>
         </>
       )}
-      {review.state === "error" && (
+      {review.error !== null && (
         <p class="error-box" role="alert" data-testid="review-error">
-          {review.message}
+          {review.error}
         </p>
       )}
     </section>

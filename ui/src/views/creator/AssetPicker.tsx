@@ -1,17 +1,18 @@
 // Picks a picture from the card's asset library. Only image assets are offered; thumbnails load
 // as in the asset library (each read once, when its choice scrolls into view), and a pick takes
 // the loaded thumbnail's data, reading the asset only when its thumbnail is not there yet.
-import { useEffect, useMemo, useRef, useState } from "preact/hooks";
+import { useEffect, useMemo, useRef } from "preact/hooks";
 import { ThumbnailLoader } from "../../assets/thumbnails";
 import { bareBase64 } from "../../assets/upload";
 import { invoke } from "../../bridge/client";
+import { useAction, useLoad } from "../../components/load";
 import { Modal } from "../../components/Modal";
+import { UserText } from "../../components/Text";
+import { isolate } from "../../format";
 import { t } from "../../i18n";
 import type { Asset } from "../../records/assets";
 import { useStore } from "../../stores/store";
 import { useRowObserver } from "../assets/AssetRow";
-
-type Listing = { state: "loading" } | { state: "error"; message: string } | { state: "ready"; assets: Asset[] };
 
 interface PickedAsset {
   asset: Asset;
@@ -27,32 +28,23 @@ function Thumbnail({ asset, loader, observe }: { asset: Asset; loader: Thumbnail
   const thumb = useStore(loader.thumbnails).get(asset.assetId);
   return (
     <span ref={ref} class="asset-thumb">
-      {thumb?.state === "ready" && <img src={thumb.src} alt="" />}
+      {thumb?.state === "ready" && <img src={thumb.value} alt="" />}
     </span>
   );
 }
 
 export function AssetPicker({ cardId, onPick, onClose }: { cardId: string; onPick: (picked: PickedAsset) => void; onClose: () => void }) {
-  const [listing, setListing] = useState<Listing>({ state: "loading" });
-  const [error, setError] = useState<string | null>(null);
+  const [listing] = useLoad(async () => (await invoke("list_assets", { cardId })).filter((a) => a.assetType === "image"), [cardId]);
+  const picking = useAction({ inline: true });
   const loader = useMemo(() => new ThumbnailLoader(cardId), [cardId]);
   useEffect(() => () => loader.close(), [loader]);
   const observe = useRowObserver();
-  useEffect(() => {
-    invoke("list_assets", { cardId }).then(
-      (assets) => setListing({ state: "ready", assets: assets.filter((a) => a.assetType === "image") }),
-      (e) => setListing({ state: "error", message: String(e) }),
-    );
-  }, [cardId]);
-  const pick = async (asset: Asset) => {
-    try {
+  const pick = (asset: Asset) =>
+    picking.run(async () => {
       const thumb = loader.thumbnails.get().get(asset.assetId);
-      const data = thumb?.state === "ready" ? bareBase64(thumb.src) : (await invoke("get_asset", { cardId, assetId: asset.assetId })).data;
+      const data = thumb?.state === "ready" ? bareBase64(thumb.value) : (await invoke("get_asset", { cardId, assetId: asset.assetId })).data;
       onPick({ asset, data });
-    } catch (e) {
-      setError(String(e));
-    }
-  };
+    });
   return (
     <Modal title={t("creatorCast.library.title")} onCancel={onClose} testId="asset-picker" wide>
       {listing.state === "loading" && <p class="muted">{t("creatorCast.library.loading")}</p>}
@@ -61,28 +53,28 @@ export function AssetPicker({ cardId, onPick, onClose }: { cardId: string; onPic
           {listing.message}
         </p>
       )}
-      {error !== null && (
+      {picking.error !== null && (
         <p class="error-box" role="alert">
-          {error}
+          {picking.error}
         </p>
       )}
       {listing.state === "ready" &&
-        (listing.assets.length === 0 ? (
+        (listing.value.length === 0 ? (
           <p class="empty">{t("creatorCast.library.empty")}</p>
         ) : (
           <ul class="asset-grid">
-            {listing.assets.map((a) => (
+            {listing.value.map((a) => (
               <li key={a.assetId}>
                 <button
                   type="button"
                   class="asset-choice"
-                  aria-label={t("creatorCast.library.pick", { name: a.fileName })}
+                  aria-label={t("creatorCast.library.pick", { name: isolate(a.fileName) })}
                   data-testid="asset-choice"
                   data-asset-id={a.assetId}
                   onClick={() => void pick(a)}
                 >
                   <Thumbnail asset={a} loader={loader} observe={observe} />
-                  <span class="asset-name small">{a.fileName}</span>
+                  <UserText class="asset-name small" text={a.fileName} />
                 </button>
               </li>
             ))}

@@ -1,14 +1,16 @@
 // The card's name, opening message and cover.
+import type { VNode } from "preact";
 import { useState } from "preact/hooks";
 import { readDataUrl } from "../../assets/upload";
 import { COVER_ACCEPT, coverRefusal } from "../../creator/cover";
 import { t } from "../../i18n";
 import type { TabProps } from "./edit";
 import { FileButton } from "../../components/FileButton";
+import { tx } from "../../components/Text";
 import { TextArea, TextField } from "./controls";
 
 export function BasicTab({ card, edit }: TabProps) {
-  const [refusal, setRefusal] = useState<string | null>(null);
+  const [refusal, setRefusal] = useState<VNode | string | null>(null);
   const cover = card.coverImage ?? "";
 
   const pickCover = async ([file]: File[]) => {
@@ -22,7 +24,7 @@ export function BasicTab({ card, edit }: TabProps) {
       const url = await readDataUrl(file!);
       edit("coverImage", () => url);
     } catch {
-      setRefusal(t("creator.readFailed", { name: file!.name }));
+      setRefusal(tx("creator.readFailed", { name: file!.name }));
     }
   };
 

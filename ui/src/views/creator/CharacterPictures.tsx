@@ -1,14 +1,18 @@
 // A character's pictures: the avatar, the portrait and the multi-angle list. Uploads keep the
 // file's media type; cuts make a 200 × 200 round PNG avatar; a library pick stores the asset's
 // bare Base64.
+import type { VNode } from "preact";
 import { useState } from "preact/hooks";
+import { fileRefusal } from "../../assets/limits";
 import { readDataUrl } from "../../assets/upload";
 import { addMultiAngle, removeMultiAngle } from "../../creator/characters";
 import { avatarSrc } from "../../play/display";
+import { isolate, shownName } from "../../format";
 import { t } from "../../i18n";
 import type { Character } from "../../records/card";
 import { AssetPicker } from "./AssetPicker";
 import { FileButton } from "../../components/FileButton";
+import { tx } from "../../components/Text";
 import { cutAvatar } from "./files";
 
 type Slot = "avatar" | "portrait";
@@ -22,24 +26,32 @@ export function CharacterPictures({
   cardId: string;
   onChange: (change: (c: Character) => Character) => void;
 }) {
-  const [error, setError] = useState<string | null>(null);
+  const [error, setError] = useState<VNode | string | null>(null);
   const [picking, setPicking] = useState<Slot | null>(null);
-  const name = c.name.trim() || t("creator.unnamed");
+  const name = shownName(c.name);
   const portrait = c.portrait ?? "";
   const angles = c.multiAnglePortraits ?? [];
 
+  // Files are checked before any is read: each must be an image within the asset library's image limit.
   const read = async (files: File[]): Promise<string[] | null> => {
     const bad = files.find((f) => !f.type.startsWith("image/"));
     if (bad) {
-      setError(t("creatorCast.pictures.notImage", { name: bad.name }));
+      setError(tx("creatorCast.pictures.notImage", { name: bad.name }));
       return null;
+    }
+    for (const f of files) {
+      const refusal = fileRefusal(f.type, f.size);
+      if (refusal !== null) {
+        setError(tx("creatorCast.pictures.tooLarge", { name: f.name, reason: refusal }));
+        return null;
+      }
     }
     try {
       const urls = await Promise.all(files.map(readDataUrl));
       setError(null);
       return urls;
     } catch {
-      setError(t("creator.readFailed", { name: files.map((f) => f.name).join(", ") }));
+      setError(tx("creator.readFailed", { name: files.map((f) => isolate(f.name)).join(", ") }));
       return null;
     }
   };
@@ -67,7 +79,7 @@ export function CharacterPictures({
       <section class={`picture-slot picture-${which}`} aria-label={kind}>
         <h3>{kind}</h3>
         {value ? (
-          <img class="picture" src={avatarSrc(value) ?? undefined} alt={t("creatorCast.pictures.alt", { name, kind })} data-testid={`${which}-img`} />
+          <img class="picture" src={avatarSrc(value) ?? undefined} alt={t("creatorCast.pictures.alt", { name: isolate(name), kind })} data-testid={`${which}-img`} />
         ) : (
           <div class="picture picture-empty muted small">{t("creatorCast.pictures.none")}</div>
         )}
@@ -108,7 +120,7 @@ export function CharacterPictures({
           <ul class="angle-grid" data-testid="angle-list">
             {angles.map((p, i) => (
               <li key={i} class="angle-item" data-testid="angle-item">
-                <img class="picture" src={avatarSrc(p) ?? undefined} alt={t("creatorCast.pictures.angleAlt", { name, n: i + 1 })} />
+                <img class="picture" src={avatarSrc(p) ?? undefined} alt={t("creatorCast.pictures.angleAlt", { name: isolate(name), n: i + 1 })} />
                 <div class="toolbar">
                   <button type="button" class="button" onClick={() => void cut(p)} data-testid="angle-cut">
                     {t("creatorCast.pictures.cut")}

@@ -1,7 +1,10 @@
 // The characters: a list to select from (by `characterId`), and the selected one's editor.
 import { useState } from "preact/hooks";
+import { confirmDialog } from "../../components/dialogs";
+import { tx, UserText } from "../../components/Text";
 import { newCharacter, removeCharacter } from "../../creator/characters";
 import { moveItem, updateById } from "../../creator/lists";
+import { shownName } from "../../format";
 import { t } from "../../i18n";
 import type { Character } from "../../records/card";
 import { CharacterPictures } from "./CharacterPictures";
@@ -19,7 +22,16 @@ export function CharactersTab({ card, edit }: TabProps) {
     setSelectedId(c.characterId);
   };
   const update = (id: string, change: (c: Character) => Character) => edit("characters", (list) => updateById(list, "characterId", id, change));
-  const remove = (id: string) => {
+  const remove = async (c: Character) => {
+    const ok = await confirmDialog({
+      title: t("creatorCast.characters.remove"),
+      message: tx("creatorCast.characters.removeBody", { name: shownName(c.name) }),
+      confirmLabel: t("common.delete"),
+      danger: true,
+      testId: "delete-character-dialog",
+    });
+    if (!ok) return;
+    const id = c.characterId;
     const after = removeCharacter(characters, id, selectedId);
     edit("characters", (list) => removeCharacter(list, id, selectedId).characters);
     setSelectedId(after.selectedId);
@@ -45,7 +57,7 @@ export function CharactersTab({ card, edit }: TabProps) {
                   onClick={() => setSelectedId(c.characterId)}
                   data-testid="character-item"
                 >
-                  <span>{c.name.trim() || t("creator.unnamed")}</span>
+                  <UserText text={shownName(c.name)} />
                   {i === 0 && <span class="tag small">{t("creatorCast.characters.first")}</span>}
                 </button>
               </li>
@@ -62,7 +74,7 @@ export function CharactersTab({ card, edit }: TabProps) {
           count={characters.length}
           cardId={card.cardId}
           onChange={(change) => update(selected.characterId, change)}
-          onRemove={() => remove(selected.characterId)}
+          onRemove={() => void remove(selected)}
           onMove={move}
         />
       )}

@@ -4,6 +4,7 @@
 import type { ComponentChildren } from "preact";
 import { useState } from "preact/hooks";
 import { parseCount } from "../../creator/numbers";
+import type { TestId } from "../../testIds";
 import { Field } from "./controls";
 
 export function CountField({
@@ -19,7 +20,7 @@ export function CountField({
   /** The key's new-card value, for text that is no number. */
   fallback: number;
   onValue: (n: number) => void;
-  testId: string;
+  testId: TestId;
   hint?: ComponentChildren;
 }) {
   const [typed, setTyped] = useState<string | null>(null);

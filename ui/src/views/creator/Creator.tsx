@@ -1,11 +1,15 @@
 // The creator studio at #/create/{cardId}: the open card is one object; an edit replaces only the
 // branch it changes. The card is dirty from the first edit until it is saved; leaving while dirty
 // asks whether to save, discard or stay.
-import { useCallback, useEffect, useRef, useState } from "preact/hooks";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 import { choiceDialog, errorDialog } from "../../components/dialogs";
 import { ErrorBox } from "../../components/ErrorBox";
-import { loadCard, saveCard } from "../../creator/session";
+import { UserText } from "../../components/Text";
+import { loadCard, saveCard } from "../../creator/storage";
+import { errorText } from "../../errors";
+import { shownName } from "../../format";
 import { t } from "../../i18n";
+import { logShown } from "../../log";
 import type { RpCard } from "../../records/card";
 import { routeHref, setLeaveGuard } from "../../routes";
 import "../../styles/creator.css";
@@ -18,6 +22,7 @@ import { IntroTab } from "./IntroTab";
 import { MemoryTab } from "./MemoryTab";
 import { ModulesTab } from "./ModulesTab";
 import { SettingsTab } from "./SettingsTab";
+import { useStickyHeader } from "./stickyHeader";
 import { Tabs } from "./Tabs";
 import { useTemplateFocus } from "./VariableInserter";
 import { VariablesTab } from "./VariablesTab";
@@ -36,10 +41,23 @@ export function Creator({ cardId }: { cardId: string }) {
   const [tab, setTab] = useState<TabId>("basic");
   const cardRef = useRef(card);
   cardRef.current = card;
+  const header = useRef<HTMLElement>(null);
   useTemplateFocus();
+  useStickyHeader(header, card !== null);
+
+  // A tab switched to shows from its top.
+  const shownTab = useRef(tab);
+  useLayoutEffect(() => {
+    if (shownTab.current === tab) return;
+    shownTab.current = tab;
+    window.scrollTo(0, 0);
+  }, [tab]);
 
   useEffect(() => {
-    loadCard(cardId).then(setCard, (e) => setLoadError(String(e)));
+    loadCard(cardId).then(setCard, (e) => {
+      logShown(e);
+      setLoadError(errorText(e));
+    });
   }, [cardId]);
 
   const edit: Edit = useCallback((key, change) => {
@@ -60,7 +78,7 @@ export function Creator({ cardId }: { cardId: string }) {
       }
       return true;
     } catch (e) {
-      await errorDialog(String(e));
+      await errorDialog(errorText(e));
       return false;
     } finally {
       setSaving(false);
@@ -113,10 +131,12 @@ export function Creator({ cardId }: { cardId: string }) {
   const props = { card, edit };
   return (
     <main class="page creator" data-testid="creator-view" data-card-id={card.cardId}>
-      <header class="page-header creator-header">
+      <header class="page-header creator-header" ref={header}>
         <div>
           <p class="muted small creator-kicker">{t("creator.title")}</p>
-          <h1 data-testid="creator-title">{card.cardName.trim() || t("creator.unnamed")}</h1>
+          <h1 data-testid="creator-title">
+            <UserText text={shownName(card.cardName)} />
+          </h1>
         </div>
         <div class="toolbar">
           <span class="muted small creator-status" role="status" data-testid="creator-status" data-dirty={dirty ? "true" : "false"}>

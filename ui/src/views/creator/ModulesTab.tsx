@@ -3,6 +3,7 @@
 import { useCallback } from "preact/hooks";
 import { memo } from "../../components/memo";
 import { errorDialog } from "../../components/dialogs";
+import { UserText } from "../../components/Text";
 import {
   addCustomModule,
   addPresetModule,
@@ -16,8 +17,11 @@ import {
   type LibraryEntry,
   type ShownModule,
 } from "../../creator/modules";
+import { errorText } from "../../errors";
+import { isolate } from "../../format";
 import { t } from "../../i18n";
 import type { OutputFormat, OutputModule } from "../../records/card";
+import { presetTitle } from "../../settings/builtInPresets";
 import { settings, updateSettings } from "../../stores/settings";
 import { useStore } from "../../stores/store";
 import { CountField } from "./CountField";
@@ -81,7 +85,7 @@ const ModuleRow = memo(function ModuleRow({
           testId="module-sidebar"
         />
         <span class="mark small" data-testid="module-is-custom">
-          {t("creatorPrompt.modules.isCustom")}：{m.isCustom ? t("creator.controls.yes") : t("creator.controls.no")}
+          {t(m.isCustom ? "creatorPrompt.modules.isCustomYes" : "creatorPrompt.modules.isCustomNo")}
         </span>
       </div>
       {fixed && <p class="muted small">{t("creatorPrompt.modules.fixed")}</p>}
@@ -103,7 +107,7 @@ function Library({ format, onAdd }: { format: OutputFormat; onAdd: (entry: Libra
             return (
               <li key={e.preset.moduleId} class="library-entry" data-testid="preset-entry" data-preset-id={e.preset.moduleId}>
                 <div class="grow">
-                  <strong>{e.preset.title}</strong>
+                  {e.custom ? <UserText class="library-title" text={e.preset.title} /> : <strong>{presetTitle(e.preset)}</strong>}
                   {e.custom && <span class="tag small">{t("creatorPrompt.modules.userPreset")}</span>}
                   {e.preset.defaultContentTemplate && <p class="muted small clamp">{e.preset.defaultContentTemplate}</p>}
                 </div>
@@ -111,7 +115,7 @@ function Library({ format, onAdd }: { format: OutputFormat; onAdd: (entry: Libra
                   type="button"
                   class="button"
                   disabled={present}
-                  aria-label={`${present ? t("creatorPrompt.modules.added") : t("creatorPrompt.modules.add")}: ${e.preset.title}`}
+                  aria-label={t(present ? "creatorPrompt.modules.addedFor" : "creatorPrompt.modules.addFor", { title: e.custom ? isolate(e.preset.title) : presetTitle(e.preset) })}
                   onClick={() => onAdd(e)}
                   data-testid="preset-add"
                 >
@@ -144,7 +148,7 @@ export function ModulesTab({ card, edit }: TabProps) {
     const { preset } = addCustomModule(format, id, title);
     setFormat((f) => addCustomModule(f, id, title).format);
     updateSettings((s) => ({ ...s, customPresetModules: [...s.customPresetModules, preset] })).catch(
-      (e) => void errorDialog(t("creatorPrompt.modules.presetFailed", { message: String(e) })),
+      (e) => void errorDialog(t("creatorPrompt.modules.presetFailed", { message: errorText(e) })),
     );
   };
 

@@ -1,16 +1,15 @@
 // The prompt preview of the blocks tab: the system text's sections for the card as edited, each
 // block's section tagged with its `blockId`; choosing one goes to the block.
-import { useEffect, useState } from "preact/hooks";
 import { invoke } from "../../bridge/client";
+import { useLoad } from "../../components/load";
 import { NO_MEMORIES, previewSections } from "../../creator/promptPreview";
+import { isolate } from "../../format";
 import { t } from "../../i18n";
 import type { RpCard } from "../../records/card";
-import type { MemoryLists } from "../../records/chat";
+import { loaded } from "../../stores/store";
 
 /** The id of a block's row, by which the preview goes to it. */
 export const blockRowId = (blockId: string) => `block-${blockId}`;
-
-type Memories = { state: "loading" } | { state: "ready"; lists: MemoryLists } | { state: "error"; message: string };
 
 function goToBlock(blockId: string): void {
   const row = document.getElementById(blockRowId(blockId));
@@ -20,16 +19,10 @@ function goToBlock(blockId: string): void {
 }
 
 export function PromptPreview({ card }: { card: RpCard }) {
-  const [memories, setMemories] = useState<Memories>({ state: "loading" });
-  useEffect(() => {
-    invoke("get_memories", { cardId: card.cardId }).then(
-      (lists) => setMemories({ state: "ready", lists }),
-      (e) => setMemories({ state: "error", message: String(e) }),
-    );
-  }, [card.cardId]);
+  const [memories] = useLoad(() => invoke("get_memories", { cardId: card.cardId }), [card.cardId]);
 
   if (memories.state === "loading") return <p class="muted">{t("creatorPrompt.promptPreview.loading")}</p>;
-  const sections = previewSections(card, memories.state === "ready" ? memories.lists : NO_MEMORIES);
+  const sections = previewSections(card, loaded(memories) ?? NO_MEMORIES);
   return (
     <div class="prompt-preview" data-testid="prompt-preview">
       <p class="muted small">{t("creatorPrompt.promptPreview.note")}</p>
@@ -45,7 +38,7 @@ export function PromptPreview({ card }: { card: RpCard }) {
               <button
                 type="button"
                 class="section-jump"
-                aria-label={t("creatorPrompt.promptPreview.jump", { name: card.basePrompt.blocks.find((b) => b.blockId === s.blockId)?.blockName ?? "" })}
+                aria-label={t("creatorPrompt.promptPreview.jump", { name: isolate(card.basePrompt.blocks.find((b) => b.blockId === s.blockId)?.blockName ?? "") })}
                 onClick={() => goToBlock(s.blockId!)}
                 data-testid="prompt-section-jump"
               >

@@ -5,7 +5,9 @@
 import type { ComponentChildren } from "preact";
 import { useCallback, useRef, useState } from "preact/hooks";
 import { memo } from "../../components/memo";
+import { isolate } from "../../format";
 import { t } from "../../i18n";
+import type { ListIds } from "../../testIds";
 
 interface Drag {
   from: number;
@@ -44,7 +46,7 @@ interface RowProps<T> {
   name: string;
   movable: boolean;
   mark: Mark;
-  testId: string;
+  testId: ListIds<"-item">;
   onGrab: (e: PointerEvent, index: number) => void;
   onStep: (from: number, to: number) => void;
   renderItem: (item: T) => ComponentChildren;
@@ -57,7 +59,7 @@ const Row = memo(function Row<T>({ item, index, last, name, movable, mark, testI
         <button
           type="button"
           class="icon-button drag-handle"
-          aria-label={t("creator.controls.drag", { name })}
+          aria-label={t("creator.controls.drag", { name: isolate(name) })}
           tabIndex={-1}
           disabled={!movable}
           data-testid="drag-handle"
@@ -109,7 +111,7 @@ export function ReorderList<T>({
   onMove: (from: number, to: number) => void;
   /** Keep it stable (useCallback): rows re-render when it changes. */
   renderItem: (item: T) => ComponentChildren;
-  testId: string;
+  testId: ListIds<"-item">;
   label: string;
 }) {
   const listRef = useRef<HTMLOListElement>(null);

@@ -1,8 +1,10 @@
 // A tab list with its panel: one tab stop, arrows (and Home/End) move between tabs.
 import type { ComponentChildren } from "preact";
 import { useRef } from "preact/hooks";
+import type { IdsAfter } from "../../testIds";
 
-export function Tabs<Id extends string>({
+// Each tab and panel has a test id: "tab-{id}" and "panel-{id}".
+export function Tabs<Id extends IdsAfter<"tab-"> & IdsAfter<"panel-">>({
   ids,
   current,
   labelOf,

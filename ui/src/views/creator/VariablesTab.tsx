@@ -1,7 +1,9 @@
 // The card's own template variables: added with trimmed texts, deleted by id.
 import { useState } from "preact/hooks";
+import { UserText } from "../../components/Text";
 import { removeById } from "../../creator/lists";
 import { customToken, newVariable } from "../../creator/variables";
+import { isolate } from "../../format";
 import { t } from "../../i18n";
 import { TextField } from "./controls";
 import type { TabProps } from "./edit";
@@ -47,11 +49,11 @@ export function VariablesTab({ card, edit }: TabProps) {
           {variables.map((v) => (
             <li key={v.id} class="item-card variable-row" data-testid="variable-item">
               <code class="token">{customToken(v.name)}</code>
-              <span class="grow">{v.description || v.name}</span>
+              <UserText class="grow" text={v.description || v.name} />
               <button
                 type="button"
                 class="button button-danger-quiet"
-                aria-label={t("creatorWorld.variables.remove", { name: v.name })}
+                aria-label={t("creatorWorld.variables.remove", { name: isolate(v.name) })}
                 onClick={() => edit("customVariables", (list) => removeById(list ?? [], "id", v.id))}
                 data-testid="variable-remove"
               >

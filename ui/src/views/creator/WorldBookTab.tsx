@@ -1,9 +1,12 @@
 // The world-book entries: made with their new-entry values, edited, tested and removed by id.
 import { useCallback, useEffect, useRef, useState } from "preact/hooks";
+import { confirmDialog } from "../../components/dialogs";
 import { memo } from "../../components/memo";
+import { UserText } from "../../components/Text";
 import { addKeywords } from "../../creator/keywords";
 import { isOneOf, removeById, updateById } from "../../creator/lists";
 import { modeOptions, MODES, newEntry, toggleArea, TRIGGER_AREAS } from "../../creator/worldBook";
+import { isolate } from "../../format";
 import { t } from "../../i18n";
 import type { WorldBookEntry } from "../../records/card";
 import { CountField } from "./CountField";
@@ -33,11 +36,11 @@ function Keywords({ entry, onChange }: { entry: WorldBookEntry; onChange: Change
         <ul class="chip-list" data-testid="entry-keywords">
           {entry.keywords.map((word) => (
             <li key={word} class="chip" data-testid="entry-keyword">
-              <span>{word}</span>
+              <UserText text={word} />
               <button
                 type="button"
                 class="chip-remove"
-                aria-label={t("creatorWorld.worldBook.keywordRemove", { word })}
+                aria-label={t("creatorWorld.worldBook.keywordRemove", { word: isolate(word) })}
                 onClick={() => onChange(entry.worldBookId, (e) => ({ ...e, keywords: e.keywords.filter((k) => k !== word) }))}
               >
                 ×
@@ -79,7 +82,7 @@ const EntryEditor = memo(function EntryEditor({
   entry: WorldBookEntry;
   n: number;
   onChange: Change;
-  onRemove: (id: string) => void;
+  onRemove: (id: string, n: number) => void;
   tester: () => RegexTester;
 }) {
   const id = e.worldBookId;
@@ -89,7 +92,7 @@ const EntryEditor = memo(function EntryEditor({
       <div class="row-head">
         <h3 id={`entry-${id}`}>{t("creatorWorld.worldBook.item", { n })}</h3>
         <Switch label={t("creatorWorld.worldBook.enabled")} checked={e.enabled} onChange={(v) => set({ enabled: v })} testId="entry-enabled" />
-        <button type="button" class="button button-danger-quiet" onClick={() => onRemove(id)} data-testid="entry-remove">
+        <button type="button" class="button button-danger-quiet" onClick={() => onRemove(id, n)} data-testid="entry-remove">
           {t("creatorWorld.worldBook.remove")}
         </button>
       </div>
@@ -132,7 +135,19 @@ const EntryEditor = memo(function EntryEditor({
 
 export function WorldBookTab({ card, edit }: TabProps) {
   const onChange: Change = useCallback((id, change) => edit("worldBooks", (list) => updateById(list, "worldBookId", id, change)), [edit]);
-  const onRemove = useCallback((id: string) => edit("worldBooks", (list) => removeById(list, "worldBookId", id)), [edit]);
+  const onRemove = useCallback(
+    async (id: string, n: number) => {
+      const ok = await confirmDialog({
+        title: t("creatorWorld.worldBook.remove"),
+        message: t("creatorWorld.worldBook.removeBody", { n }),
+        confirmLabel: t("common.delete"),
+        danger: true,
+        testId: "delete-entry-dialog",
+      });
+      if (ok) edit("worldBooks", (list) => removeById(list, "worldBookId", id));
+    },
+    [edit],
+  );
   // One pattern worker for the tab's test buttons, started on the first test.
   const testerRef = useRef<RegexTester | null>(null);
   const tester = useCallback(() => (testerRef.current ??= new RegexTester()), []);

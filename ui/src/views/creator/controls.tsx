@@ -1,10 +1,11 @@
 // Labelled form controls of the creator. Each is its own label, so every control has an
 // accessible name; `testId` goes on the control itself.
 import type { ComponentChildren } from "preact";
+import type { TestId } from "../../testIds";
 
 interface Common {
   label: string;
-  testId: string;
+  testId: TestId;
   hint?: ComponentChildren;
   class?: string;
 }
@@ -56,13 +57,19 @@ export function TextArea({
 }) {
   return (
     <Field {...props}>
-      <textarea class={code ? "input code" : "input"} rows={rows} spellcheck={code ? false : undefined} {...textAttributes(props)} />
+      <textarea
+        class={code ? "input code" : "input"}
+        rows={rows}
+        style={{ "--rows": rows }}
+        spellcheck={code ? false : undefined}
+        {...textAttributes(props)}
+      />
     </Field>
   );
 }
 
 /** A list tab's toolbar: the primary button that adds an item, then the tab's other tools. */
-export function AddBar({ label, onAdd, testId, children }: { label: string; onAdd: () => void; testId: string; children?: ComponentChildren }) {
+export function AddBar({ label, onAdd, testId, children }: { label: string; onAdd: () => void; testId: TestId; children?: ComponentChildren }) {
   return (
     <div class="toolbar">
       <button type="button" class="button button-primary" onClick={onAdd} data-testid={testId}>
@@ -83,7 +90,7 @@ export function Switch({
   label: string;
   checked: boolean;
   onChange: (v: boolean) => void;
-  testId: string;
+  testId: TestId;
   disabled?: boolean;
 }) {
   return (

@@ -1,18 +1,22 @@
 // The conversation: the loaded history (keyed by messageId, unchanged messages keep their
-// nodes), the player's message of a running turn and the reply being streamed. The log keeps
-// to its bottom while the reader is there.
+// nodes), the player's message of a running turn and the reply being streamed, or the kept text
+// of a reply whose connection broke off. The log keeps to its bottom while the reader is there.
+// A new game's automatic opening request is labelled as the program's; an empty reply says so.
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
 import { memo } from "../../components/memo";
-import { avatarSrc, sidebarIds } from "../../play/display";
-import { splitReply } from "../../play/splitter";
+import { UserText } from "../../components/Text";
+import { isolate } from "../../format";
 import { language, t } from "../../i18n";
+import type { PlayController } from "../../play/controller";
+import { avatarSrc, isOpening, sidebarIds } from "../../play/display";
+import type { LiveReply } from "../../play/liveReply";
+import type { BrokenReply } from "../../play/state";
+import { splitReply, type ParsedModule } from "../../play/splitter";
 import type { OutputModule, RpCard } from "../../records/card";
 import type { ChatMessage } from "../../records/chat";
-import { play } from "../../stores/play";
 import { useStore } from "../../stores/store";
-import type { LiveReply } from "./liveReply";
 import { Lines, ReplyBody } from "./Reply";
-import type { PlaySession } from "./session";
+import { useSlice } from "./useSlice";
 
 interface Look {
   modules: readonly OutputModule[];
@@ -23,23 +27,46 @@ interface Look {
 }
 
 function Avatar({ look }: { look: Look }) {
-  return look.avatar ? <img class="chat-avatar" src={look.avatar} alt={t("play.avatar", { name: look.name })} /> : null;
+  return look.avatar ? <img class="chat-avatar" src={look.avatar} alt={t("play.avatar", { name: isolate(look.name) })} /> : null;
 }
 
-const MessageItem = memo(function MessageItem({ m, look, session }: { m: ChatMessage; look: Look; session: PlaySession }) {
+/** Who wrote a message, for screen readers; the program's opening request says so visibly. */
+function Author({ ai, opening, look }: { ai: boolean; opening: boolean; look: Look }) {
+  if (opening)
+    return (
+      <span class="chat-opening-label small" data-testid="opening-label">
+        {t("play.openingLabel")}
+      </span>
+    );
+  return <UserText class="visually-hidden" text={ai ? look.name || t("play.ai") : t("play.you")} />;
+}
+
+const userClass = (opening: boolean) => `chat-message chat-message-user${opening ? " chat-message-opening" : ""}`;
+
+function Reply({ parsed, text, look }: { parsed: readonly ParsedModule[]; text: string; look: Look }) {
+  if (text.trim() === "")
+    return (
+      <p class="chat-empty-reply" data-testid="empty-reply">
+        {t("play.emptyReply")}
+      </p>
+    );
+  return <ReplyBody parsed={parsed} sidebar={look.sidebar} />;
+}
+
+const MessageItem = memo(function MessageItem({ m, look, opening, ctl }: { m: ChatMessage; look: Look; opening: boolean; ctl: PlayController }) {
   const ai = m.role === "assistant";
   const side = ai ? "ai" : "user";
   const [editing, setEditing] = useState<string | null>(null);
   const parsed = useMemo(() => (ai ? splitReply(m.content, look.modules) : null), [ai, m.content, look.modules]);
   const save = async (e: Event) => {
     e.preventDefault();
-    if (editing !== null && (await session.edit(m.messageId, editing))) setEditing(null);
+    if (editing !== null && (await ctl.edit(m.messageId, editing))) setEditing(null);
   };
   return (
-    <li class={`chat-message chat-message-${side}`} data-testid="chat-message" data-role={m.role} data-message-id={m.messageId}>
+    <li class={ai ? "chat-message chat-message-ai" : userClass(opening)} data-testid="chat-message" data-role={m.role} data-message-id={m.messageId}>
       {ai && <Avatar look={look} />}
       <div class={`chat-bubble chat-bubble-${side}`}>
-        <span class="visually-hidden">{ai ? look.name || t("play.ai") : t("play.you")}</span>
+        <Author ai={ai} opening={opening} look={look} />
         {editing !== null ? (
           <form class="edit-form" onSubmit={save}>
             <textarea
@@ -60,7 +87,7 @@ const MessageItem = memo(function MessageItem({ m, look, session }: { m: ChatMes
             </div>
           </form>
         ) : parsed ? (
-          <ReplyBody parsed={parsed} sidebar={look.sidebar} />
+          <Reply parsed={parsed} text={m.content} look={look} />
         ) : (
           <Lines text={m.content} />
         )}
@@ -93,6 +120,21 @@ function LiveItem({ live, look, stick }: { live: LiveReply; look: Look; stick: (
   );
 }
 
+/** What was shown of a reply whose connection broke off: on screen only, marked as not stored. */
+function BrokenItem({ broken, look }: { broken: BrokenReply; look: Look }) {
+  return (
+    <li class="chat-message chat-message-ai chat-message-broken" data-testid="broken-reply">
+      <Avatar look={look} />
+      <div class="chat-bubble chat-bubble-ai">
+        <ReplyBody parsed={broken.modules} sidebar={look.sidebar} />
+        <p class="chat-broken-mark" role="note" data-testid="broken-mark">
+          {t("play.brokenReply")}
+        </p>
+      </div>
+    </li>
+  );
+}
+
 /** Messages shown at first, and added each time older ones are asked for. */
 const PAGE = 60;
 
@@ -102,9 +144,8 @@ function shownFrom(history: readonly ChatMessage[], oldestId: string | null): nu
   return at >= 0 ? at : Math.max(0, history.length - PAGE);
 }
 
-export function ChatLog({ session, card }: { session: PlaySession; card: RpCard }) {
-  const { history } = useStore(play);
-  const { turn } = useStore(session.state);
+export function ChatLog({ ctl, card }: { ctl: PlayController; card: RpCard }) {
+  const { history, turn, broken } = useSlice(ctl.state, (s) => ({ history: s.history, turn: s.turn, broken: s.broken }));
   const lang = useStore(language).code;
   const first = card.characters[0];
   const look = useMemo<Look>(
@@ -163,7 +204,8 @@ export function ChatLog({ session, card }: { session: PlaySession; card: RpCard 
     setOlder((n) => n + 1);
   };
 
-  const empty = history.length === 0 && !turn;
+  const empty = history.length === 0 && !turn && !broken;
+  const openingId = isOpening(history[0], card) ? history[0]!.messageId : null;
   return (
     <ol
       ref={ref}
@@ -188,15 +230,21 @@ export function ChatLog({ session, card }: { session: PlaySession; card: RpCard 
           </button>
         </li>
       )}
-      {history.slice(from).map((m) => (m.messageId === turn?.hides ? null : <MessageItem key={m.messageId} m={m} look={look} session={session} />))}
+      {history
+        .slice(from)
+        .map((m) =>
+          m.messageId === turn?.hides ? null : <MessageItem key={m.messageId} m={m} look={look} opening={m.messageId === openingId} ctl={ctl} />,
+        )}
       {turn?.userText != null && (
-        <li class="chat-message chat-message-user" data-testid="pending-message">
+        <li class={userClass(turn.kind === "opening")} data-testid="pending-message">
           <div class="chat-bubble chat-bubble-user">
+            {turn.kind === "opening" && <Author ai={false} opening look={look} />}
             <Lines text={turn.userText} />
           </div>
         </li>
       )}
-      {turn && <LiveItem live={turn.live} look={look} stick={stick} />}
+      {turn && turn.streamError === null && <LiveItem live={turn.live} look={look} stick={stick} />}
+      {broken && !turn && <BrokenItem broken={broken} look={look} />}
     </ol>
   );
 }

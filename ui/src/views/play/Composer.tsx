@@ -1,24 +1,21 @@
 // The input area: the player's text, Send, Stop and Regenerate. Enter sends, Shift+Enter breaks
-// the line. A failed turn puts its text back here.
-import { useEffect, useId, useState } from "preact/hooks";
+// the line. The text is the card's draft, kept while the page runs; a failed turn puts its text
+// back. Entering the view puts the focus here.
+import { useEffect, useId, useRef } from "preact/hooks";
 import { t } from "../../i18n";
-import { useStore } from "../../stores/store";
-import type { PlaySession } from "./session";
+import type { PlayController } from "../../play/controller";
+import { useSlice } from "./useSlice";
 
-export function Composer({ session, canStart, canRegenerate }: { session: PlaySession; canStart: boolean; canRegenerate: boolean }) {
-  const [text, setText] = useState("");
-  const draft = useStore(session.draft);
-  const { turn } = useStore(session.state);
+export function Composer({ ctl, canStart, canRegenerate }: { ctl: PlayController; canStart: boolean; canRegenerate: boolean }) {
+  const { text, running } = useSlice(ctl.state, (s) => ({ text: s.draft, running: s.turn !== null }));
   const id = useId();
-  useEffect(() => {
-    if (draft) setText(draft.text);
-  }, [draft]);
+  const box = useRef<HTMLTextAreaElement>(null);
+  useEffect(() => box.current?.focus(), []);
 
   const blank = text.trim() === "";
   const send = () => {
     if (blank || !canStart) return;
-    setText("");
-    void session.send(text);
+    void ctl.send(text);
   };
   return (
     <form
@@ -32,13 +29,14 @@ export function Composer({ session, canStart, canRegenerate }: { session: PlaySe
         {t("play.inputLabel")}
       </label>
       <textarea
+        ref={box}
         id={id}
         class="input chat-input"
         rows={3}
         value={text}
         placeholder={t("play.input")}
         data-testid="chat-input"
-        onInput={(e) => setText(e.currentTarget.value)}
+        onInput={(e) => ctl.setDraft(e.currentTarget.value)}
         onKeyDown={(e) => {
           if (e.key === "Enter" && !e.shiftKey && !e.isComposing) {
             e.preventDefault();
@@ -50,10 +48,10 @@ export function Composer({ session, canStart, canRegenerate }: { session: PlaySe
         <button type="submit" class="button button-primary chat-send-btn" disabled={!canStart || blank} data-testid="send">
           {t("play.send")}
         </button>
-        <button type="button" class="button" disabled={turn === null} data-testid="stop" onClick={() => void session.stop()}>
+        <button type="button" class="button" disabled={!running} data-testid="stop" onClick={() => ctl.stop()}>
           {t("play.stop")}
         </button>
-        <button type="button" class="button" disabled={!canStart || !canRegenerate} data-testid="regenerate" onClick={() => void session.regenerate()}>
+        <button type="button" class="button" disabled={!canStart || !canRegenerate} data-testid="regenerate" onClick={() => void ctl.regenerate()}>
           {t("play.regenerate")}
         </button>
       </div>

@@ -3,8 +3,8 @@
 import { useState } from "preact/hooks";
 import { Modal } from "../../components/Modal";
 import { t } from "../../i18n";
-import { useStore } from "../../stores/store";
-import type { PlaySession } from "./session";
+import type { PlayController } from "../../play/controller";
+import { useSlice } from "./useSlice";
 
 interface Item {
   id: string;
@@ -37,8 +37,8 @@ function Tier({ name, items, action }: { name: "stm" | "ltm" | "cm"; items: read
   );
 }
 
-export function MemoryPanel({ session, onClose }: { session: PlaySession; onClose: () => void }) {
-  const { memories, notice } = useStore(session.state);
+export function MemoryPanel({ ctl, onClose }: { ctl: PlayController; onClose: () => void }) {
+  const { memories, notice } = useSlice(ctl.state, (s) => ({ memories: s.memories, notice: s.notice }));
   const [busy, setBusy] = useState(false);
   const run = async (work: () => Promise<void>) => {
     setBusy(true);
@@ -53,19 +53,19 @@ export function MemoryPanel({ session, onClose }: { session: PlaySession; onClos
           class="button button-primary"
           disabled={busy || memories.stm.length === 0}
           data-testid="consolidate"
-          onClick={() => void run(() => session.consolidate())}
+          onClick={() => void run(() => ctl.consolidate())}
         >
           {t("play.consolidate")}
         </button>
       </div>
       {notice && (
         <p class="notice" role="status" data-testid="memory-notice">
-          {notice}
+          {t(`play.${notice}`)}
         </p>
       )}
       <Tier name="stm" items={memories.stm} />
-      <Tier name="ltm" items={memories.ltm} action={{ label: t("play.promote"), run: (id) => run(() => session.promote(id)) }} />
-      <Tier name="cm" items={memories.cm} action={{ label: t("play.demote"), run: (id) => run(() => session.demote(id)) }} />
+      <Tier name="ltm" items={memories.ltm} action={{ label: t("play.promote"), run: (id) => run(() => ctl.promote(id)) }} />
+      <Tier name="cm" items={memories.cm} action={{ label: t("play.demote"), run: (id) => run(() => ctl.demote(id)) }} />
       <div class="modal-actions">
         <button type="button" class="button" data-testid="memory-close" onClick={onClose}>
           {t("common.close")}

@@ -1,37 +1,50 @@
 // The new game: the strategy dialog, then the card's intro page over the whole view or the
 // player form, until the player starts or cancels.
-import { useMemo, useState } from "preact/hooks";
+import { useEffect, useMemo, useRef, useState } from "preact/hooks";
 import { CardFrame } from "../../components/CardFrame";
 import { choiceDialog } from "../../components/dialogs";
 import { Modal } from "../../components/Modal";
 import { t } from "../../i18n";
-import { initialAnswers, missingRequired, type ResetStrategy } from "../../play/newGame";
+import type { PlayController } from "../../play/controller";
+import { initialAnswers, missingRequired, newGameDialog, type ResetStrategy } from "../../play/newGame";
+import { answerTo } from "../../play/template";
+import { onShellEscape } from "../../shellKeys";
 import type { PlayerCustomField, RpCard } from "../../records/card";
-import { useStore } from "../../stores/store";
-import type { PlaySession } from "./session";
+import { useSlice } from "./useSlice";
 
-/** Names what a new game deletes; picking a strategy is the confirmation. */
-export async function askNewGame(session: PlaySession): Promise<void> {
+/**
+ * Names what a new game deletes (the history only when there is one); picking a strategy is the
+ * confirmation. The card's own strategy is marked, and focused first when it deletes nothing;
+ * otherwise Cancel is, so that Enter never deletes.
+ */
+export async function askNewGame(ctl: PlayController): Promise<void> {
+  const { card, history, memories } = ctl.state.get();
+  if (!card) return;
+  const { own, focus, mentionsHistory } = newGameDialog(card, history.length, memories);
+  const label = (strategy: ResetStrategy, text: string) => (strategy === own ? t("play.strategyOwn", { strategy: text }) : text);
   const strategy = await choiceDialog<ResetStrategy>({
     title: t("play.newGameTitle"),
-    message: t("play.newGameBody"),
+    message: (mentionsHistory ? t("play.newGameHistory") + "\n" : "") + t("play.newGameBody"),
     testId: "new-game-dialog",
+    focus,
     choices: [
-      { value: "full", label: t("play.strategyFull"), variant: "danger", testId: "strategy-full" },
-      { value: "keepLongTerm", label: t("play.strategyKeep"), testId: "strategy-keepLongTerm" },
+      { value: "full", label: label("full", t("play.strategyFull")), variant: "danger", testId: "strategy-full" },
+      { value: "keepLongTerm", label: label("keepLongTerm", t("play.strategyKeep")), testId: "strategy-keepLongTerm" },
     ],
   });
-  if (strategy !== null) await session.newGame(strategy);
+  if (strategy !== null) await ctl.newGame(strategy);
 }
 
-function IntroPage({ session, card }: { session: PlaySession; card: RpCard }) {
+function IntroPage({ ctl, card }: { ctl: PlayController; card: RpCard }) {
   const ui = card.customUi;
   const content = useMemo(() => ({ html: ui.detailedIntroHtml, css: ui.customCss, js: ui.customJs }), [ui]);
+  // Escape closes the overlay even while the card's page holds the focus and swallows keys.
+  useEffect(() => onShellEscape(() => ctl.cancelPending()), [ctl]);
   return (
-    <Modal title={t("play.intro")} onCancel={() => session.cancelPending()} testId="intro-overlay" class="intro-overlay">
-      <CardFrame content={content} title={t("play.intro")} class="intro-frame" testId="intro-frame" onMessage={(d) => session.introMessage(d)} />
+    <Modal title={t("play.intro")} onCancel={() => ctl.cancelPending()} testId="intro-overlay" class="intro-overlay">
+      <CardFrame content={content} title={t("play.intro")} class="intro-frame" testId="intro-frame" onMessage={(d) => ctl.introMessage(d)} />
       <div class="modal-actions">
-        <button type="button" class="button" data-testid="intro-cancel" onClick={() => session.cancelPending()}>
+        <button type="button" class="button" data-testid="intro-cancel" onClick={() => ctl.cancelPending()}>
           {t("common.cancel")}
         </button>
       </div>
@@ -39,7 +52,19 @@ function IntroPage({ session, card }: { session: PlaySession; card: RpCard }) {
   );
 }
 
-function FieldInput({ f, value, onInput, describedBy }: { f: PlayerCustomField; value: string; onInput: (v: string) => void; describedBy?: string }) {
+function FieldInput({
+  f,
+  value,
+  onInput,
+  onBlur,
+  describedBy,
+}: {
+  f: PlayerCustomField;
+  value: string;
+  onInput: (v: string) => void;
+  onBlur: () => void;
+  describedBy?: string;
+}) {
   const common = {
     class: "input",
     value,
@@ -47,35 +72,54 @@ function FieldInput({ f, value, onInput, describedBy }: { f: PlayerCustomField; 
     required: f.required,
     "aria-invalid": describedBy ? true : undefined,
     "aria-describedby": describedBy,
-    "data-testid": "player-field",
+    "data-testid": "player-field" as const,
     "data-field-name": f.fieldName,
     onInput: (e: Event) => onInput((e.currentTarget as HTMLInputElement | HTMLTextAreaElement).value),
+    onBlur,
   };
   if (f.fieldType === "textarea") return <textarea rows={3} {...common} />;
   return <input type={f.fieldType === "number" ? "number" : "text"} {...common} />;
 }
 
-function PlayerForm({ session, card }: { session: PlaySession; card: RpCard }) {
+/**
+ * The player's answers. A required field left blank says so once the player has left it, or
+ * pressed Start (which then stays in the form, at the first such field): never before.
+ */
+function PlayerForm({ ctl, card }: { ctl: PlayController; card: RpCard }) {
   const fields = card.playerCustomFields;
   const [answers, setAnswers] = useState(() => initialAnswers(fields));
+  const [left, setLeft] = useState<ReadonlySet<number>>(new Set());
+  const [tried, setTried] = useState(false);
+  const form = useRef<HTMLFormElement>(null);
   const missing = new Set(missingRequired(fields, answers));
   return (
-    <Modal title={t("play.formTitle")} onCancel={() => session.cancelPending()} testId="player-form" wide>
+    <Modal title={t("play.formTitle")} onCancel={() => ctl.cancelPending()} testId="player-form" wide>
       <form
+        ref={form}
+        // The page's own rule decides (a blank answer is missing), not the browser's bubble.
+        noValidate
         onSubmit={(e) => {
           e.preventDefault();
-          if (missing.size === 0) void session.startPending(answers);
+          if (missing.size === 0) return void ctl.startPending(answers);
+          setTried(true);
+          form.current?.querySelectorAll<HTMLElement>("[data-testid=player-field]")[Math.min(...missing)]?.focus();
         }}
       >
         {fields.map((f, i) => {
-          const errorId = missing.has(i) ? `player-field-error-${i}` : undefined;
+          const errorId = missing.has(i) && (tried || left.has(i)) ? `player-field-error-${i}` : undefined;
           return (
             <label key={i} class="field">
               <span class="field-label">
                 {f.fieldName}
                 {f.required ? " *" : ""}
               </span>
-              <FieldInput f={f} value={answers[f.fieldName] ?? ""} describedBy={errorId} onInput={(v) => setAnswers({ ...answers, [f.fieldName]: v })} />
+              <FieldInput
+                f={f}
+                value={answerTo(answers, f.fieldName)}
+                describedBy={errorId}
+                onInput={(v) => setAnswers(new Map(answers).set(f.fieldName, v))}
+                onBlur={() => setLeft((s) => (s.has(i) ? s : new Set(s).add(i)))}
+              />
               {errorId && (
                 <span id={errorId} class="field-error" role="alert" data-testid="field-required">
                   {t("play.required")}
@@ -85,10 +129,10 @@ function PlayerForm({ session, card }: { session: PlaySession; card: RpCard }) {
           );
         })}
         <div class="modal-actions">
-          <button type="button" class="button" data-testid="player-form-cancel" onClick={() => session.cancelPending()}>
+          <button type="button" class="button" data-testid="player-form-cancel" onClick={() => ctl.cancelPending()}>
             {t("common.cancel")}
           </button>
-          <button type="submit" class="button button-primary" disabled={missing.size > 0} data-testid="player-form-start">
+          <button type="submit" class="button button-primary" data-testid="player-form-start">
             {t("play.formStart")}
           </button>
         </div>
@@ -98,8 +142,8 @@ function PlayerForm({ session, card }: { session: PlaySession; card: RpCard }) {
 }
 
 /** The intro page or the player form of the pending game, if any. */
-export function PendingGame({ session, card }: { session: PlaySession; card: RpCard }) {
-  const { pending } = useStore(session.state);
+export function PendingGame({ ctl, card }: { ctl: PlayController; card: RpCard }) {
+  const pending = useSlice(ctl.state, (s) => s.pending);
   if (!pending) return null;
-  return pending.via === "intro" ? <IntroPage session={session} card={card} /> : <PlayerForm session={session} card={card} />;
+  return pending.via === "intro" ? <IntroPage ctl={ctl} card={card} /> : <PlayerForm ctl={ctl} card={card} />;
 }

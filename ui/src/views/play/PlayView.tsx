@@ -1,44 +1,79 @@
 // The play view of one card: header with the game actions, the conversation with its input
-// area, the sidebar, and the dialogs of new game, memories and save slots.
-import { useEffect, useMemo, useState } from "preact/hooks";
+// area, the sidebar, and the dialogs of new game, memories and save slots. It renders the card's
+// play controller (play/controller.ts), which outlives it, and shows the controller's failures.
+import { useEffect, useState } from "preact/hooks";
+import { errorDialog } from "../../components/dialogs";
 import { ErrorBox } from "../../components/ErrorBox";
+import { UserText } from "../../components/Text";
 import { t } from "../../i18n";
+import { logShown } from "../../log";
+import { pageWork, type PlayController } from "../../play/controller";
+import { controllerFor } from "../../play/controllers";
 import { regenerateBasis } from "../../play/history";
-import { chooseModel } from "../../play/model";
-import { routeHref } from "../../routes";
-import { play } from "../../stores/play";
+import { chooseModel, settingsFault } from "../../play/model";
+import { navigate, routeHref } from "../../routes";
 import { settings } from "../../stores/settings";
 import { useStore } from "../../stores/store";
 import "../../styles/play.css";
 import { useCardStyle } from "./cardStyle";
 import { ChatLog } from "./ChatLog";
 import { Composer } from "./Composer";
+import { pageEffects } from "./effects";
 import { MemoryPanel } from "./MemoryPanel";
 import { askNewGame, PendingGame } from "./NewGame";
 import { SaveSlots } from "./SaveSlots";
-import { PlaySession } from "./session";
 import { Sidebar } from "./Sidebar";
+import { useSlice } from "./useSlice";
+
+/**
+ * Shows each failure the controller raises once, while the view is there; one that the model's
+ * settings can mend offers the way there.
+ */
+function useShownErrors(ctl: PlayController): void {
+  const errors = useSlice(ctl.state, (s) => s.errors);
+  useEffect(() => {
+    for (const e of errors) {
+      ctl.errorShown(e.id);
+      const toSettings = settingsFault(e.text) ? { label: t("play.toSettings"), testId: "error-to-settings" as const } : undefined;
+      void errorDialog(e.text, undefined, toSettings).then((go) => go && navigate({ name: "settings" }));
+    }
+  }, [errors]);
+}
 
 export function PlayView({ cardId }: { cardId: string }) {
-  const session = useMemo(() => new PlaySession(cardId), [cardId]);
+  const ctl = controllerFor(cardId, pageEffects);
   useEffect(() => {
-    void session.load();
-    return () => session.dispose();
-  }, [session]);
-  const s = useStore(session.state);
-  const { history, turn } = useStore(play);
+    ctl.attach();
+    return () => ctl.detach();
+  }, [ctl]);
+  useShownErrors(ctl);
+  const { status, loadError, card, busy, canRegenerate } = useSlice(ctl.state, (s) => ({
+    status: s.status,
+    loadError: s.loadError,
+    card: s.card,
+    busy: s.turn !== null,
+    canRegenerate: regenerateBasis(s.history) !== null,
+  }));
+  useEffect(() => {
+    if (loadError) logShown(loadError);
+  }, [loadError]);
+  const work = useStore(pageWork);
   const model = chooseModel(useStore(settings));
   const [panel, setPanel] = useState<"memories" | "saves" | null>(null);
-  useCardStyle(s.card?.customUi.customCss);
+  // Where the last chat export was saved, as the shell reported it.
+  const [exported, setExported] = useState<string | null>(null);
+  const exportChat = (format: "txt" | "json") =>
+    void ctl.exportChat(format).then((path) => path !== null && setExported(path));
+  useCardStyle(card?.customUi.customCss);
 
-  if (s.status !== "ready" || !s.card) {
+  if (status !== "ready" || !card) {
     return (
-      <main class="page" data-testid="play-view" data-card-id={cardId} aria-busy={s.status === "loading"}>
-        {s.status === "loading" ? (
+      <main class="page" data-testid="play-view" data-card-id={cardId} aria-busy={status !== "failed"}>
+        {status !== "failed" ? (
           <p class="muted">{t("common.loading")}</p>
         ) : (
           <ErrorBox title={t("play.loadFailed")} testId="play-load-error">
-            <p>{s.error}</p>
+            <p>{loadError}</p>
             <a class="button" href={routeHref({ name: "cards" })}>
               {t("play.back")}
             </a>
@@ -48,20 +83,19 @@ export function PlayView({ cardId }: { cardId: string }) {
     );
   }
 
-  const card = s.card;
-  const canStart = session.canStart();
-  const canRegenerate = regenerateBasis(history) !== null;
+  const canStart = work === null && model !== null;
+  const working = busy || work === cardId;
   return (
-    <main class="play chat-container" data-testid="play-view" data-card-id={cardId} aria-busy={turn.active}>
+    <main class="play chat-container" data-testid="play-view" data-card-id={cardId} aria-busy={working}>
       <header class="chat-header play-header">
-        <a class="button play-back" href={routeHref({ name: "cards" })} data-testid="play-back">
+        <a class="button play-back" href={routeHref({ name: "cards" })} title={t("play.backShortcut")} aria-keyshortcuts="Alt+Home" data-testid="play-back">
           ← {t("play.back")}
         </a>
         <h1 class="play-title" data-testid="play-title">
-          {card.cardName}
+          <UserText text={card.cardName} />
         </h1>
         <div class="toolbar" role="group" aria-label={t("play.toolbar")}>
-          <button type="button" class="button button-primary" disabled={!canStart} data-testid="new-game" onClick={() => void askNewGame(session)}>
+          <button type="button" class="button button-primary" disabled={!canStart} data-testid="new-game" onClick={() => void askNewGame(ctl)}>
             {t("play.newGame")}
           </button>
           <button type="button" class="button" data-testid="open-saves" onClick={() => setPanel("saves")}>
@@ -70,14 +104,25 @@ export function PlayView({ cardId }: { cardId: string }) {
           <button type="button" class="button" data-testid="open-memories" onClick={() => setPanel("memories")}>
             {t("play.memories")}
           </button>
-          <button type="button" class="button" data-testid="export-txt" onClick={() => void session.exportChat("txt")}>
+          <button type="button" class="button" data-testid="export-txt" onClick={() => exportChat("txt")}>
             {t("play.exportTxt")}
           </button>
-          <button type="button" class="button" data-testid="export-json" onClick={() => void session.exportChat("json")}>
+          <button type="button" class="button" data-testid="export-json" onClick={() => exportChat("json")}>
             {t("play.exportJson")}
           </button>
         </div>
       </header>
+      {exported !== null && (
+        <div class="notice play-notice" role="status" data-testid="chat-export-notice">
+          <span>{t("play.exported")}</span>
+          <code class="path" data-testid="chat-export-path">
+            {exported}
+          </code>
+          <button type="button" class="icon-button" aria-label={t("common.close")} onClick={() => setExported(null)}>
+            ×
+          </button>
+        </div>
+      )}
       {model === null && (
         <div class="notice play-no-model" role="alert" data-testid="no-model">
           <span>{t("play.noModel")}</span>
@@ -88,14 +133,14 @@ export function PlayView({ cardId }: { cardId: string }) {
       )}
       <div class="play-body">
         <section class="play-chat">
-          <ChatLog session={session} card={card} />
-          <Composer session={session} canStart={canStart} canRegenerate={canRegenerate} />
+          <ChatLog ctl={ctl} card={card} />
+          <Composer ctl={ctl} canStart={canStart} canRegenerate={canRegenerate} />
         </section>
-        <Sidebar session={session} card={card} />
+        <Sidebar ctl={ctl} card={card} />
       </div>
-      <PendingGame session={session} card={card} />
-      {panel === "memories" && <MemoryPanel session={session} onClose={() => setPanel(null)} />}
-      {panel === "saves" && <SaveSlots session={session} canSave={!turn.active} onClose={() => setPanel(null)} />}
+      <PendingGame ctl={ctl} card={card} />
+      {panel === "memories" && <MemoryPanel ctl={ctl} onClose={() => setPanel(null)} />}
+      {panel === "saves" && <SaveSlots ctl={ctl} canSave={!working} onClose={() => setPanel(null)} />}
     </main>
   );
 }

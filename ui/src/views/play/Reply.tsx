@@ -1,28 +1,27 @@
 // A reply's body: its modules as collapsible blocks (all open at first), or plain text when it
-// is the narrative alone. Text is split into lines, one element each, in groups that are drawn
-// again only when their own text changes: a growing reply touches its last group alone.
+// is the narrative alone. Text is split into lines, one element each, in groups (one element
+// each) that are drawn again only when their own text changes: a growing reply touches its last
+// group alone, and splits only the text after its last complete group.
+import { useRef } from "preact/hooks";
 import { memo } from "../../components/memo";
-import { messageModules, plainText } from "../../play/display";
+import { lineGroups, messageModules, plainText, type LineGroups } from "../../play/display";
 import type { ParsedModule } from "../../play/splitter";
-
-const GROUP = 40;
 
 const LineGroup = memo(function LineGroup({ text }: { text: string }) {
   return (
-    <>
+    <div class="chat-line-group">
       {text.split("\n").map((line, i) => (
         <p key={i} class="chat-line">
           {line}
         </p>
       ))}
-    </>
+    </div>
   );
 });
 
 export const Lines = memo(function Lines({ text }: { text: string }) {
-  const lines = text.trim().split("\n");
-  const groups: string[] = [];
-  for (let i = 0; i < lines.length; i += GROUP) groups.push(lines.slice(i, i + GROUP).join("\n"));
+  const last = useRef<LineGroups | null>(null);
+  const { groups } = (last.current = lineGroups(text.trim(), last.current));
   return (
     <div class="chat-text">
       {groups.map((g, i) => (

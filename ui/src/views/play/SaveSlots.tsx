@@ -1,19 +1,20 @@
 // Save slots: save the current play under a name, list the card's slots, view one (read-only:
 // no command puts messages or memories back) and delete one.
-import { useEffect, useState } from "preact/hooks";
-import { errorText } from "../../bridge/primitive";
-import { confirmDialog, errorDialog, textDialog } from "../../components/dialogs";
+import { useState } from "preact/hooks";
+import { confirmDialog, textDialog } from "../../components/dialogs";
+import { useAction, useLoad } from "../../components/load";
 import { Modal } from "../../components/Modal";
+import { tx, UserText } from "../../components/Text";
 import { formatTime } from "../../format";
 import { language, t } from "../../i18n";
 import { logWarn } from "../../log";
+import type { PlayController } from "../../play/controller";
 import { snapshotMessages } from "../../play/files";
 import { splitReply } from "../../play/splitter";
 import type { OutputModule } from "../../records/card";
 import type { ChatMessage, SaveListItem } from "../../records/chat";
-import { useStore } from "../../stores/store";
+import { loaded, useStore } from "../../stores/store";
 import { Lines, ReplyBody } from "./Reply";
-import type { PlaySession } from "./session";
 
 type Viewed = { slot: SaveListItem; messages: ChatMessage[] | null; text: string };
 
@@ -22,7 +23,7 @@ const NO_SIDEBAR: ReadonlySet<string> = new Set();
 /** A stored reply is raw text: it is split with the open card's modules, all shown (no sidebar here). */
 function SnapshotView({ viewed, modules, onClose }: { viewed: Viewed; modules: readonly OutputModule[]; onClose: () => void }) {
   return (
-    <Modal title={t("play.snapshotTitle", { name: viewed.slot.slotName })} onCancel={onClose} testId="snapshot-view" wide>
+    <Modal title={tx("play.snapshotTitle", { name: viewed.slot.slotName })} onCancel={onClose} testId="snapshot-view" wide>
       <p class="notice small">{t("play.readOnly")}</p>
       {viewed.messages === null ? (
         <>
@@ -50,67 +51,47 @@ function SnapshotView({ viewed, modules, onClose }: { viewed: Viewed; modules: r
   );
 }
 
-export function SaveSlots({ session, canSave, onClose }: { session: PlaySession; canSave: boolean; onClose: () => void }) {
+export function SaveSlots({ ctl, canSave, onClose }: { ctl: PlayController; canSave: boolean; onClose: () => void }) {
   const lang = useStore(language).locale;
-  const [slots, setSlots] = useState<SaveListItem[] | null>(null);
-  const [failure, setFailure] = useState<string | null>(null);
+  const [list, refresh] = useLoad(() => ctl.listSaves(), []);
+  const slots = loaded(list) ?? null;
   const [viewed, setViewed] = useState<Viewed | null>(null);
-  const [busy, setBusy] = useState(false);
+  // Saving and deleting change the slots, which are then listed again; viewing does not.
+  const { busy, run: act } = useAction({ after: refresh });
+  const { busy: opening, run: open } = useAction();
 
-  const refresh = async () => {
-    try {
-      setSlots(await session.listSaves());
-      setFailure(null);
-    } catch (e) {
-      setFailure(errorText(e));
-    }
-  };
-  useEffect(() => void refresh(), []);
-
-  /** Runs `work` with the buttons off; `relist` when it may change the slots. */
-  const act = async (work: () => Promise<unknown>, relist: boolean) => {
-    setBusy(true);
-    try {
-      await work();
-    } catch (e) {
-      void errorDialog(errorText(e));
-    } finally {
-      setBusy(false);
-      if (relist) await refresh();
-    }
-  };
   const save = async () => {
     const name = await textDialog({ title: t("play.saveNow"), label: t("play.slotName"), confirmLabel: t("common.save"), testId: "save-name-dialog" });
-    if (name !== null) await act(() => session.saveGame(name), true);
+    if (name !== null) await act(() => ctl.saveGame(name));
   };
   const view = (slot: SaveListItem) =>
-    act(async () => {
-      const text = await session.loadSave(slot.saveId);
+    open(async () => {
+      const text = await ctl.loadSave(slot.saveId);
       const messages = snapshotMessages(text);
       if (messages === null) logWarn(`save ${slot.saveId} does not hold a snapshot this page reads; shown as text`);
       setViewed({ slot, messages, text });
-    }, false);
+    });
   const remove = async (slot: SaveListItem) => {
     const ok = await confirmDialog({
       title: t("play.deleteSaveTitle"),
-      message: t("play.deleteSaveBody", { name: slot.slotName }),
+      message: tx("play.deleteSaveBody", { name: slot.slotName }),
       confirmLabel: t("common.delete"),
       danger: true,
       testId: "delete-save-dialog",
     });
-    if (ok) await act(() => session.deleteSave(slot.saveId), true);
+    if (ok) await act(() => ctl.deleteSave(slot.saveId));
   };
 
   return (
     <Modal title={t("play.saves")} onCancel={onClose} testId="save-slots" wide>
       <div class="toolbar">
-        <button type="button" class="button button-primary" disabled={busy || !canSave} data-testid="save-now" onClick={save}>
+        <button type="button" class="button button-primary" disabled={busy || opening || !canSave} data-testid="save-now" onClick={save}>
           {t("play.saveNow")}
         </button>
       </div>
-      {failure !== null && (
+      {list.state === "error" && (
         <div class="error-box" role="alert">
-          <p>{failure}</p>
+          <p>{list.message}</p>
         </div>
       )}
       {slots !== null &&
@@ -123,16 +104,18 @@ export function SaveSlots({ session, canSave, onClose }: { session: PlaySession;
             {slots.map((s) => (
               <li key={s.saveId} class="save-item" data-testid="save-item" data-save-id={s.saveId}>
                 <div class="save-info">
-                  <strong class="save-name">{s.slotName}</strong>
+                  <strong class="save-name">
+                    <UserText text={s.slotName} />
+                  </strong>
                   <span class="muted small">
                     <time dateTime={s.savedAt}>{formatTime(s.savedAt, lang, "medium")}</time> · {t("play.messageCount", { count: s.messageCount })}
                   </span>
                 </div>
                 <div class="save-actions">
-                  <button type="button" class="button" disabled={busy} data-testid="save-view" onClick={() => void view(s)}>
+                  <button type="button" class="button" disabled={busy || opening} data-testid="save-view" onClick={() => void view(s)}>
                     {t("play.view")}
                   </button>
-                  <button type="button" class="button button-danger-quiet" disabled={busy} data-testid="save-delete" onClick={() => void remove(s)}>
+                  <button type="button" class="button button-danger-quiet" disabled={busy || opening} data-testid="save-delete" onClick={() => void remove(s)}>
                     {t("common.delete")}
                   </button>
                 </div>
@@ -145,7 +128,7 @@ export function SaveSlots({ session, canSave, onClose }: { session: PlaySession;
           {t("common.close")}
         </button>
       </div>
-      {viewed && <SnapshotView viewed={viewed} modules={session.card?.outputFormat.modules ?? []} onClose={() => setViewed(null)} />}
+      {viewed && <SnapshotView viewed={viewed} modules={ctl.state.get().card?.outputFormat.modules ?? []} onClose={() => setViewed(null)} />}
     </Modal>
   );
 }

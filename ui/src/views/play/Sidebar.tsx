@@ -1,16 +1,17 @@
 // The sidebar: the latest reply's sidebar modules (the streamed one while a turn runs), and the
-// token statistics.
+// token statistics of the history and the running turn.
 import { useMemo } from "preact/hooks";
 import { TokenStats } from "../../components/TokenStats";
-import { sidebarModules } from "../../play/display";
-import { splitReply, type ParsedModule } from "../../play/splitter";
 import { t } from "../../i18n";
+import type { PlayController } from "../../play/controller";
+import { sidebarModules } from "../../play/display";
+import type { LiveReply } from "../../play/liveReply";
+import { splitReply, type ParsedModule } from "../../play/splitter";
 import type { OutputModule, RpCard } from "../../records/card";
-import { play } from "../../stores/play";
+import type { ChatMessage } from "../../records/chat";
 import { useStore } from "../../stores/store";
-import type { LiveReply } from "./liveReply";
 import { Lines } from "./Reply";
-import type { PlaySession } from "./session";
+import { useSlice } from "./useSlice";
 
 function Modules({ parsed, modules }: { parsed: readonly ParsedModule[]; modules: readonly OutputModule[] }) {
   const shown = sidebarModules(parsed, modules);
@@ -36,27 +37,26 @@ function LiveModules({ live, modules }: { live: LiveReply; modules: readonly Out
   return <Modules parsed={useStore(live.view).modules} modules={modules} />;
 }
 
-function LatestModules({ modules }: { modules: readonly OutputModule[] }) {
-  const { history } = useStore(play);
+function LatestModules({ history, modules }: { history: readonly ChatMessage[]; modules: readonly OutputModule[] }) {
   let latest = null;
   for (let i = history.length - 1; i >= 0 && !latest; i--) if (history[i]!.role === "assistant") latest = history[i]!;
   const parsed = useMemo(() => (latest ? splitReply(latest.content, modules) : []), [latest, modules]);
   return <Modules parsed={parsed} modules={modules} />;
 }
 
-export function Sidebar({ session, card }: { session: PlaySession; card: RpCard }) {
-  const { turn } = useStore(session.state);
+export function Sidebar({ ctl, card }: { ctl: PlayController; card: RpCard }) {
+  const { history, live, done } = useSlice(ctl.state, (s) => ({ history: s.history, live: s.turn?.live ?? null, done: s.turn?.done ?? null }));
   const modules = card.outputFormat.modules;
   const any = modules.some((m) => m.showInSidebar === true);
   return (
     <aside class="play-sidebar" aria-label={t("play.sidebar")} data-testid="play-sidebar">
       {any && (
         <div class="sidebar-modules" data-testid="sidebar-modules">
-          {turn ? <LiveModules live={turn.live} modules={modules} /> : <LatestModules modules={modules} />}
+          {live ? <LiveModules live={live} modules={modules} /> : <LatestModules history={history} modules={modules} />}
         </div>
       )}
       <div class="sidebar-tokens" data-testid="play-sidebar-tokens">
-        <TokenStats />
+        <TokenStats history={history} pending={done} />
       </div>
     </aside>
   );

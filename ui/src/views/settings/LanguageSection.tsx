@@ -1,13 +1,16 @@
 // The interface language: the choice among the built-in and the translated languages, the
 // translated languages with use and delete, and a new translation by the default model.
-import { useEffect, useState } from "preact/hooks";
+import { useEffect } from "preact/hooks";
 import { confirmDialog } from "../../components/dialogs";
+import { tx, UserText } from "../../components/Text";
 import { ErrorBox } from "../../components/ErrorBox";
+import { useAction } from "../../components/load";
+import { isolate } from "../../format";
 import { language, t } from "../../i18n";
 import { chooseLanguage, deleteLanguage } from "../../languages/cached";
-import { checkLanguageCode } from "../../languages/code";
-import { cachedLanguages, refreshCachedLanguages, startTranslation, translation } from "../../languages/state";
-import { useStore } from "../../stores/store";
+import { cachedLanguages, refreshCachedLanguages } from "../../stores/languages";
+import { loaded, useStore } from "../../stores/store";
+import { TranslateForm } from "./TranslateForm";
 
 /** The built-in languages under their own names, the same in every pack. */
 const BUILT_IN_NAMES: Readonly<Record<string, string>> = { "zh-CN": "简体中文", "en-US": "English" };
@@ -15,25 +18,16 @@ const BUILT_IN_NAMES: Readonly<Record<string, string>> = { "zh-CN": "简体中�
 export function LanguageSection() {
   const current = useStore(language).code;
   const list = useStore(cachedLanguages);
-  const [error, setError] = useState<string | null>(null);
   useEffect(() => {
     void refreshCachedLanguages();
   }, []);
-  const codes = list.state === "ready" ? list.codes : [];
-
-  const run = async (work: () => Promise<void>) => {
-    setError(null);
-    try {
-      await work();
-    } catch (e) {
-      setError(String(e));
-    }
-  };
+  const codes = loaded(list) ?? [];
+  const { error, run } = useAction({ inline: true });
   const choose = (code: string) => run(() => chooseLanguage(code));
   const remove = async (code: string) => {
     const ok = await confirmDialog({
       title: t("settings.language.deleteTitle"),
-      message: t("settings.language.deleteBody", { code }),
+      message: tx("settings.language.deleteBody", { code }),
       confirmLabel: t("settings.language.delete"),
       danger: true,
       testId: "delete-language-dialog",
@@ -53,7 +47,7 @@ export function LanguageSection() {
         <select class="input" value={current} onChange={(e) => void choose(e.currentTarget.value)} data-testid="language-select">
           {options.map((code) => (
             <option key={code} value={code}>
-              {BUILT_IN_NAMES[code] ?? code}
+              {BUILT_IN_NAMES[code] ?? isolate(code)}
             </option>
           ))}
         </select>
@@ -79,17 +73,17 @@ export function LanguageSection() {
         <ul class="column-list language-list" data-testid="cached-language-list">
           {codes.map((code) => (
             <li key={code} class="language-item" data-testid="cached-language-item" data-lang={code}>
-              <span class="language-code">{code}</span>
+              <UserText class="language-code" text={code} />
               {code === current ? (
                 <span class="badge" data-testid="cached-language-current">
                   {t("settings.language.current")}
                 </span>
               ) : (
-                <button type="button" class="button" aria-label={t("settings.language.useFor", { code })} onClick={() => void choose(code)} data-testid="cached-language-use">
+                <button type="button" class="button" aria-label={t("settings.language.useFor", { code: isolate(code) })} onClick={() => void choose(code)} data-testid="cached-language-use">
                   {t("settings.language.use")}
                 </button>
               )}
-              <button type="button" class="button button-danger-quiet" aria-label={t("settings.language.deleteFor", { code })} onClick={() => void remove(code)} data-testid="cached-language-delete">
+              <button type="button" class="button button-danger-quiet" aria-label={t("settings.language.deleteFor", { code: isolate(code) })} onClick={() => void remove(code)} data-testid="cached-language-delete">
                 {t("settings.language.delete")}
               </button>
             </li>
@@ -99,76 +93,5 @@ export function LanguageSection() {
 
       <TranslateForm />
     </section>
-  );
-}
-
-function TranslateForm() {
-  const job = useStore(translation);
-  const [typed, setTyped] = useState("");
-  const [refusal, setRefusal] = useState<string | null>(null);
-  const running = job?.running === true;
-
-  const submit = (e: Event) => {
-    e.preventDefault();
-    const check = checkLanguageCode(typed);
-    if (!check.ok) {
-      const code = typed.trim();
-      setRefusal(check.reason === "empty" ? t("settings.language.emptyCode") : check.reason === "builtIn" ? t("settings.language.builtInCode", { code }) : check.text!);
-      return;
-    }
-    setRefusal(null);
-    void startTranslation(check.code);
-  };
-
-  return (
-    <form class="translate-form" onSubmit={submit} aria-labelledby="settings-translate">
-      <h3 class="subheading" id="settings-translate">
-        {t("settings.language.translate")}
-      </h3>
-      <p class="muted small">{t("settings.language.translateIntro")}</p>
-      <div class="translate-row">
-        <label class="field field-inline grow">
-          <span class="field-label">{t("settings.language.code")}</span>
-          <input
-            class="input"
-            value={typed}
-            placeholder={t("settings.language.codePlaceholder")}
-            onInput={(e) => setTyped(e.currentTarget.value)}
-            disabled={running}
-            data-testid="translate-code"
-          />
-        </label>
-        <button type="submit" class="button button-primary" disabled={running} data-testid="translate-start">
-          {t("settings.language.start")}
-        </button>
-      </div>
-      {refusal !== null && (
-        <p class="form-error" role="alert" data-testid="translate-refused">
-          {refusal}
-        </p>
-      )}
-      {job?.running && (
-        <p class="muted" role="status" data-testid="translate-progress">
-          <progress max={job.total || 1} value={job.done} />
-          {t("settings.language.progress", { code: job.code, done: job.done, total: job.total })}
-        </p>
-      )}
-      {job && !job.running && job.outcome.ok && (
-        <p class="notice" role="status" data-testid="translate-done">
-          {t("settings.language.done", { code: job.code })}
-        </p>
-      )}
-      {job && !job.running && !job.outcome.ok && (
-        <ErrorBox title={t("settings.language.failed", { code: job.code })} testId="translate-error">
-          <p data-testid="translate-error-text">{job.outcome.error}</p>
-          {job.outcome.restoreError !== null && (
-            <>
-              <strong>{t("settings.language.restoreFailed")}</strong>
-              <p data-testid="translate-restore-error">{job.outcome.restoreError}</p>
-            </>
-          )}
-        </ErrorBox>
-      )}
-    </form>
   );
 }

@@ -2,12 +2,15 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 import { CommitInput } from "../../components/CommitField";
 import { confirmDialog } from "../../components/dialogs";
+import { tx, UserText } from "../../components/Text";
+import { isolate } from "../../format";
 import { t } from "../../i18n";
 import type { AiModelConfig, GlobalSettings } from "../../records/settings";
-import { clearConnectionResult, connectionResults, resultFor, testConnection } from "../../settings/connection";
+import { clearConnectionResult, connectionResults, resultFor, testConnection } from "../../stores/connectionTests";
 import { addModel, changeModel, deleteModel, newModel, parseContextWindow, parsePrice, setDefaultModel } from "../../settings/models";
 import { saveSettings } from "../../stores/settings";
 import { useStore } from "../../stores/store";
+import type { TestId } from "../../testIds";
 
 export function ModelSection({ value }: { value: GlobalSettings }) {
   const [added, setAdded] = useState<string | null>(null);
@@ -61,7 +64,7 @@ function ModelEntry({ entry, isDefault, focus }: { entry: AiModelConfig; isDefau
   const remove = async () => {
     const ok = await confirmDialog({
       title: t("settings.models.deleteTitle"),
-      message: t("settings.models.deleteBody", { name }),
+      message: tx("settings.models.deleteBody", { name }),
       confirmLabel: t("settings.models.delete"),
       danger: true,
       testId: "delete-model-dialog",
@@ -70,13 +73,13 @@ function ModelEntry({ entry, isDefault, focus }: { entry: AiModelConfig; isDefau
     clearConnectionResult(id);
     saveSettings((s) => deleteModel(s, id));
   };
-  const field = (key: "alias" | "apiBaseUrl" | "modelName", label: string, testId: string, placeholder?: string) => (
+  const field = (key: "alias" | "apiBaseUrl" | "modelName", label: string, testId: TestId, placeholder?: string) => (
     <label class="field">
       <span class="field-label">{label}</span>
       <CommitInput class="input" value={entry[key]} onCommit={(v) => commit(key, v)} data-testid={testId} spellcheck={false} placeholder={placeholder} />
     </label>
   );
-  const number = (key: "inputPricePerMillion" | "outputPricePerMillion" | "contextWindowSize", label: string, testId: string) => (
+  const number = (key: "inputPricePerMillion" | "outputPricePerMillion" | "contextWindowSize", label: string, testId: TestId) => (
     <label class="field">
       <span class="field-label">{label}</span>
       <CommitInput
@@ -91,10 +94,10 @@ function ModelEntry({ entry, isDefault, focus }: { entry: AiModelConfig; isDefau
   );
 
   return (
-    <li ref={ref} class="model-item" data-testid="model-item" data-model-id={id} aria-label={t("settings.models.entry", { name })}>
+    <li ref={ref} class="model-item" data-testid="model-item" data-model-id={id} aria-label={t("settings.models.entry", { name: isolate(name) })}>
       <div class="model-head">
         <h3 class="model-name" data-testid="model-title">
-          {name}
+          <UserText text={name} />
         </h3>
         <label class="default-choice">
           <input
@@ -102,7 +105,7 @@ function ModelEntry({ entry, isDefault, focus }: { entry: AiModelConfig; isDefau
             name="default-model"
             checked={isDefault}
             onChange={() => saveSettings((s) => setDefaultModel(s, id))}
-            aria-label={t("settings.models.defaultFor", { name })}
+            aria-label={t("settings.models.defaultFor", { name: isolate(name) })}
             data-testid="model-default"
           />
           <span aria-hidden="true">{isDefault ? t("settings.models.isDefault") : t("settings.models.makeDefault")}</span>
@@ -128,7 +131,7 @@ function ModelEntry({ entry, isDefault, focus }: { entry: AiModelConfig; isDefau
               type="button"
               class="button"
               aria-pressed={showKey}
-              aria-label={t(showKey ? "settings.models.hideKeyFor" : "settings.models.showKeyFor", { name })}
+              aria-label={t(showKey ? "settings.models.hideKeyFor" : "settings.models.showKeyFor", { name: isolate(name) })}
               onClick={() => setShowKey(!showKey)}
               data-testid="model-api-key-toggle"
             >
@@ -145,7 +148,7 @@ function ModelEntry({ entry, isDefault, focus }: { entry: AiModelConfig; isDefau
           type="button"
           class="button"
           disabled={result?.state === "testing"}
-          aria-label={t("settings.models.testFor", { name })}
+          aria-label={t("settings.models.testFor", { name: isolate(name) })}
           onClick={() => void testConnection(entry)}
           data-testid="model-test"
         >
@@ -163,7 +166,7 @@ function ModelEntry({ entry, isDefault, focus }: { entry: AiModelConfig; isDefau
             </span>
           )}
         </span>
-        <button type="button" class="button button-danger-quiet" aria-label={t("settings.models.deleteFor", { name })} onClick={() => void remove()} data-testid="model-delete">
+        <button type="button" class="button button-danger-quiet" aria-label={t("settings.models.deleteFor", { name: isolate(name) })} onClick={() => void remove()} data-testid="model-delete">
           {t("settings.models.delete")}
         </button>
       </div>

@@ -2,8 +2,10 @@
 // given a template, or deleted.
 import { CommitInput, CommitTextarea } from "../../components/CommitField";
 import { confirmDialog } from "../../components/dialogs";
+import { tx } from "../../components/Text";
+import { isolate } from "../../format";
 import { t } from "../../i18n";
-import { BUILT_IN_PRESETS } from "../../presets";
+import { BUILT_IN_PRESETS, presetTitle } from "../../settings/builtInPresets";
 import type { CustomPresetModule, GlobalSettings } from "../../records/settings";
 import { changeCustomPreset, deleteCustomPreset, hidePreset, isHidden, unhidePreset } from "../../settings/presets";
 import { saveSettings } from "../../stores/settings";
@@ -21,14 +23,14 @@ export function PresetSection({ value }: { value: GlobalSettings }) {
           return (
             <li key={p.moduleId} class={hidden ? "preset-item is-hidden" : "preset-item"} data-testid="preset-builtin-item" data-preset-id={p.moduleId}>
               <div class="preset-text">
-                <strong>{p.title}</strong>
+                <strong>{presetTitle(p)}</strong>
                 {hidden && <span class="badge">{t("settings.presets.hidden")}</span>}
                 <p class="muted small">{p.defaultContentTemplate}</p>
               </div>
               <button
                 type="button"
                 class="button"
-                aria-label={t(hidden ? "settings.presets.unhideFor" : "settings.presets.hideFor", { title: p.title })}
+                aria-label={t(hidden ? "settings.presets.unhideFor" : "settings.presets.hideFor", { title: presetTitle(p) })}
                 onClick={() => saveSettings((s) => (hidden ? unhidePreset(s, p.moduleId) : hidePreset(s, p.moduleId)))}
                 data-testid={hidden ? "preset-unhide" : "preset-hide"}
               >
@@ -61,7 +63,7 @@ function CustomPreset({ preset }: { preset: CustomPresetModule }) {
   const remove = async () => {
     const ok = await confirmDialog({
       title: t("settings.presets.deleteTitle"),
-      message: t("settings.presets.deleteBody", { title }),
+      message: tx("settings.presets.deleteBody", { title }),
       confirmLabel: t("settings.presets.delete"),
       danger: true,
       testId: "delete-preset-dialog",
@@ -86,7 +88,7 @@ function CustomPreset({ preset }: { preset: CustomPresetModule }) {
           />
         </label>
       </div>
-      <button type="button" class="button button-danger-quiet" aria-label={t("settings.presets.deleteFor", { title })} onClick={() => void remove()} data-testid="preset-delete">
+      <button type="button" class="button button-danger-quiet" aria-label={t("settings.presets.deleteFor", { title: isolate(title) })} onClick={() => void remove()} data-testid="preset-delete">
         {t("settings.presets.delete")}
       </button>
     </li>

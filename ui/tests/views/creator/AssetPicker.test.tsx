@@ -2,7 +2,7 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { AssetPicker } from "../../../src/views/creator/AssetPicker";
 import { asset as assetRow, FakeObserver, installFakeObserver } from "../../support/assets";
-import { allByTestId, click, mount, settle, stubDialogs, unmount } from "../../support/dom";
+import { allByTestId, click, dialogs, mount, settle, stubDialogs, unmount } from "../../support/dom";
 import { FakeBridge } from "../../support/fakeBridge";
 
 installFakeObserver();
@@ -34,7 +34,7 @@ afterEach(async () => {
 
 describe("the asset picker", () => {
   it("offers the images only, reads each thumbnail once it shows, and a pick takes the shown thumbnail's bare data without reading it again", async () => {
-    const choices = allByTestId(root, "asset-choice");
+    const choices = allByTestId(dialogs(), "asset-choice");
     expect(choices.map((c) => c.dataset.assetId)).toEqual(["a0", "a1"]);
     expect(reads()).toEqual([]);
     FakeObserver.all.forEach((o) => o.showAll());
@@ -48,7 +48,7 @@ describe("the asset picker", () => {
   });
 
   it("reads the picture when it is picked before its thumbnail has loaded", async () => {
-    await click(allByTestId(root, "asset-choice")[0]!);
+    await click(allByTestId(dialogs(), "asset-choice")[0]!);
     await settle();
     expect(picked).toEqual([{ assetId: "a0", data: "AAEC" }]);
     expect(reads()).toEqual(["a0"]);

@@ -7,8 +7,8 @@ import type { GlobalSettings } from "../../../src/records/settings";
 import { followRoutes, type Route } from "../../../src/routes";
 import { loadSettings, settings } from "../../../src/stores/settings";
 import { Creator } from "../../../src/views/creator/Creator";
-import { fixtureCard } from "../../creator/fixture";
-import { allByTestId, byTestId, click, mount, settle, stubDialogs, typeInto, unmount } from "../../support/dom";
+import { fixtureCard } from "../../support/cards";
+import { allByTestId, byTestId, click, dialogs, isolation, mount, REVERSING, settle, stubDialogs, typeInto, unmount } from "../../support/dom";
 import { FakeBridge } from "../../support/fakeBridge";
 import { storedSettings } from "../../support/settings";
 
@@ -49,6 +49,26 @@ afterEach(async () => {
 });
 
 describe("the creator", () => {
+  it("isolates the card's name in its title, a character's name in the list and its dialog, and a keyword", async () => {
+    const [first, ...others] = stored.characters;
+    const [entry, ...entries] = stored.worldBooks;
+    stored = {
+      ...stored,
+      cardName: REVERSING,
+      characters: [{ ...first!, name: REVERSING }, ...others],
+      worldBooks: [{ ...entry!, keywords: [REVERSING] }, ...entries],
+    };
+    await open();
+    await tab("characters");
+    await click(byTestId(root, "character-remove"));
+    // The title, the list's entry, the two pictures' texts, the dialog.
+    expect(isolation(REVERSING, root, dialogs())).toEqual({ isolated: 5, bare: [] });
+    await click(byTestId(dialogs(), "dialog-cancel"));
+    await tab("worldBook");
+    // The title, the keyword and its remove button's label.
+    expect(isolation(REVERSING, root)).toEqual({ isolated: 3, bare: [] });
+  });
+
   it("edits the loaded card, turns dirty, and saves the edited card", async () => {
     await open();
     expect(byTestId(root, "creator-status").dataset.dirty).toBe("false");
@@ -87,7 +107,7 @@ describe("the creator", () => {
       content.setSelectionRange(2, 2);
     });
     await click(byTestId(root, "variable-inserter"));
-    const item = allByTestId(document.body, "variable-item").find((b) => b.dataset.token === "{{角色_姓名}}")!;
+    const item = allByTestId(dialogs(), "variable-item").find((b) => b.dataset.token === "{{角色_姓名}}")!;
     await click(item);
     await settle();
     // Blocks show by order: 文风 (order 0) first.
@@ -147,12 +167,35 @@ describe("the creator", () => {
     expect(entry.worldBookId).toMatch(/^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
   });
 
-  it("adds characters named by the pack, and selects the first after deleting the selected one", async () => {
+  it("deletes a world-book entry only after asking", async () => {
+    await open();
+    await tab("worldBook");
+    const entries = () => allByTestId(root, "entry-item").length;
+    const before = entries();
+    await click(allByTestId(root, "entry-remove").at(-1)!);
+    const ask = byTestId(dialogs(), "delete-entry-dialog");
+    expect(byTestId(ask, "dialog-message").textContent).toBe(`确定删除条目 ${before} 吗？保存卡片后将无法找回。`);
+    await click(byTestId(ask, "dialog-cancel"));
+    expect(entries()).toBe(before);
+    await click(allByTestId(root, "entry-remove").at(-1)!);
+    await click(byTestId(dialogs(), "dialog-confirm"));
+    await settle();
+    expect(entries()).toBe(before - 1);
+  });
+
+  it("adds characters named by the pack; deleting one asks first, then selects the first", async () => {
     await open();
     await tab("characters");
     await click(byTestId(root, "character-add"));
     expect(byTestId<HTMLInputElement>(root, "character-name").value).toBe("新角色");
     await click(byTestId(root, "character-remove"));
+    const ask = byTestId(dialogs(), "delete-character-dialog");
+    expect(byTestId(ask, "dialog-message").textContent).toBe("确定删除角色“新角色”吗？保存卡片后将无法找回。");
+    await click(byTestId(ask, "dialog-cancel"));
+    expect(byTestId<HTMLInputElement>(root, "character-name").value).toBe("新角色");
+    await click(byTestId(root, "character-remove"));
+    await click(byTestId(dialogs(), "dialog-confirm"));
+    await settle();
     expect(byTestId<HTMLInputElement>(root, "character-name").value).toBe("林雾");
     expect(allByTestId(root, "character-item").map((b) => b.getAttribute("aria-current"))).toEqual(["true", null]);
   });
@@ -194,8 +237,8 @@ describe("leaving with unsaved edits", () => {
 
   it("asks, and Stay keeps the creator and its edits", async () => {
     await editThenLeave();
-    expect(byTestId(document.body, "leave-dialog")).toBeTruthy();
-    await click(byTestId(document.body, "dialog-cancel"));
+    expect(byTestId(dialogs(), "leave-dialog")).toBeTruthy();
+    await click(byTestId(dialogs(), "dialog-cancel"));
     await settle();
     expect(shown).toEqual([]);
     expect(location.hash).toBe(`#/create/${stored.cardId}`);
@@ -204,7 +247,7 @@ describe("leaving with unsaved edits", () => {
 
   it("Discard leaves without saving", async () => {
     await editThenLeave();
-    await click(byTestId(document.body, "leave-discard"));
+    await click(byTestId(dialogs(), "leave-discard"));
     await settle();
     expect(shown).toEqual([{ name: "cards" }]);
     expect(saved()).toEqual([]);
@@ -212,7 +255,7 @@ describe("leaving with unsaved edits", () => {
 
   it("Save saves, then leaves", async () => {
     await editThenLeave();
-    await click(byTestId(document.body, "leave-save"));
+    await click(byTestId(dialogs(), "leave-save"));
     await settle();
     expect(saved().map((c) => c.cardName)).toEqual(["改过"]);
     expect(shown).toEqual([{ name: "cards" }]);
@@ -221,7 +264,7 @@ describe("leaving with unsaved edits", () => {
   it("a clean card leaves without asking", async () => {
     await open();
     await leave();
-    expect(document.body.querySelector('[data-testid="leave-dialog"]')).toBeNull();
+    expect(dialogs().querySelector('[data-testid="leave-dialog"]')).toBeNull();
     expect(shown).toEqual([{ name: "cards" }]);
   });
 });

@@ -26,9 +26,9 @@ describe("ReorderList", () => {
     if (!("onpointerdown" in HTMLElement.prototype)) Object.defineProperty(HTMLElement.prototype, "onpointerdown", { value: null, writable: true });
     const moves: [number, number][] = [];
     const root = await mount(
-      <ReorderList items={["A", "B", "C"]} keyOf={(s) => s} nameOf={(s) => s} onMove={(f, t) => moves.push([f, t])} testId="list" label="list" renderItem={(s) => <span>{s}</span>} />,
+      <ReorderList items={["A", "B", "C"]} keyOf={(s) => s} nameOf={(s) => s} onMove={(f, t) => moves.push([f, t])} testId="block-list" label="list" renderItem={(s) => <span>{s}</span>} />,
     );
-    allByTestId(root, "list-item").forEach((li, i) => {
+    allByTestId(root, "block-list-item").forEach((li, i) => {
       li.getBoundingClientRect = () => ({ top: i * 100, bottom: i * 100 + 100 }) as DOMRect;
     });
     // jsdom has no PointerEvent: a mouse event of the pointer type, with its pointer id.
@@ -40,7 +40,7 @@ describe("ReorderList", () => {
     await act(() => {
       document.body.dispatchEvent(pointer("pointermove", 120));
     });
-    expect(allByTestId(root, "list-item")[1]!.className).toContain("drop-before");
+    expect(allByTestId(root, "block-list-item")[1]!.className).toContain("drop-before");
     await act(() => {
       document.body.dispatchEvent(pointer("pointerup", 20));
     });
@@ -52,7 +52,7 @@ describe("ReorderList", () => {
   it("offers up and down buttons, disabled at the ends and for fixed items", async () => {
     const moves: [number, number][] = [];
     const root = await mount(
-      <ReorderList items={["fixed", "B"]} keyOf={(s) => s} nameOf={(s) => s} canMove={(s) => s !== "fixed"} onMove={(f, t) => moves.push([f, t])} testId="list" label="list" renderItem={(s) => <span>{s}</span>} />,
+      <ReorderList items={["fixed", "B"]} keyOf={(s) => s} nameOf={(s) => s} canMove={(s) => s !== "fixed"} onMove={(f, t) => moves.push([f, t])} testId="block-list" label="list" renderItem={(s) => <span>{s}</span>} />,
     );
     const up = allByTestId<HTMLButtonElement>(root, "move-up");
     const down = allByTestId<HTMLButtonElement>(root, "move-down");

@@ -2,14 +2,15 @@
 import { render } from "preact";
 import { act } from "preact/test-utils";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { startChatStream } from "../../../src/bridge/events";
-import type { ChatMessage, ChatStreamEvent } from "../../../src/records/chat";
+import { startChatStream, type ChatStreamEvent } from "../../../src/bridge/events";
+import type { ChatMessage } from "../../../src/records/chat";
 import { DialogHost } from "../../../src/components/dialogs";
+import { forgetCard } from "../../../src/play/controllers";
 import { settings } from "../../../src/stores/settings";
 import { PlayView } from "../../../src/views/play/PlayView";
 import { useCardStyle } from "../../../src/views/play/cardStyle";
 import { card, message, module } from "../../support/cards";
-import { stubDialogs, typeInto } from "../../support/dom";
+import { dialogs, isolation, REVERSING, stubDialogs, typeInto } from "../../support/dom";
 import { deferred, FakeBridge } from "../../support/fakeBridge";
 import { chatModel, storedSettings } from "../../support/settings";
 
@@ -31,6 +32,7 @@ beforeEach(() => {
 afterEach(() => {
   render(null, root);
   root.remove();
+  forgetCard("card-1");
 });
 
 const $ = (id: string) => root.querySelector<HTMLElement>(`[data-testid="${id}"]`);
@@ -83,6 +85,14 @@ async function typeAndSend(text: string) {
 }
 
 describe("play view", () => {
+  it("isolates the card's name in its title and the character's name at its reply", async () => {
+    const pixel = "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8/5+hHgAHggJ/PchI7wAAAABJRU5ErkJggg==";
+    const c = card({ cardName: REVERSING, characters: [{ characterId: "c1", name: REVERSING, personality: "", appearance: "", initialRelationship: "", avatar: pixel }] });
+    await openPlay(c, () => Promise.resolve(""), () => [message("user", "你好"), message("assistant", "雾起")]);
+    // The title, the avatar's text, the reply's author.
+    expect(isolation(REVERSING, root)).toEqual({ isolated: 3, bare: [] });
+  });
+
   it("commits the streamed reply at most once per animation frame, then shows the stored reply", async () => {
     const c = card({
       customUi: { detailedIntroHtml: "", customCss: ".chat-bubble{color:red}", customJs: "" },
@@ -144,7 +154,7 @@ describe("play view", () => {
     expect($("pending-message")).toBeNull();
     expect($("live-reply")).toBeNull();
     expect(($("chat-input") as HTMLTextAreaElement).value).toBe("出发");
-    expect(document.body.textContent!.split("AI 服务暂时不可用 (500)")).toHaveLength(2);
+    expect((document.body.textContent! + dialogs().textContent!).split("AI 服务暂时不可用 (500)")).toHaveLength(2);
     expect(bridge.calls.filter((x) => x.cmd === "get_chat_history")).toHaveLength(2);
   });
 

@@ -3,8 +3,11 @@
 // (or after another test of it started) is dropped. The store outlives the settings screen,
 // since the call has no time-out and the user may leave while it runs.
 import { invoke } from "../bridge/client";
+import { errorText } from "../errors";
+import { t } from "../i18n";
+import { logShown } from "../log";
 import type { AiModelConfig } from "../records/settings";
-import { Store } from "../stores/store";
+import { Store } from "./store";
 
 /** The three values `test_api_connection` takes (`baseUrl`, not `apiBaseUrl`). */
 export interface Sent {
@@ -44,16 +47,29 @@ export function clearConnectionResult(modelId: string): void {
   if (connectionResults.get().has(modelId)) put(modelId, null);
 }
 
-/** Tests the entry with its current values; the back end's text (success or error) becomes the result. */
+/** Why the page refuses to test these values (a base URL or model name blank after trimming), or null. */
+export function connectionRefusal(sent: Sent): string | null {
+  if (sent.baseUrl.trim() === "") return t("settings.models.needBaseUrl");
+  if (sent.modelName.trim() === "") return t("settings.models.needModelName");
+  return null;
+}
+
+/**
+ * Tests the entry with its current values; the back end's text (success or error) becomes the
+ * result. Values the page refuses are not sent: the refusal is the result.
+ */
 export async function testConnection(entry: AiModelConfig): Promise<void> {
   const sent = sentOf(entry);
+  const refusal = connectionRefusal(sent);
+  if (refusal !== null) return put(entry.modelId, { sent, state: "failed", text: refusal });
   const pending: ConnectionResult = { sent, state: "testing" };
   put(entry.modelId, pending);
   let result: ConnectionResult;
   try {
     result = { sent, state: "ok", text: await invoke("test_api_connection", { ...sent }) };
   } catch (e) {
-    result = { sent, state: "failed", text: String(e) };
+    logShown(e);
+    result = { sent, state: "failed", text: errorText(e) };
   }
   if (connectionResults.get().get(entry.modelId) === pending) put(entry.modelId, result);
 }

@@ -2,23 +2,23 @@
 // and the one translation that may run at a time (it cannot be stopped, so leaving the screen
 // does not end it, and coming back shows its progress or its outcome).
 import { invoke } from "../bridge/client";
+import { errorText } from "../errors";
 import { applyLanguage, language } from "../i18n";
 import { flatten } from "../i18n/flatten";
 import { zhCN } from "../i18n/zh-CN";
-import { logWarn } from "../log";
-import { Store } from "../stores/store";
-import { loadCachedPack } from "./cached";
-import { translateLanguage, type TranslateOutcome } from "./translate";
+import { logShown, logWarn } from "../log";
+import { loadCachedPack } from "../languages/cached";
+import { translateLanguage, type TranslateOutcome } from "../languages/translate";
+import { Store, type Loadable } from "./store";
 
-export type CachedList = { state: "loading" } | { state: "ready"; codes: string[] } | { state: "error"; message: string };
-
-export const cachedLanguages = new Store<CachedList>({ state: "loading" });
+export const cachedLanguages = new Store<Loadable<string[]>>({ state: "loading" });
 
 export async function refreshCachedLanguages(): Promise<void> {
   try {
-    cachedLanguages.set({ state: "ready", codes: await invoke("list_cached_languages") });
+    cachedLanguages.set({ state: "ready", value: await invoke("list_cached_languages") });
   } catch (e) {
-    cachedLanguages.set({ state: "error", message: String(e) });
+    logShown(e);
+    cachedLanguages.set({ state: "error", message: errorText(e) });
   }
 }
 
@@ -30,7 +30,8 @@ export const translation = new Store<Translation | null>(null);
 
 /**
  * Translates zh-CN into `code` (already checked), then lists the cached languages again. A new
- * pack of the language in use is shown at once. Ignored while a translation runs.
+ * pack of the language in use is shown at once. The outcome is shown last, when the screen above
+ * it has settled. Ignored while a translation runs.
  */
 export async function startTranslation(code: string): Promise<void> {
   if (translation.get()?.running) return;
@@ -38,7 +39,10 @@ export async function startTranslation(code: string): Promise<void> {
   const outcome = await translateLanguage(code, flatten(zhCN), (done, total) =>
     translation.set({ code, running: true, done, total }),
   );
-  translation.set({ code, running: false, outcome });
+  if (!outcome.ok) {
+    logShown(outcome.error);
+    if (outcome.restoreError !== null) logShown(outcome.restoreError);
+  }
   if (outcome.ok && language.get().code === code) {
     // Should the new pack not read back, the one on screen stays; the list offers it again.
     await loadCachedPack(code).then(
@@ -47,4 +51,5 @@ export async function startTranslation(code: string): Promise<void> {
     );
   }
   await refreshCachedLanguages();
+  translation.set({ code, running: false, outcome });
 }

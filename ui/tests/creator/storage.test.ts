@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it } from "vitest";
-import { saveCard } from "../../src/creator/session";
+import { saveCard } from "../../src/creator/storage";
 import { FakeBridge } from "../support/fakeBridge";
-import { fixtureCard } from "./fixture";
+import { fixtureCard } from "../support/cards";
 
 let bridge: FakeBridge;
 beforeEach(() => {
@@ -20,7 +20,7 @@ describe("saveCard", () => {
   it("refuses a malformed card: nothing is sent, an ERROR is logged and the fault is shown", async () => {
     const card = fixtureCard();
     card.outputFormat.modules[1]!.maxWords = 2.5;
-    await expect(saveCard(card)).rejects.toBe("卡片数据不完整，未保存：outputFormat.modules[1].maxWords is the number 2.5, not a u32");
+    await expect(saveCard(card)).rejects.toThrow("卡片数据不完整，未保存：outputFormat.modules[1].maxWords is the number 2.5, not a u32");
     expect(bridge.calls.map((c) => c.cmd)).toEqual(["write_log"]);
     expect(bridge.calls[0]!.args).toEqual({
       level: "ERROR",
@@ -28,10 +28,18 @@ describe("saveCard", () => {
     });
   });
 
+  it.each(["", "   ", "\u3000\n"])("refuses a card whose name is %j: nothing is sent", async (cardName) => {
+    await expect(saveCard({ ...fixtureCard(), cardName })).rejects.toThrow("卡片名称不能为空，未保存。");
+    expect(bridge.calls).toEqual([]);
+  });
+
   it("rejects with the back end's text unchanged", async () => {
     bridge.answer = () => {
       throw "解析卡片 JSON 失败: missing field `version` at line 1 column 2";
     };
-    await expect(saveCard(fixtureCard())).rejects.toBe("解析卡片 JSON 失败: missing field `version` at line 1 column 2");
+    await expect(saveCard(fixtureCard())).rejects.toMatchObject({
+      command: "save_card",
+      message: "解析卡片 JSON 失败: missing field `version` at line 1 column 2",
+    });
   });
 });

@@ -1,12 +1,12 @@
 // The message list of one request, from the open card, the history before the input, the
 // input, the player's answers and the memory lists. World-book patterns run in the worker.
-import { selectMemories } from "../../play/memories";
-import { buildRequest, buildSystemText } from "../../play/prompt";
-import type { Answers } from "../../play/template";
-import { regexJobs, scanText, selectWorldBook } from "../../play/worldBook";
-import type { RpCard } from "../../records/card";
-import type { ChatCompletionMessage, ChatMessage, MemoryLists } from "../../records/chat";
-import type { RegexRun, RegexTester } from "../../workers/regexTester";
+import { selectMemories } from "./memories";
+import { buildRequest, buildSystemText } from "./prompt";
+import type { Answers } from "./template";
+import { regexJobs, scanText, selectWorldBook } from "./worldBook";
+import type { RpCard } from "../records/card";
+import type { ChatCompletionMessage, ChatMessage, MemoryLists } from "../records/chat";
+import type { RegexRun, RegexTester } from "../workers/regexTester";
 
 export interface PromptParts {
   card: RpCard;
@@ -23,7 +23,10 @@ export interface Assembled {
   regex: RegexRun | null;
 }
 
-export async function assembleRequest(p: PromptParts, tester: RegexTester): Promise<Assembled> {
+/** What assembling needs of the world-book worker. */
+export type PatternRunner = Pick<RegexTester, "run">;
+
+export async function assembleRequest(p: PromptParts, tester: PatternRunner): Promise<Assembled> {
   const text = scanText(p.history, p.input);
   const jobs = regexJobs(p.card.worldBooks);
   const regex = jobs.length > 0 ? await tester.run(jobs, text) : null;

@@ -1,8 +1,8 @@
 // The reply being streamed. Deltas go into the splitter at once; what is shown is committed at
-// most once per animation frame, however many deltas arrived in between.
-import { ReplySplitter, type ParsedModule } from "../../play/splitter";
-import type { OutputModule } from "../../records/card";
-import { Store } from "../../stores/store";
+// most once per frame (the scheduler's), however many deltas arrived in between.
+import type { OutputModule } from "../records/card";
+import { Store } from "../stores/store";
+import { ReplySplitter, type ParsedModule } from "./splitter";
 
 export interface LiveView {
   modules: readonly ParsedModule[];
@@ -10,6 +10,7 @@ export interface LiveView {
   commits: number;
 }
 
+/** Runs `fn` before the next frame is drawn (requestAnimationFrame in the page). */
 export type FrameScheduler = (fn: () => void) => unknown;
 
 export class LiveReply {
@@ -17,16 +18,18 @@ export class LiveReply {
   readonly #splitter: ReplySplitter;
   #scheduled = false;
   #closed = false;
+  #received = false;
 
   constructor(
     modules: readonly OutputModule[],
-    private readonly frame: FrameScheduler = (fn) => requestAnimationFrame(fn),
+    private readonly frame: FrameScheduler,
   ) {
     this.#splitter = new ReplySplitter(modules);
   }
 
   push(delta: string): void {
     if (this.#closed) return;
+    this.#received ||= delta !== "";
     this.#splitter.push(delta);
     if (this.#scheduled) return;
     this.#scheduled = true;
@@ -34,6 +37,16 @@ export class LiveReply {
       this.#scheduled = false;
       if (!this.#closed) this.view.set({ modules: this.#splitter.display(), commits: this.view.get().commits + 1 });
     });
+  }
+
+  /** Whether any text arrived. */
+  get received(): boolean {
+    return this.#received;
+  }
+
+  /** What the reply shows for the text received so far. */
+  shown(): readonly ParsedModule[] {
+    return this.#splitter.display();
   }
 
   /** Stops taking deltas (the turn has ended). */

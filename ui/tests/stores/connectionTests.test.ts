@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it } from "vitest";
 import type { AiModelConfig } from "../../src/records/settings";
-import { clearConnectionResult, connectionResults, resultFor, testConnection } from "../../src/settings/connection";
+import { clearConnectionResult, connectionResults, resultFor, testConnection } from "../../src/stores/connectionTests";
 import { newModel } from "../../src/settings/models";
 import { deferred, FakeBridge } from "../support/fakeBridge";
 
@@ -29,6 +29,19 @@ describe("connection test", () => {
     bridge.answer = () => Promise.reject("API Key 无效或已过期");
     await testConnection(entry);
     expect(shown(entry)).toMatchObject({ state: "failed", text: "API Key 无效或已过期" });
+  });
+
+  it.each([
+    ["an empty base URL", { apiBaseUrl: "" }, "请填写 Base URL"],
+    ["a blank base URL", { apiBaseUrl: " \n" }, "请填写 Base URL"],
+    ["an empty model name", { modelName: "" }, "请填写模型名称"],
+    ["a blank model name", { modelName: "\u3000" }, "请填写模型名称"],
+    ["both empty: the base URL first", { apiBaseUrl: "", modelName: "" }, "请填写 Base URL"],
+  ])("%s is refused in the page: nothing is sent", async (_name, change, text) => {
+    const refused = { ...entry, ...change };
+    await testConnection(refused);
+    expect(bridge.calls).toEqual([]);
+    expect(shown(refused)).toMatchObject({ state: "failed", text });
   });
 
   it("a result is not shown for changed values, and one arriving after a clear is dropped", async () => {

@@ -1,0 +1,20 @@
+// The program's stylesheet text as the dialog layer's shadow root holds it. Inside a shadow root
+// three things of a stylesheet would still depend on the document around it, which a card's
+// stylesheet can change; the copy cuts each of them loose:
+// - `:root` matches nothing there: its rules (the custom properties, the font, the colours) go to
+//   the layer element instead;
+// - `rem` measures the document's root element: it becomes the layer's own `--rem`, which the
+//   `:root` rule sets;
+// - custom properties inherit into the shadow tree through its host, and `@property` registers a
+//   name for the whole document (a registration can turn the program's value invalid): every
+//   custom property is renamed with `prefix`, which the caller draws at random per page load.
+
+/** The element of the shadow root that takes the rules written for `:root`. */
+export const LAYER_CLASS = "dialog-layer";
+
+export function layerCss(css: string, prefix: string): string {
+  return css
+    .replace(/(^|[^\w.-])(-?(?:\d+\.?\d*|\.\d+))rem\b/g, "$1calc($2 * var(--rem))")
+    .replace(/:root\b/g, `.${LAYER_CLASS}`)
+    .replace(/(^|[^\w-])--([A-Za-z_][\w-]*)/g, `$1--${prefix}$2`);
+}
