@@ -2,7 +2,6 @@
 // the card list of 2,000 cards, and the main bundle's size; further cases come from the
 // *_probes.cpp files. It re-runs itself on a private Xvfb, measures every baseline in the same
 // run, reports ratios against their targets and never fails.
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,7 +12,6 @@
 
 #include "bench/support/child_process.h"
 #include "bench/support/xvfb.h"
-#include "driver.h"
 #include "paint.h"
 #include "probe.h"
 #include "shell/gtk/shell_app.h"
@@ -48,7 +46,7 @@ constexpr int kStartupCards = 200;
   static const std::int64_t start = exec_ns;
   shell::gtk::ShellHooks hooks;
   hooks.on_page_loaded = [](shell::gtk::Shell& shell) {
-    const std::string body = std::string(e2e::kPageDriver) + "const n = " + std::to_string(kStartupCards) + R"JS(;
+    const std::string body = std::string(kPageDriver) + "const n = " + std::to_string(kStartupCards) + R"JS(;
       await whenDom(() => document.querySelectorAll('[data-testid="card-item"]').length >= n);
       document.querySelector('[data-testid="card-list"]').lastElementChild.getBoundingClientRect();
     )JS";
@@ -73,12 +71,6 @@ constexpr int kStartupCards = 200;
 struct Pair {
   double ms = 0, baseline_ms = 0;
 };
-
-double median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 Pair startups(const std::vector<std::string>& measured, const std::vector<std::string>& baseline, int runs) {
   std::vector<double> a, b;

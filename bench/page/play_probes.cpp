@@ -1,6 +1,7 @@
 // The play view: a 2,000-message history (route entry, and the reload after a turn), 10,000
-// streamed deltas (total time, commits against frames, frame intervals) and the prompt of a card
-// with 500 world-book entries and 200 memories. Each baseline is measured in the same child.
+// streamed deltas (total time, commits against frames, frame intervals into a 200-message log)
+// and the prompt of a card with 500 world-book entries and 200 memories. Each baseline is
+// measured in the same child.
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -101,6 +102,16 @@ ScriptedResponse streamed(int deltas, int writes, std::chrono::milliseconds paus
   return r;
 }
 
+// `rounds` rounds of a player line and a reply with a narrative and a sidebar status.
+std::vector<std::pair<std::string, std::string>> module_history(int rounds) {
+  std::vector<std::pair<std::string, std::string>> history;
+  for (int i = 0; i < rounds; ++i) {
+    history.emplace_back("user", fmt::format("继续{}", i));
+    history.emplace_back("assistant", fmt::format("【正文开始】雨夜第{}段，港口灯火。【正文结束】【状态开始】HP {}【状态结束】", i, i % 10));
+  }
+  return history;
+}
+
 ScriptedResponse short_reply() { return streamed(3, 1, {}); }
 
 // The provider of a probe's child: started before the seed, kept for the child's life.
@@ -163,15 +174,7 @@ function frameIntervals() {
 
 VELMORA_PAGE_PROBE(play_history_2000) {
   FakeProvider& provider = child_provider(short_reply());
-  return {.seed =
-              [&provider](const fs::path& root) {
-                std::vector<std::pair<std::string, std::string>> history;
-                for (int i = 0; i < 1000; ++i) {
-                  history.emplace_back("user", fmt::format("继续{}", i));
-                  history.emplace_back("assistant", fmt::format("【正文开始】雨夜第{}段，港口灯火。【正文结束】【状态开始】HP {}【状态结束】", i, i % 10));
-                }
-                seed(root, base_card(), history, provider);
-              },
+  return {.seed = [&provider](const fs::path& root) { seed(root, base_card(), module_history(1000), provider); },
           .body = kHelpers + R"JS(
     const stored = JSON.parse(await call("get_chat_history", { cardId, limit: -1, offset: 0 }));
     const lastId = stored.at(-1).messageId;
@@ -246,9 +249,10 @@ VELMORA_PAGE_PROBE(play_stream_10000) {
 }
 
 VELMORA_PAGE_PROBE(play_stream_frames) {
-  // About two seconds of streaming: 10,000 deltas in 200 writes, 10 ms apart.
+  // About two seconds of streaming (10,000 deltas in 200 writes, 10 ms apart) into a log of 200
+  // messages.
   FakeProvider& provider = child_provider(streamed(10000, 200, std::chrono::milliseconds(10)));
-  return {.seed = [&provider](const fs::path& root) { seed(root, base_card(), {}, provider); },
+  return {.seed = [&provider](const fs::path& root) { seed(root, base_card(), module_history(100), provider); },
           .body = kHelpers + R"JS(
     await openPlay();
     await sleep(500);
@@ -356,7 +360,7 @@ void BM_PlayStreamCommits(benchmark::State& state) {
 BENCHMARK(BM_PlayStreamCommits)->Iterations(1);
 
 void BM_PlayStreamFrameP95(benchmark::State& state) {
-  report_figures(state, run_probe("play_stream_frames"), "p95_ms", "idle_p95_ms", 2.0,
+  report_figures(state, run_probe("play_stream_frames"), "p95_ms", "idle_p95_ms", 1.5,
                  {{"frames", "streaming_frames"}, {"commits"}});
 }
 BENCHMARK(BM_PlayStreamFrameP95)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

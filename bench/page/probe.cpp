@@ -1,5 +1,8 @@
 #include "probe.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -9,7 +12,7 @@
 
 #include "bench/support/child_process.h"
 #include "db_rows.h"
-#include "driver.h"
+#include "harness.h"
 #include "shell/gtk/start.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -28,7 +31,32 @@ constexpr char kProbeHelpers[] = R"JS(
 const median = (v) => [...v].sort((a, b) => a - b)[v.length >> 1];
 )JS";
 
+constexpr char kWaitForBoot[] = "await waitFor('boot', () => document.documentElement.dataset.ready, 60000);\n";
+
+// Runs the body, then the probe's steps, and prints the figures they leave. The harness reports
+// each step on standard output: that goes to standard error, so that standard output carries
+// the figures alone.
+void run_steps(const Probe& probe, WebKitWebView* view) {
+  static const int figures_out = dup(STDOUT_FILENO);
+  dup2(STDERR_FILENO, STDOUT_FILENO);
+  static e2e::Harness h;
+  static nlohmann::json figures = nlohmann::json::object();
+  h.js("the probe's body", probe_page_body(kWaitForBoot + probe.body), [](const nlohmann::json&) {});
+  probe.steps(h, figures);
+  h.run(view, [](int, int failed) {
+    if (failed > 0) {
+      std::fprintf(stderr, "probe failed: %d steps failed\n", failed);
+      std::_Exit(1);
+    }
+    const std::string text = figures.dump() + "\n";
+    if (write(figures_out, text.data(), text.size()) != static_cast<ssize_t>(text.size())) std::_Exit(1);
+    std::_Exit(0);
+  });
+}
+
 }  // namespace
+
+std::string probe_page_body(const std::string& body) { return std::string(kPageDriver) + kProbeHelpers + body; }
 
 ProbeRegistrar::ProbeRegistrar(const char* name, ProbeFn fn) { probes()[name] = fn; }
 
@@ -41,6 +69,12 @@ nlohmann::json run_probe(const std::string& name) {
     return nullptr;
   }
   return figures;
+}
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
 }
 
 void report_ratio(benchmark::State& state, double ms, double baseline_ms, double target) {
@@ -86,10 +120,9 @@ void probe_child(const std::string& name) {
     static bool started = false;
     if (started) return;
     started = true;
-    const std::string body = std::string(e2e::kPageDriver) + kProbeHelpers +
-                             "await waitFor('boot', () => document.documentElement.dataset.ready, 60000);\n" +
-                             "const figures = await (async () => {" + probe.body + "})();\n" +
-                             "return JSON.stringify(figures);";
+    if (probe.steps) return run_steps(probe, shell.view());
+    const std::string body = probe_page_body(std::string(kWaitForBoot) + "const figures = await (async () => {" +
+                                             probe.body + "})();\n" + "return JSON.stringify(figures);");
     webkit_web_view_call_async_javascript_function(
         shell.view(), body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
         [](GObject* view, GAsyncResult* result, gpointer) {

@@ -9,14 +9,16 @@
 //             .body = "…; return {figure: 1.5};"};
 //   }
 //
-// and benchmarks that report it (report_probe). Bodies get the page driver's helpers (driver.h)
-// and median(list).
+// and benchmarks that report it (report_probe). Bodies get the page driver's helpers (kPageDriver)
+// and median(list). A probe that needs real input (XTEST, real_input.h) adds harness steps too
+// (`steps`): they run after the body, and its figures are what the steps put in.
 #pragma once
 
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -24,6 +26,10 @@
 namespace velmora::shell::gtk {
 struct ShellHooks;
 }  // namespace velmora::shell::gtk
+
+namespace velmora::e2e {
+class Harness;
+}  // namespace velmora::e2e
 
 namespace velmora::bench {
 
@@ -33,7 +39,14 @@ struct Probe {
   std::function<void(const std::filesystem::path& data_root)> seed;
   // An async function body whose resolved value (an object of figures) is printed.
   std::string body;
+  // When set: adds steps to `h`, which runs them after the body in the same page; the figures
+  // printed are then `figures` as the steps leave it (the body's value is dropped). The probe
+  // fails when a step fails. Page bodies of the steps get probe_page_body()'s helpers.
+  std::function<void(e2e::Harness& h, nlohmann::json& figures)> steps;
 };
+
+// `body` with what every probe body gets (the page driver's helpers and median) in front.
+std::string probe_page_body(const std::string& body);
 
 using ProbeFn = Probe (*)();
 
@@ -44,6 +57,9 @@ struct ProbeRegistrar {
 // Runs probe `name` in a fresh child and returns its figures; null when the child failed (its
 // standard error is passed through).
 nlohmann::json run_probe(const std::string& name);
+
+// The median of `values` (the upper one of an even count); 0 when empty.
+double median(std::vector<double> values);
 
 // Reports `ms` as the iteration's time against `baseline_ms`: the ratio, `target` and whether it
 // is met; marks the benchmark skipped when either is missing (not above 0).
@@ -67,6 +83,64 @@ void report_figures(benchmark::State& state, const nlohmann::json& figures, cons
 // when the probe failed.
 nlohmann::json report_probe(benchmark::State& state, const std::string& name, double target,
                             std::initializer_list<FigureCounter> counters = {});
+
+// The helpers every probe body gets. Elements are found by data-testid; waits poll every 20 ms and
+// give up after 15 s (a safety net for hangs, never a measure of speed).
+inline constexpr char kPageDriver[] = R"JS(
+const $ = (id, root = document) => root.querySelector(`[data-testid="${id}"]`);
+const $$ = (id, root = document) => [...root.querySelectorAll(`[data-testid="${id}"]`)];
+const texts = (id, root) => $$(id, root).map((e) => e.textContent);
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+async function waitFor(what, fn, ms = 15000) {
+  const end = performance.now() + ms;
+  for (;;) {
+    let v;
+    try { v = fn(); } catch (e) { v = undefined; }
+    if (v) return v;
+    if (performance.now() > end) throw new Error("timed out waiting for " + what);
+    await sleep(20);
+  }
+}
+// waitFor for a condition that needs a call: awaits `fn`, whose errors end the wait.
+async function until(what, fn, ms = 15000) {
+  const end = performance.now() + ms;
+  for (;;) {
+    const v = await fn();
+    if (v) return v;
+    if (performance.now() > end) throw new Error("timed out waiting for " + what);
+    await sleep(20);
+  }
+}
+const el = (id, root) => waitFor(id, () => $(id, root));
+async function click(target, root) {
+  const e = typeof target === "string" ? await el(target, root) : target;
+  e.click();
+  await frame();
+  return e;
+}
+async function fill(target, value, root) {
+  const e = typeof target === "string" ? await el(target, root) : target;
+  e.value = value;
+  e.dispatchEvent(new Event("input", { bubbles: true }));
+  e.dispatchEvent(new Event("change", { bubbles: true }));
+  await frame();
+  return e;
+}
+// Resolves as soon as a DOM change makes `fn()` true (no polling: for measurements).
+function whenDom(fn) {
+  if (fn()) return Promise.resolve();
+  return new Promise((resolve) => {
+    const o = new MutationObserver(() => {
+      if (fn()) { o.disconnect(); resolve(); }
+    });
+    o.observe(document, { childList: true, subtree: true, characterData: true, attributes: true });
+  });
+}
+async function call(cmd, args = {}) {
+  return JSON.parse(await window.__VELMORA_BRIDGE__.post(cmd, args));
+}
+)JS";
 
 // A probe body's baseline of a list: `plainRowsMs(names)` puts the names into a fresh <ul> as plain
 // rows in one assignment and one layout read, and returns the milliseconds that took.

@@ -58,11 +58,6 @@ void write_wav(const fs::path& path, std::uint32_t samples) {
   std::ofstream(path, std::ios::binary) << w;
 }
 
-// Waits for the list to hold `n` rows.
-std::string rows(int n) {
-  return "await waitFor('" + std::to_string(n) + " rows', () => $$('asset-item').length === " + std::to_string(n) + ");";
-}
-
 }  // namespace
 
 VELMORA_PAGE_FLOWS(assets) {
@@ -78,18 +73,11 @@ VELMORA_PAGE_FLOWS(assets) {
       *png_size = write_png(png);
       next();
     });
-    s.do_page("a card", "await call('create_card', { name: '雾港' });");
+    s.do_page("a card", step("common.createCard", {{"name", "雾港"}}));
     s.h.reload("the card list again");
-    s.do_page("open the card's library from the card list",
-              "await waitFor('boot', () => document.documentElement.dataset.ready);"
-              "await click('card-assets'); await el('asset-empty');");
+    s.do_page("open the card's library from the card list", step("assets.openFromList"));
     choose_file(s, png);
-    s.page("a PNG is listed with its thumbnail, and the total grows",
-           "await click('asset-file-input');" + rows(1) +
-               "const img = await waitFor('the thumbnail', () => { const i = $('asset-thumb'); return i && i.complete && i.naturalWidth > 0 && i; });"
-               "const list = await call('list_assets', { cardId: location.hash.split('/')[2] });"
-               "return [texts('asset-name'), texts('asset-type'), img.naturalWidth, img.src.startsWith('data:image/png;base64,'),"
-               "  Number($('asset-total').dataset.bytes), list[0].fileSize, list[0].tags, $('asset-total').textContent];",
+    s.page("a PNG is listed with its thumbnail, and the total grows", step("assets.uploadPicture"),
            [&s, png_size](const json& v) {
              s.h.expect("listed with a thumbnail; the total is the file's size",
                         v.is_array() && v[0] == json{"晨雾.png"} && v[1] == json{"image/png"} && v[2] == 48 && v[3] == true &&
@@ -103,23 +91,10 @@ VELMORA_PAGE_FLOWS(assets) {
                  opens.empty() ? "no request" : "multiple false");
       next();
     });
-    s.expect_page("retag it",
-                  "await click('asset-retag'); const d = await el('retag-dialog');"
-                  "await fill('dialog-input', '晨，雾, ,晨', d); await click('dialog-confirm', d);"
-                  "await waitFor('the tags', () => $('asset-tags').textContent === '晨雾晨');"
-                  "const list = await call('list_assets', { cardId: location.hash.split('/')[2] });"
-                  "return [list[0].tags, $('asset-tags').textContent];",
-                  json{{"晨", "雾", "晨"}, "晨雾晨"});
+    s.expect_page("retag it", step("assets.retag"), json{{"晨", "雾", "晨"}, "晨雾晨"});
     s.h.screenshot("assets-listed");
-    s.expect_page("the creator leads back to the library",
-                  "const id = location.hash.split('/')[2]; await click('assets-edit-card'); await el('creator-view');"
-                  "await click('creator-assets'); await el('asset-item'); return location.hash === '#/assets/' + id;",
-                  true);
-    s.expect_page("delete it after confirming; the total is read again",
-                  "await click('asset-delete'); await click('dialog-confirm', await el('delete-asset-dialog'));"
-                  "await el('asset-empty');"
-                  "return [await call('list_assets', { cardId: location.hash.split('/')[2] }), $('asset-total').dataset.bytes];",
-                  json{json::array(), "0"});
+    s.expect_page("the creator leads back to the library", step("assets.backFromCreator"), true);
+    s.expect_page("delete it after confirming; the total is read again", step("assets.deleteAsset"), json{json::array(), "0"});
   });
 
   s.flow("limit-and-audio", [&] {
@@ -131,18 +106,11 @@ VELMORA_PAGE_FLOWS(assets) {
       next();
     });
     choose_file(s, big);
-    s.expect_page("a 3 MiB image shows the back end's limit text, and nothing is stored",
-                  "await click('asset-file-input'); const box = await el('asset-upload-error');"
-                  "return [texts('asset-upload-error-text'), box.getAttribute('role'),"
-                  "  await call('list_assets', { cardId: location.hash.split('/')[2] }), !!$('asset-empty')];",
+    s.expect_page("a 3 MiB image shows the back end's limit text, and nothing is stored", step("assets.uploadRefused"),
                   json{{"文件大小 3.00MB 超出图片类型限制 2MB"}, "alert", json::array(), true});
     s.h.screenshot("assets-refused");
     choose_file(s, wav);
-    s.expect_page("a WAV is listed with its type and size, without a player",
-                  "await click('asset-file-input');" + rows(1) +
-                      "const row = $('asset-item');"
-                      "return [row.dataset.kind, texts('asset-type'), texts('asset-size'), !!row.querySelector('img, audio, video'),"
-                      "  !!$('asset-upload-error')];",
+    s.expect_page("a WAV is listed with its type and size, without a player", step("assets.uploadAudio"),
                   json{"audio", {"audio/wav"}, {"7.9 KiB"}, false, false});
   });
 }

@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "driver.h"
 #include "harness.h"
 #include "scripted_chooser.h"
+#include "scripted_prompts.h"
 #include "shell/gtk/start.h"
 #include "suite.h"
 #include "test_app.h"
@@ -23,16 +25,19 @@ int main(int argc, char** argv) {
 
   auto chooser = std::make_unique<e2e::ScriptedChooser>();
   e2e::ScriptedChooser* scripted = chooser.get();
+  auto prompts = std::make_unique<e2e::ScriptedPrompts>();
+  e2e::ScriptedPrompts* scripted_prompts = prompts.get();
   shell::gtk::ShellHooks hooks;
   hooks.chooser = std::move(chooser);
+  hooks.prompts = std::move(prompts);
   hooks.console_to_stdout = true;
-  hooks.user_scripts = {e2e::violation_counter_script()};
-  hooks.on_page_loaded = [scripted](shell::gtk::Shell& shell) {
+  hooks.user_scripts = {e2e::violation_counter_script(), e2e::page_steps_script()};
+  hooks.on_page_loaded = [scripted, scripted_prompts](shell::gtk::Shell& shell) {
     if (suite) return;  // later loads are the flows' own
-    suite = std::make_unique<e2e::Suite>(group, harness, shell, *scripted);
+    suite = std::make_unique<e2e::Suite>(group, harness, shell, *scripted, *scripted_prompts);
     // The page renders after its boot calls; every flow starts from the rendered page.
-    suite->expect_page("the page booted", "return await waitFor('boot', () => document.documentElement.dataset.ready);",
-                       "true");
+    suite->expect_page("the page booted", e2e::step("common.booted"), "true");
+    suite->check_steps();
     e2e::find_group(group)(*suite);
     harness.run(shell.view(), [](int passed, int failed) {
       std::printf("page_e2e %s: %d passed, %d failed\n", group.c_str(), passed, failed);

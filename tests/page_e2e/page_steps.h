@@ -1,23 +1,78 @@
 // Steps that several groups of page flows share.
 #pragma once
 
+#include <algorithm>
+#include <gtk/gtk.h>
+
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <cairo.h>
 #include <nlohmann/json.hpp>
+#include <webkit2/webkit2.h>
 
+#include "driver.h"
+#include "real_input.h"
 #include "suite.h"
 
 namespace velmora::e2e {
 
-// A C++ value as a JavaScript literal.
-inline std::string lit(const nlohmann::json& v) { return v.dump(); }
+// A real pointer click (real_input.h) where the page step `where` says: it resolves to {x, y},
+// e.g. the centre of an element (ui/e2e/driver.ts: centreOf).
+inline void real_click_at(Suite& s, std::string name, const PageStep& where) {
+  real_click(s.h, std::move(name), s.step_body(where));
+}
+
+// The pixels of a rectangle of the view's snapshot, row by row ({x, y, width, height} in CSS
+// pixels, which the suite's window shows at scale 1).
+inline void snapshot_area(Suite& s, std::shared_ptr<nlohmann::json> rect, std::shared_ptr<std::string> out) {
+  s.h.add([&s, rect, out](Harness::Next next) {
+    struct Shot {
+      std::shared_ptr<nlohmann::json> rect;
+      std::shared_ptr<std::string> out;
+      Harness::Next next;
+    };
+    webkit_web_view_get_snapshot(
+        s.shell.view(), WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+        [](GObject* view, GAsyncResult* result, gpointer data) {
+          auto* shot = static_cast<Shot*>(data);
+          cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+          shot->out->clear();
+          if (surface) {
+            cairo_surface_flush(surface);
+            const int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
+            const int stride = cairo_image_surface_get_stride(surface);
+            const unsigned char* data = cairo_image_surface_get_data(surface);
+            const nlohmann::json& r = *shot->rect;
+            const int x0 = std::max(0, r.value("x", 0)), y0 = std::max(0, r.value("y", 0));
+            const int x1 = std::min(width, r.value("x", 0) + r.value("width", 0));
+            const int y1 = std::min(height, r.value("y", 0) + r.value("height", 0));
+            for (int y = y0; y < y1 && x1 > x0; ++y)
+              shot->out->append(reinterpret_cast<const char*>(data + y * stride + x0 * 4), static_cast<size_t>(x1 - x0) * 4);
+            cairo_surface_destroy(surface);
+          }
+          auto next = shot->next;
+          delete shot;
+          next();
+        },
+        new Shot{rect, out, next});
+  });
+}
 
 // Dismisses the first-run notice of a fresh run.
-inline void dismiss_welcome(Suite& s) {
-  s.do_page("dismiss the first-run notice", "await click('welcome-start'); await el('card-list-view');");
+inline void dismiss_welcome(Suite& s) { s.do_page("dismiss the first-run notice", step("common.dismissWelcome")); }
+
+// Dismisses the first-run notice and brings the window to its smallest size, 1024 × 680.
+inline void narrow_window(Suite& s) {
+  dismiss_welcome(s);
+  s.h.add([&s](Harness::Next next) {
+    gtk_window_resize(s.shell.window(), 1024, 680);
+    next();
+  });
+  s.expect_page("the window is 1024 by 680", step("common.windowIs", {{"width", 1024}, {"height", 680}}), nlohmann::json{1024, 680});
 }
 
 // Answers the page's next file request with `file`.
@@ -44,13 +99,23 @@ inline void release(Suite& s, std::string gate) {
   });
 }
 
-// Changes the stored settings behind the page's back (`change` is a body over `st`), then reloads
-// so that the page boots with them: the page writes its own whole copy with every change.
-inline void plant(Suite& s, const std::string& what, const std::string& change) {
-  s.do_page("plant " + what,
-            "const st = await call('get_settings');" + change + "await call('update_settings', { settingsJson: JSON.stringify(st) });");
+// Writes `patch` (keys of the settings record) over the stored settings behind the page's back,
+// then reloads so that the page boots with them: the page writes its own whole copy with every
+// change.
+inline void plant(Suite& s, const std::string& what, nlohmann::ordered_json patch) {
+  s.do_page("plant " + what, step("common.plantSettings", std::move(patch)));
   s.h.reload("reload with " + what);
-  s.do_page("the page booted again", "await waitFor('boot', () => document.documentElement.dataset.ready);");
+  s.do_page("the page booted again", step("common.booted"));
+}
+
+// Points the settings' one model, the default, at the fake provider (and reloads, as plant() does).
+inline void plant_fake_model(Suite& s) {
+  plant(s, "a model pointing at the fake provider",
+        {{"models",
+          {{{"modelId", "fake"}, {"alias", "本地"}, {"apiKey", "sk-test"}, {"apiBaseUrl", s.provider().base_url()},
+            {"modelName", "fake-model"}, {"inputPricePerMillion", 0}, {"outputPricePerMillion", 0}, {"contextWindowSize", 0},
+            {"enableAdvancedTokenStats", false}, {"provider", nullptr}}}},
+         {"defaultModelId", "fake"}});
 }
 
 }  // namespace velmora::e2e

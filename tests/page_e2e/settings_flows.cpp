@@ -32,26 +32,13 @@ const nlohmann::ordered_json kImageModels = nlohmann::ordered_json::array({{{"mo
                                         {"enableAdvancedTokenStats", true},
                                         {"provider", "openai"}}});
 
-// The stored image models and their default as JSON text in the back end's key order (`images`),
-// and what they must be.
-constexpr const char kStoredImages[] =
-    "const st = await call('get_settings'); const images = JSON.stringify([st.imageGenModels, st.defaultImageGenModel]);";
+// The stored image models and their default as JSON text in the back end's key order.
 const std::string kPlantedImages = "[" + kImageModels.dump() + ",\"img-1\"]";
 
 // Brings a part of the screen into view for the flow's screenshot.
-void show(Suite& s, const std::string& testid) {
-  s.do_page("show " + testid, "(await el('" + testid + "')).scrollIntoView({ block: 'center' }); await frame();");
-}
+void show(Suite& s, const std::string& testid) { s.do_page("show " + testid, step("settings.show", {{"id", testid}})); }
 
-void open_settings(Suite& s) {
-  s.do_page("open the settings", "await click('nav-settings'); await el('settings-view');");
-}
-
-// The model entry's result after a test, once it is no longer "testing".
-constexpr const char kTest[] =
-    "await click('model-test');"
-    "const r = await waitFor('the result', () => { const e = $('model-test-result'); return e && e.dataset.state !== 'testing' && e; });"
-    "return [r.dataset.state, r.textContent, r.getAttribute('role')];";
+void open_settings(Suite& s) { s.do_page("open the settings", step("settings.open")); }
 
 }  // namespace
 
@@ -59,36 +46,22 @@ VELMORA_PAGE_FLOWS(settings_first) {
   s.flow("welcome", [&] { dismiss_welcome(s); });
 
   s.flow("models", [&] {
-    plant(s, "image models", "st.imageGenModels = " + kImageModels.dump() + "; st.defaultImageGenModel = 'img-1';");
+    plant(s, "image models", {{"imageGenModels", kImageModels}, {"defaultImageGenModel", "img-1"}});
     open_settings(s);
     const std::string base = s.provider().base_url();
-    s.expect_page("a new entry with the fake provider's address",
-                  "await click('model-add'); const item = await el('model-item');"
-                  "const focused = await waitFor('the focus', () => document.activeElement === $('model-alias', item));"
-                  "await fill('model-alias', '测试模型', item); await fill('model-base-url', " + lit(base) + ", item);"
-                  "await fill('model-name', 'm-1', item); await fill('model-api-key', 'sk-e2e', item);"
-                  "await fill('model-input-price', '2.5', item); await fill('model-context-window', '8192.7', item);"
-                  "const st = await until('the last field stored', async () => {"
-                  "  const v = await call('get_settings'); return v.models[0] && v.models[0].contextWindowSize === 8192 && v; });"
-                  "const m = st.models[0];"
-                  "return [focused, $('model-api-key', item).type, $('model-title', item).textContent,"
-                  "  [m.alias, m.apiBaseUrl, m.modelName, m.apiKey, m.inputPricePerMillion, m.outputPricePerMillion, m.provider],"
-                  "  Object.keys(m).length];",
+    s.expect_page("a new entry with the fake provider's address", step("settings.addModel", {{"baseUrl", base}}),
                   json{true, "password", "测试模型", {"测试模型", base, "m-1", "sk-e2e", 2.5, 0, nullptr}, 10});
-    s.expect_page("typing alone stores nothing; leaving the field stores it",
-                  "const f = $('model-output-price'); f.focus(); f.value = '10'; f.dispatchEvent(new Event('input', { bubbles: true }));"
-                  "await sleep(300); const typed = (await call('get_settings')).models[0].outputPricePerMillion;"
-                  "f.blur(); f.dispatchEvent(new Event('change', { bubbles: true }));"
-                  "const left = await until('stored', async () => (await call('get_settings')).models[0].outputPricePerMillion === 10);"
-                  "return [typed, !!left];",
+    s.expect_page("typing alone stores nothing; leaving the field stores it", step("settings.outputPriceOnLeave"),
                   json{0, true});
     s.h.add([&s](Harness::Next next) {
       s.provider().script({.status = 200, .steps = {testing::Step::write("{}")}});
       s.provider().script({.status = 401, .steps = {testing::Step::write("{\"error\":\"bad key\"}")}});
       next();
     });
-    s.expect_page("the connection test shows success beside the entry", kTest, json{"ok", "连接成功: m-1", "status"});
-    s.expect_page("a 401 shows the back end's text as an alert", kTest, json{"failed", "API Key 无效或已过期", "alert"});
+    s.expect_page("the connection test shows success beside the entry", step("settings.testConnection"),
+                  json{"ok", "连接成功: m-1", "status"});
+    s.expect_page("a 401 shows the back end's text as an alert", step("settings.testConnection"),
+                  json{"failed", "API Key 无效或已过期", "alert"});
     s.h.add([&s](Harness::Next next) {
       const auto requests = s.provider().requests();
       s.h.expect("the test sent the entry's key and model",
@@ -97,37 +70,18 @@ VELMORA_PAGE_FLOWS(settings_first) {
                  requests.empty() ? "no request" : requests[0].body);
       next();
     });
-    s.expect_page("the default is chosen; the image models are as planted",
-                  "await click('model-default');"
-                  "const chosen = await until('the default stored', async () => { const v = await call('get_settings');"
-                  "  return v.defaultModelId !== '' && v; });" +
-                      std::string(kStoredImages) +
-                      "return [chosen.defaultModelId === chosen.models[0].modelId, $('model-default').checked, images];",
+    s.expect_page("the default is chosen; the image models are as planted", step("settings.chooseDefault"),
                   json{true, true, kPlantedImages});
   });
 
   s.flow("presets", [&] {
     plant(s, "a user preset",
-          "st.customPresetModules = [{ moduleId: 'mine-1', title: '我的旁白', defaultContentTemplate: '旁白' }];");
+          {{"customPresetModules", {{{"moduleId", "mine-1"}, {"title", "我的旁白"}, {"defaultContentTemplate", "旁白"}}}}});
     open_settings(s);
-    s.expect_page("hide a built-in preset",
-                  "const item = () => $$('preset-builtin-item').find((i) => i.dataset.presetId === 'preset-status-bar');"
-                  "await click($('preset-hide', item()));"
-                  "await until('stored', async () => (await call('get_settings')).hiddenPresetModuleIds.length === 1);"
-                  "return [(await call('get_settings')).hiddenPresetModuleIds, !!$('preset-unhide', item())];",
-                  json{{"preset-status-bar"}, true});
-    s.expect_page("the creator no longer offers the hidden preset; it offers the user's",
-                  "const card = JSON.parse(await call('create_card', { name: '预设卡' }));"
-                  "location.hash = '#/create/' + card.cardId; await click('tab-modules');"
-                  "await waitFor('the library', () => $$('preset-entry').length > 0);"
-                  "const ids = $$('preset-entry').map((e) => e.dataset.presetId);"
-                  "location.hash = '#/settings'; await el('preset-custom-list');"
-                  "return ids;",
+    s.expect_page("hide a built-in preset", step("settings.hidePreset"), json{{"preset-status-bar"}, true});
+    s.expect_page("the creator no longer offers the hidden preset; it offers the user's", step("settings.creatorPresets"),
                   json{"preset-inner-voice", "preset-choices", "mine-1"});
-    s.expect_page("delete a user preset after confirming",
-                  "await click('preset-delete'); await click('dialog-confirm', await el('delete-preset-dialog'));"
-                  "await el('preset-custom-empty');"
-                  "const st = await call('get_settings'); return [st.customPresetModules, st.hiddenPresetModuleIds];",
+    s.expect_page("delete a user preset after confirming", step("settings.deletePreset"),
                   json{json::array(), {"preset-status-bar"}});
     show(s, "preset-builtin-list");
   });
@@ -138,20 +92,9 @@ VELMORA_PAGE_FLOWS(settings_first) {
       next();
     });
     open_settings(s);
-    s.expect_page("a code with a full stop is refused before any call",
-                  "await fill('translate-code', ' pt.BR '); await click('translate-start');"
-                  "return [(await el('translate-refused')).textContent, await call('list_cached_languages')];",
+    s.expect_page("a code with a full stop is refused before any call", step("settings.refuseCode"),
                   json{"语言代码不能包含路径分隔符或点号", json::array()});
-    s.expect_page("the translation runs batch by batch and lists the language",
-                  std::string("await fill('translate-code', ' ") + kLang +
-                      " ');"
-                      // The fake answers at once: the progress may come and go between two polls.
-                      "let progress = false; const seen = new MutationObserver(() => {"
-                      "  const p = $('translate-progress'); if (p && /\\d+ \\/ \\d+$/.test(p.textContent)) progress = true; });"
-                      "seen.observe(document.body, { subtree: true, childList: true, characterData: true });"
-                      "await click('translate-start'); await el('translate-done'); seen.disconnect();"
-                      "await waitFor('listed', () => $$('cached-language-item').length === 1);"
-                      "return [progress, $$('cached-language-item').map((i) => i.dataset.lang), document.documentElement.lang];",
+    s.expect_page("the translation runs batch by batch and lists the language", step("settings.translate", {{"code", kLang}}),
                   json{true, {kLang}, "zh-CN"});
     s.h.add([&s](Harness::Next next) {
       // Every batch but the last holds 40 texts, and the saved pack holds them all, prefixed.
@@ -175,11 +118,7 @@ VELMORA_PAGE_FLOWS(settings_first) {
       next();
     });
     s.expect_page("applying it changes the labels and is stored",
-                  std::string("const item = $$('cached-language-item').find((i) => i.dataset.lang === '") + kLang + "');"
-                      "await click($('cached-language-use', item));"
-                      "await waitFor('the new labels', () => $('nav-settings').textContent.startsWith('" + kPrefix + "'));"
-                      "await until('stored', async () => (await call('get_settings')).language === '" + kLang + "');"
-                      "return [$('nav-settings').textContent, document.documentElement.lang, $('language-select').value];",
+                  step("settings.applyLanguage", {{"code", kLang}, {"prefix", kPrefix}}),
                   json{std::string(kPrefix) + "设置", kLang, kLang});
     show(s, "cached-language-list");
   });
@@ -189,19 +128,15 @@ VELMORA_PAGE_FLOWS(settings_second) {
   auto previous = std::make_shared<std::string>();
 
   s.flow("kept", [&] {
-    s.expect_page("the translated language is back after the restart, the card list in it",
-                  "await el('card-list-view'); return [$('nav-settings').textContent, document.documentElement.lang, !!$('error-view')];",
+    s.expect_page("the translated language is back after the restart, the card list in it", step("settings.languageKept"),
                   json{std::string(kPrefix) + "设置", kLang, false});
     open_settings(s);
-    s.expect_page("the model, its default and the image models came back",
-                  "const item = await el('model-item');" + std::string(kStoredImages) +
-                      "return [$('model-alias', item).value, $('model-name', item).value, $('model-default', item).checked,"
-                      "  st.models.length, images];",
+    s.expect_page("the model, its default and the image models came back", step("settings.modelKept"),
                   json{"测试模型", "m-1", true, 1, kPlantedImages});
   });
 
   s.flow("retranslate-fails", [&s, previous] {
-    s.page("the pack as cached", std::string("return await call('get_cached_translation', { lang: '") + kLang + "' });",
+    s.page("the pack as cached", step("settings.cachedPack", {{"code", kLang}}),
            [previous](const json& v) { *previous = v.is_string() ? v.get<std::string>() : ""; });
     auto count = std::make_shared<std::atomic<int>>(0);
     s.h.add([&s, count](Harness::Next next) {
@@ -212,16 +147,8 @@ VELMORA_PAGE_FLOWS(settings_second) {
       next();
     });
     // The stored address is the first run's provider; this run has its own.
-    s.do_page("point the model at this run's provider",
-              "await fill('model-base-url', " + lit(s.provider().base_url()) + ");"
-              "await until('stored', async () => (await call('get_settings')).models[0].apiBaseUrl === " +
-                  lit(s.provider().base_url()) + ");");
-    s.page("a failed second batch shows the error",
-           std::string("await fill('translate-code', '") + kLang + "'); await click('translate-start');"
-               "const box = await el('translate-error');"
-               "return [$('translate-error-text', box).textContent, !!$('translate-restore-error', box),"
-               "  box.getAttribute('role'), await call('get_cached_translation', { lang: '" + kLang + "' }),"
-               "  $('nav-settings').textContent];",
+    s.do_page("point the model at this run's provider", step("settings.setBaseUrl", {{"url", s.provider().base_url()}}));
+    s.page("a failed second batch shows the error", step("settings.retranslateFails", {{"code", kLang}}),
            [&s, previous](const json& v) {
              s.h.expect("the error is the back end's; the previous pack is back byte for byte",
                         v.is_array() && v[0] == "AI 服务暂时不可用 (500 Internal Server Error)" && v[1] == false &&
@@ -233,12 +160,7 @@ VELMORA_PAGE_FLOWS(settings_second) {
   });
 
   s.flow("delete-language", [&] {
-    s.expect_page("deleting the language in use brings back zh-CN",
-                  "await click('cached-language-delete'); await click('dialog-confirm', await el('delete-language-dialog'));"
-                  "await waitFor('zh-CN', () => $('nav-settings').textContent === '设置');"
-                  "await until('stored', async () => (await call('get_settings')).language === 'zh-CN');"
-                  "await el('cached-language-empty');"
-                  "return [document.documentElement.lang, await call('list_cached_languages'), $('language-select').value];",
+    s.expect_page("deleting the language in use brings back zh-CN", step("settings.deleteLanguage"),
                   json{"zh-CN", json::array(), "zh-CN"});
     show(s, "language-select");
   });

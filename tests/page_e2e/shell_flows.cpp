@@ -25,35 +25,24 @@ VELMORA_PAGE_FLOWS(shell) {
 
   s.flow("download", [&] {
     const fs::path folder = shell::gtk::download_folder();
-    const auto save = [](const std::string& args) { return std::string(kClickBlobLink) + "clickBlobLink(" + args + ");"; };
-    s.do_page("a blob link with download", save("'对话.txt', 'first'"));
+    // The harness's blob link, as the shell's own suite clicks it.
+    const auto save = [&s](std::string name, const std::string& args) {
+      s.h.expect_js(std::move(name), std::string(kClickBlobLink) + "clickBlobLink(" + args + "); return true;", true);
+    };
+    save("a blob link with download", "'对话.txt', 'first'");
     s.h.wait_until("saved into the download folder", [folder] { return file_text(folder / "对话.txt") == "first"; });
-    s.do_page("the same name again", save("'对话.txt', 'second'"));
+    save("the same name again", "'对话.txt', 'second'");
     s.h.wait_until("the second gets \" (1)\"", [folder] { return file_text(folder / "对话 (1).txt") == "second"; });
-    s.expect_page("a blob link without download leaves the page where it was",
-                  "const before = location.href;" + save("null, 'third'") +
-                      "await sleep(500); return [location.href === before, !!$('card-list-view')];",
-                  json{true, true});
+    s.do_page("where the page is", step("shell.noteLocation"));
+    save("a blob link without download", "null, 'third'");
+    s.expect_page("a blob link without download leaves the page where it was", step("shell.stayed"), json{true, true});
   });
 
   s.flow("file-input", [&] {
     const fs::path png = Suite::scratch() / "pixel.png";
     std::ofstream(png, std::ios::binary).write(reinterpret_cast<const char*>(kPng), sizeof kPng);
     choose_file(s, png);
-    s.expect_page("an image input gets the chosen file", R"JS(
-      const input = document.createElement("input");
-      input.type = "file";
-      input.accept = "image/png";
-      document.body.append(input);
-      const changed = new Promise((r) => input.addEventListener("change", r, { once: true }));
-      input.click();
-      await changed;
-      const file = input.files[0];
-      const bytes = new Uint8Array(await file.arrayBuffer());
-      input.remove();
-      return [file.name, file.type, bytes.length, bytes[1]];
-    )JS",
-                  json{"pixel.png", "image/png", sizeof kPng, 0x50});
+    s.expect_page("an image input gets the chosen file", step("shell.chooseImage"), json{"pixel.png", "image/png", sizeof kPng, 0x50});
     s.h.add([&s](Harness::Next next) {
       const auto& opens = s.chooser.opens();
       s.h.expect("the chooser saw the MIME filter",
@@ -61,6 +50,17 @@ VELMORA_PAGE_FLOWS(shell) {
                  opens.empty() ? "no request" : describe_filters(opens[0].filters));
       next();
     });
+  });
+
+  // The test's own real input reaches the page as a person's would: a click focuses what it hits,
+  // keys (with Shift where the layout needs it) land in the focused field, Escape is a real key.
+  s.flow("real-input", [&] {
+    s.do_page("a field and a key log", step("shell.addKeyField"));
+    real_click_at(s, "a real click on the field", step("shell.keyFieldCentre"));
+    real_type(s.h, "typing into it", "Ab 1?", 10);
+    real_key(s.h, "Escape", "Escape");
+    s.expect_page("the field has the text and saw trusted keys", step("shell.keyFieldResult"),
+                  json{"Ab 1?", true, "Shift,A,b, ,1,Shift,?,Escape", true});
   });
 }
 

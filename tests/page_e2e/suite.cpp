@@ -13,7 +13,6 @@ std::map<std::string, GroupFn>& groups() {
   return all;
 }
 
-
 }  // namespace
 
 GroupRegistrar::GroupRegistrar(const char* name, GroupFn fn) { groups()[name] = fn; }
@@ -44,6 +43,7 @@ void Suite::flow(const std::string& name, const std::function<void()>& steps) {
   h.add([this, name](Harness::Next next) {
     std::printf("flow  %s\n", name.c_str());
     chooser.reset();
+    prompts.reset();
     next();
   });
   steps();
@@ -51,16 +51,32 @@ void Suite::flow(const std::string& name, const std::function<void()>& steps) {
   h.expect_violations(name + ": no policy violation in the main page", 0);
 }
 
-void Suite::page(std::string name, const std::string& body, std::function<void(const nlohmann::json&)> check) {
-  h.js(std::move(name), std::string(kPageDriver) + body, std::move(check));
+void Suite::page(std::string name, PageStep step, std::function<void(const nlohmann::json&)> check) {
+  h.js(std::move(name), step_body(step), std::move(check));
 }
 
-void Suite::expect_page(std::string name, const std::string& body, nlohmann::json expected) {
-  h.expect_js(std::move(name), std::string(kPageDriver) + body, std::move(expected));
+void Suite::expect_page(std::string name, PageStep step, nlohmann::json expected) {
+  h.expect_js(std::move(name), step_body(step), std::move(expected));
 }
 
-void Suite::do_page(std::string name, const std::string& body) {
-  h.expect_js(std::move(name), std::string(kPageDriver) + body + "\nreturn true;", true);
+void Suite::do_page(std::string name, PageStep step) {
+  paths_.push_back(step.path);
+  h.expect_js(std::move(name), "await " + run_expression(step) + "; return true;", true);
+}
+
+std::string Suite::step_body(const PageStep& step) {
+  paths_.push_back(step.path);
+  return run_body(step);
+}
+
+void Suite::check_steps() {
+  h.add([this](Harness::Next next) {
+    h.evaluate(missing_steps_body(paths_), [this, next](std::optional<nlohmann::json> missing, std::string error) {
+      h.expect("every page step of the group is in the built script", missing && missing->empty(),
+               missing ? "missing: " + missing->dump() : error);
+      next();
+    });
+  });
 }
 
 }  // namespace velmora::e2e

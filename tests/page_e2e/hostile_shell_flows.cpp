@@ -1,0 +1,232 @@
+// Hostile cards against the shell: an intro page that tries to reach the network, one that
+// freezes the page, and one that holds the focus and swallows every key.
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "page_steps.h"
+#include "shell/page_recovery.h"
+
+namespace velmora::e2e {
+namespace {
+
+using nlohmann::json;
+
+// A listener on 127.0.0.1 that counts the connections it accepts and closes each at once.
+class ConnectionCounter {
+ public:
+  ConnectionCounter() {
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (bind(fd_, reinterpret_cast<sockaddr*>(&addr), len) != 0 || listen(fd_, 64) != 0 ||
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+      std::abort();
+    port_ = ntohs(addr.sin_port);
+    thread_ = std::thread([this] {
+      while (!stop_) {
+        pollfd p{fd_, POLLIN, 0};
+        if (poll(&p, 1, 50) <= 0) continue;
+        const int c = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (c < 0) continue;
+        ++accepted_;
+        close(c);
+      }
+    });
+  }
+  ConnectionCounter(const ConnectionCounter&) = delete;
+  ConnectionCounter& operator=(const ConnectionCounter&) = delete;
+  ~ConnectionCounter() {
+    stop_ = true;
+    thread_.join();
+    close(fd_);
+  }
+
+  int port() const { return port_; }
+  int accepted() const { return accepted_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> accepted_{0};
+  std::thread thread_;
+};
+
+using Choice = shell::gtk::RecoveryPrompts::Choice;
+using Clock = std::chrono::steady_clock;
+
+// Adds the step that notes when the freeze starts, and the wait for the shell's question with
+// the check that it came within 10 s of the freeze.
+void expect_question(Suite& s, const std::string& name) {
+  auto frozen_at = std::make_shared<Clock::time_point>();
+  s.h.add([frozen_at](Harness::Next next) {
+    *frozen_at = Clock::now() + std::chrono::milliseconds(300);
+    next();
+  });
+  s.h.wait_until(name + ": the shell asks", [&s] { return s.prompts.asked() == 1; });
+  s.h.add([&s, frozen_at, name](Harness::Next next) {
+    const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(s.prompts.last_asked() - *frozen_at);
+    s.h.expect(name + ": asked within 10 s of the freeze", after.count() <= 10000, std::to_string(after.count()) + " ms");
+    next();
+  });
+}
+
+}  // namespace
+
+VELMORA_PAGE_FLOWS(hostile_network) {
+  auto counter = std::make_shared<ConnectionCounter>();
+  const std::string host_port = "127.0.0.1:" + std::to_string(counter->port());
+  const std::string origin = "http://" + host_port;
+  // Counts from the step that calls it; after 5 s the listener must have accepted nothing more.
+  const auto none_within_5s = [&s, counter](const std::string& name) {
+    auto before = std::make_shared<int>(0);
+    s.h.add([counter, before](Harness::Next next) {
+      *before = counter->accepted();
+      next();
+    });
+    return [&s, counter, before, name] {
+      s.do_page(name + ": the observation window", step("common.wait", {{"ms", 5000}}));
+      s.h.add([&s, counter, before, name](Harness::Next next) {
+        const int got = counter->accepted() - *before;
+        s.h.expect(name + ": the listener accepted no connection", got == 0, std::to_string(got) + " connections");
+        next();
+      });
+    };
+  };
+
+  s.flow("setup", [&] {
+    dismiss_welcome(s);
+    plant_fake_model(s);
+  });
+
+  s.flow("intro-links", [&] {
+    const auto observe = none_within_5s("the intro page");
+    s.expect_page("the intro page clicks five _blank links to the listener",
+                  step("hostileShell.introLinks", {{"origin", origin}, {"hostPort", host_port}}), 5);
+    observe();
+    s.do_page("close the intro page", step("hostileShell.closeIntro"));
+  });
+
+  s.flow("page-links", [&] {
+    const auto observe = none_within_5s("the main page");
+    s.do_page("the main page's own hints and _blank links to the listener", step("hostileShell.pageLinks", {{"origin", origin}}));
+    observe();
+    s.expect_page("the page stayed where it was", step("hostileShell.stayed"), json{true, "velmora:"});
+  });
+}
+
+VELMORA_PAGE_FLOWS(hostile_freeze) {
+  s.flow("setup", [&] {
+    dismiss_welcome(s);
+    plant_fake_model(s);
+    plant(s, "English", {{"language", "en-US"}});
+  });
+
+  // A page that answers again after "等待" is as it was: no reload, the intro page still open.
+  s.flow("wait", [&] {
+    s.h.add([&s](Harness::Next next) {
+      s.prompts.queue(Choice::wait);
+      next();
+    });
+    s.do_page("an intro page that spins for 9 s", step("hostileShell.spinFor9s"));
+    expect_question(s, "9 s");
+    s.expect_page("after the spin the page is as it was", step("hostileShell.asItWas"), json{"kept", true, "", true});
+    s.h.add([&s](Harness::Next next) {
+      s.h.expect("asked once; nothing withdrawn, nothing reloaded",
+                 s.prompts.asked() == 1 && s.prompts.withdrawn() == 0 && s.prompts.told().empty());
+      next();
+    });
+    s.do_page("close the intro page", step("hostileShell.closeIntro"));
+  });
+
+  // "重新加载" ends the web process and loads the page again at the card list; the page boots as
+  // usual, and the card's preview waits for the author.
+  s.flow("reload", [&] {
+    s.do_page("an intro page that never stops", step("hostileShell.neverStops"));
+    expect_question(s, "while (true)");
+    s.h.add([&s](Harness::Next next) {
+      s.h.expect("the question is open", s.prompts.open());
+      s.prompts.answer(Choice::reload);
+      next();
+    });
+    s.h.wait_until("the page is loaded again", [&s] {
+      const char* uri = webkit_web_view_get_uri(s.shell.view());
+      return uri && std::string(uri) == shell::kRecoveredPageUrl && !webkit_web_view_is_loading(s.shell.view());
+    });
+    s.expect_page("the card list answers, with the settings and language booted", step("hostileShell.recoveredList"),
+                  json{"?recovered=1", "#/cards", "Cards", {"九秒", "冻结"}});
+    s.h.screenshot("hostile_freeze-recovered-card-list");
+    s.expect_page("the frozen card's creator opens with its preview paused, and the page keeps answering",
+                  step("hostileShell.previewPaused"),
+                  json{false, true});
+    s.h.screenshot("hostile_freeze-preview-paused");
+    s.expect_page("the author removes the script, saves, and runs the preview", step("hostileShell.previewRuns"),
+                  json{false, true});
+    s.h.add([&s](Harness::Next next) {
+      s.h.expect("asked once, no notice", s.prompts.asked() == 1 && s.prompts.told().empty());
+      next();
+    });
+  });
+}
+
+VELMORA_PAGE_FLOWS(hostile_keys) {
+  s.flow("setup", [&] {
+    dismiss_welcome(s);
+    plant_fake_model(s);
+  });
+
+  // The card's page holds the focus in its frame and swallows keys; the shell's Escape still
+  // closes the overlay.
+  s.flow("escape-in-frame", [&] {
+    s.do_page("the intro page of a card that swallows keys", step("hostileShell.openSwallowing"));
+    real_click_at(s, "a real click into the card's page", step("common.centreOfId", {{"id", "intro-frame"}}));
+    real_type(s.h, "typing into it", "ab", 20);
+    s.expect_page("the focus is in the frame, and the card took the keys", step("hostileShell.keysSwallowed"),
+                  json{true, {"a", "b"}, true});
+    real_key(s.h, "Escape", "Escape");
+    s.expect_page("Escape closed the overlay", step("hostileShell.escapeClosed"),
+                  json{true, true});
+    s.do_page("the new-game dialog, with the focus in the main page", step("hostileShell.openNewGameDialog"));
+    real_key(s.h, "Escape again", "Escape");
+    s.expect_page("an Escape the page's intro overlay does not take reaches the page: the dialog closes",
+                  step("hostileShell.dialogClosed"), false);
+  });
+
+  // Alt+Home goes back to the card list from any view; the page itself never sees the key.
+  s.flow("home-from-play", [&] {
+    s.do_page("the swallowing card's intro page, with the focus in it", step("hostileShell.openSwallowingLoggingKeys"));
+    real_click_at(s, "a real click into the card's page", step("common.centreOfId", {{"id", "intro-frame"}}));
+    real_key(s.h, "Alt+Home", "Home", {"Alt_L"});
+    s.expect_page("the card list, the key unseen by the page", step("hostileShell.listWithoutKey"),
+                  json{"#/cards", false, false});
+    s.expect_page("the play view's back button names the shortcut", step("hostileShell.backButtonShortcut"),
+                  json{"Alt+Home", true});
+    real_key(s.h, "Alt+Home from play", "Home", {"Alt_L"});
+    s.expect_page("the card list again", step("hostileShell.onCardList"), "#/cards");
+  });
+
+  // From the creator: at once without edits; with unsaved edits the leave guard asks first.
+  s.flow("home-from-creator", [&] {
+    s.do_page("the creator of a card", step("hostileShell.swallowingCreator"));
+    real_key(s.h, "Alt+Home", "Home", {"Alt_L"});
+    s.expect_page("the card list", step("hostileShell.onCardList"), "#/cards");
+    s.do_page("the creator again, with an unsaved edit", step("hostileShell.creatorWithEdit"));
+    real_key(s.h, "Alt+Home with an edit", "Home", {"Alt_L"});
+    s.expect_page("the leave guard asks; staying keeps the edit", step("hostileShell.stayKeepsEdit"),
+                  json{true, "吞键（改）"});
+    s.h.screenshot("hostile_keys-creator-stays");
+    real_key(s.h, "Alt+Home again", "Home", {"Alt_L"});
+    s.expect_page("discarding the edit leaves for the card list", step("hostileShell.discardLeaves"), "#/cards");
+  });
+}
+
+}  // namespace velmora::e2e
