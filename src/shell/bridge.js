@@ -16,9 +16,16 @@
         return id;
       },
       unregisterCallback: function (id) { callbacks.delete(id); },
+      // Events arrive several to a script: a callback that throws is reported as uncaught
+      // without keeping the rest of the script from running.
       callback: function (id, value) {
         var fn = callbacks.get(id);
-        if (fn) fn(value);
+        if (!fn) return;
+        try {
+          fn(value);
+        } catch (e) {
+          setTimeout(function () { throw e; });
+        }
       }
     })
   });

@@ -174,11 +174,16 @@ std::optional<Answer> ServiceRouter::dispatch(const ServiceCall& call, std::stri
 }
 
 void ServiceRouter::emit(std::string_view event, std::string_view payload_json) {
+  std::string script;
+  append_event_script(script, event, payload_json);
+  deliver(std::move(script));
+}
+
+void ServiceRouter::append_event_script(std::string& script, std::string_view event,
+                                        std::string_view payload_json) const {
   const auto targets = listeners_.listeners_of(event);
   if (targets.empty() || !json::accept(payload_json)) return;
-  std::string script;
   for (const auto& l : targets) script += event_script(event, l, payload_json);
-  desktop_.deliver_event(std::move(script));
 }
 
 }  // namespace velmora::shell

@@ -94,6 +94,15 @@ class ServiceRouter {
   // `payload_json` must be valid JSON text; anything else is dropped. No listener: dropped.
   void emit(std::string_view event, std::string_view payload_json);
 
+  // The script `emit` would deliver, appended to `script` instead (nothing when it would drop the
+  // event), so that a caller with many events runs them in the page as one script.
+  void append_event_script(std::string& script, std::string_view event, std::string_view payload_json) const;
+
+  // Runs a script gathered by `append_event_script`; an empty one is not sent.
+  void deliver(std::string script) {
+    if (!script.empty()) desktop_.deliver_event(std::move(script));
+  }
+
   // A new main-frame load committed: the old page's listeners are gone.
   void page_reset() { listeners_.reset(); }
 

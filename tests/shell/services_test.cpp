@@ -110,6 +110,16 @@ TEST_F(Services, EventsReachOnlyTheirListenersInOrder) {
   EXPECT_EQ(desktop_.scripts[1],
             R"(window.__VELMORA_BRIDGE__.callback(9,{"event":"chat-stream","id":3,"payload":{"n":2}});)");
 
+  std::string batch;
+  router_.append_event_script(batch, "chat-stream", "1");
+  router_.append_event_script(batch, "nobody", "2");
+  router_.append_event_script(batch, "chat-stream", "not json");
+  router_.append_event_script(batch, "chat-stream", "3");
+  EXPECT_EQ(batch, R"(window.__VELMORA_BRIDGE__.callback(9,{"event":"chat-stream","id":3,"payload":1});)"
+                   R"(window.__VELMORA_BRIDGE__.callback(9,{"event":"chat-stream","id":3,"payload":3});)");
+  router_.deliver("");
+  EXPECT_EQ(desktop_.scripts.size(), 2u);
+
   router_.emit("nobody", "1");
   router_.emit("chat-stream", "not json");
   router_.page_reset();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -90,20 +91,25 @@ struct Shell::Impl final : Desktop {
     return *native_prompts;
   }
 
-  // The FIFO's consumer, on the main thread: answers and events in the order queued.
+  // The FIFO's consumer, on the main thread: answers and events in the order queued. The events
+  // queued in a row (a streamed reply's deltas, most often) go to the page as one script: one
+  // evaluation in the web process instead of one each.
   static gboolean drain(gpointer data) {
     auto* self = static_cast<Impl*>(data);
+    std::string events;
     for (Delivery& d : self->shell.fifo_->drain()) {
       if (d.kind == Delivery::Kind::kEvent) {
-        self->services.emit(d.name, d.body);
+        self->services.append_event_script(events, d.name, d.body);
         continue;
       }
+      self->services.deliver(std::exchange(events, {}));
       auto it = self->pending.find(d.call);
       if (it == self->pending.end()) continue;  // answered already
       if (d.kind == Delivery::Kind::kOk) it->second->answer(std::move(d.body));
       else it->second->answer(std::unexpected(std::move(d.body)));
       self->pending.erase(it);
     }
+    self->services.deliver(std::move(events));
     return G_SOURCE_REMOVE;
   }
 

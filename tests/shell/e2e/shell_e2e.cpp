@@ -300,6 +300,18 @@ void add_bridge_checks(Harness& h) {
       await velmora.invoke("e2e_emit", {count: 5});
       return [reply, before, ordered, got.length];
     )JS", json{"done", 201, true, 201});
+  h.expect_js("bridge: a listener that throws keeps every later event and listener", R"JS(
+      const got = [];
+      let thrown = 0;
+      const offFaulty = await velmora.listen("chat-stream", e => {
+        if (e.payload.content === "3") { thrown++; throw new Error("listener fault"); }
+      });
+      const offGood = await velmora.listen("chat-stream", e => got.push(e.payload.content));
+      await velmora.invoke("e2e_emit", {count: 10});
+      await offFaulty();
+      await offGood();
+      return [thrown, got.join(",")];
+    )JS", json{1, "0,1,2,3,4,5,6,7,8,9"});
   h.expect_js("bridge: a page emit reaches page listeners", R"JS(
       const got = [];
       const unlisten = await velmora.listen("e2e-ping", e => got.push(e.payload));
