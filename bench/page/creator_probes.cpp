@@ -42,7 +42,7 @@ const openCreator = async (id) => {
 VELMORA_PAGE_PROBE(creator_keystroke) {
   return {.body = std::string(kCards) + R"JS(
     // One keystroke in block 100's name: from the input event to the DOM that shows it (the
-    // row's handle is named after the block). Timed in runs of ten keystrokes, one after the
+    // row's handle is named after the block, the name isolated: FSI … PDI). Timed in runs of ten keystrokes, one after the
     // other's DOM, since the page's clock counts whole milliseconds. Light and heavy take
     // turns, twice each.
     const keystrokes = async (id, times) => {
@@ -54,7 +54,7 @@ VELMORA_PAGE_PROBE(creator_keystroke) {
         const value = input.value + "字";
         input.value = value;
         input.dispatchEvent(new Event("input", { bubbles: true }));
-        await whenDom(() => handle.getAttribute("aria-label").endsWith(value));
+        await whenDom(() => handle.getAttribute("aria-label").endsWith(value + "\u2069"));
       };
       for (let run = 0; run < 8; run++) {
         const t = performance.now();

@@ -87,8 +87,20 @@ nlohmann::json report_probe(benchmark::State& state, const std::string& name, do
 // The helpers every probe body gets. Elements are found by data-testid; waits poll every 20 ms and
 // give up after 15 s (a safety net for hangs, never a measure of speed).
 inline constexpr char kPageDriver[] = R"JS(
-const $ = (id, root = document) => root.querySelector(`[data-testid="${id}"]`);
-const $$ = (id, root = document) => [...root.querySelectorAll(`[data-testid="${id}"]`)];
+// The page's dialogs live in the open shadow root of <velmora-dialogs>; a search from the
+// document looks there too, after the document's own tree.
+const scopes = (root) => {
+  const layer = root === document ? document.querySelector("velmora-dialogs")?.shadowRoot : null;
+  return layer ? [root, layer] : [root];
+};
+const $ = (id, root = document) => {
+  for (const s of scopes(root)) {
+    const e = s.querySelector(`[data-testid="${id}"]`);
+    if (e) return e;
+  }
+  return null;
+};
+const $$ = (id, root = document) => scopes(root).flatMap((s) => [...s.querySelectorAll(`[data-testid="${id}"]`)]);
 const texts = (id, root) => $$(id, root).map((e) => e.textContent);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
