@@ -167,7 +167,7 @@ void upload_flow(Suite& s, const Texts& x) {
     s.do_page("a character in the creator", step("feedback.characterInCreator"));
     choose_file(s, big);
     s.expect_page("the creator refuses the 45 MB picture as its avatar, unread", step("feedback.avatarRefusedUnread"),
-                  json{std::string("“") + x.lang + "-big.png”" + (x.lang == "zh" ? "：" : ": ") + "文件大小 42.92MB 超出图片类型限制 2MB",
+                  json{(x.lang == "zh" ? "“" + x.lang + "-big.png”：" : "\"" + x.lang + "-big.png\": ") + "文件大小 42.92MB 超出图片类型限制 2MB",
                        0, false});
     s.h.screenshot("feedback-" + x.lang + "-picture-refused");
     s.do_page("leave without saving", step("feedback.leaveUnsaved"));

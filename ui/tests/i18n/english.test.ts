@@ -1,9 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { applyLanguage, BUILT_IN_PACKS, choosePlurals, t, type TextKey } from "../../src/i18n";
+import { applyLanguage, choosePlurals, t, type TextKey } from "../../src/i18n";
+import { enUS } from "../../src/i18n/en-US";
 import { flatten } from "../../src/i18n/flatten";
 import { zhCN } from "../../src/i18n/zh-CN";
 
-const english = flatten(BUILT_IN_PACKS["en-US"]!) as Record<string, string>;
+const english = flatten(enUS) as Record<string, string>;
 const placeholders = (text: string) => [...text.matchAll(/\{(\w+)[},]/g)].map((m) => m[1]).sort();
 
 describe("plural choices", () => {
@@ -23,7 +24,7 @@ describe("plural choices", () => {
 });
 
 describe("the English pack", () => {
-  beforeEach(() => applyLanguage("en-US", BUILT_IN_PACKS["en-US"]!));
+  beforeEach(() => applyLanguage("en-US", enUS));
   afterEach(() => applyLanguage("zh-CN", zhCN));
 
   it.each<[TextKey, Record<string, number>, string]>([
@@ -48,7 +49,7 @@ describe("the English pack", () => {
     const chinese = flatten(zhCN) as Record<string, string>;
     const entries = Object.entries(english);
     expect(entries.length).toBeGreaterThan(400);
-    expect(entries.filter(([, text]) => /[：，。；！？（）、]/.test(text))).toEqual([]);
+    expect(entries.filter(([, text]) => /[：，。；！？（）、“”]/.test(text))).toEqual([]);
     expect(entries.filter(([key, text]) => placeholders(text).join() !== placeholders(chinese[key]!).join())).toEqual([]);
   });
 });

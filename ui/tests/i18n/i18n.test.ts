@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { applyLanguage, BUILT_IN_PACKS, formatLocale, t, type Pack } from "../../src/i18n";
+import { applyLanguage, formatLocale, t, type Pack } from "../../src/i18n";
+import { enUS } from "../../src/i18n/en-US";
 import { flatten } from "../../src/i18n/flatten";
 import { zhCN } from "../../src/i18n/zh-CN";
 
@@ -9,13 +10,13 @@ afterEach(() => applyLanguage("zh-CN", zhCN));
 
 describe("t", () => {
   it("looks up the current pack and fills parameters", () => {
-    applyLanguage("en-US", BUILT_IN_PACKS["en-US"]!);
+    applyLanguage("en-US", enUS);
     expect(t("cards.characters", { count: 3 })).toBe("3 characters");
-    expect(t("cards.noMatch", { query: "林" })).toBe("No card name contains “林”.");
+    expect(t("cards.noMatch", { query: "林" })).toBe('No card name contains "林".');
   });
 
   it("falls back to zh-CN for a key the pack lacks", () => {
-    const partial = { ...BUILT_IN_PACKS["en-US"]!, cards: { title: "Cards only" } } as unknown as Pack;
+    const partial = { ...enUS, cards: { title: "Cards only" } } as unknown as Pack;
     applyLanguage("xx", partial);
     expect(t("cards.title")).toBe("Cards only");
     expect(t("cards.new")).toBe("新建卡片");
@@ -28,11 +29,11 @@ describe("t", () => {
 
 describe("shipped packs", () => {
   it("have the same keys, none holding '.'", () => {
-    const zh = keys(BUILT_IN_PACKS["zh-CN"]!);
-    expect(keys(BUILT_IN_PACKS["en-US"]!)).toEqual(zh);
+    const zh = keys(zhCN);
+    expect(keys(enUS)).toEqual(zh);
     const names = (node: unknown): string[] =>
       Object.entries(node as Record<string, unknown>).flatMap(([k, v]) => (typeof v === "string" ? [k] : [k, ...names(v)]));
-    expect(names(BUILT_IN_PACKS["zh-CN"]).filter((k) => k.includes("."))).toEqual([]);
+    expect(names(zhCN).filter((k) => k.includes("."))).toEqual([]);
   });
 });
 

@@ -28,7 +28,7 @@ describe("a refused code's text", () => {
   it.each([
     ["zh-CN", zhCN, "path", "语言代码不能包含路径分隔符或点号"],
     ["zh-CN", zhCN, "builtIn", "“en-US”是内置语言，无需翻译。"],
-    ["en-US", enUS, "path", "A language name cannot contain “/”, “\\” or “.”."],
+    ["en-US", enUS, "path", 'A language name cannot contain "/", "\\" or ".".'],
     ["en-US", enUS, "empty", "Enter a language name or code."],
   ] as const)("in %s, for %s", (code, pack, reason, text) => {
     applyLanguage(code, pack);
