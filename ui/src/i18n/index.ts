@@ -2,14 +2,26 @@
 // Chinese pack (the complete one), makes its plural choices (choosePlurals) and fills "{name}"
 // placeholders from `params`.
 import { Store } from "../stores/store";
-import { enUS } from "./en-US";
 import type { Pack, TextKey } from "./pack";
 import { zhCN } from "./zh-CN";
 
 export type { Pack, TextKey } from "./pack";
 
-export const BUILT_IN_PACKS: Readonly<Record<string, Pack>> = { "zh-CN": zhCN, "en-US": enUS };
 export const DEFAULT_LANGUAGE = "zh-CN";
+
+// The built-in packs. zh-CN is in the main bundle (it is the default and what every other pack
+// falls back to); English is a chunk of its own, fetched from the embedded page when first used.
+const BUILT_IN_PACKS: Readonly<Record<string, () => Promise<Pack>>> = {
+  "zh-CN": () => Promise.resolve(zhCN),
+  "en-US": () => import("./en-US").then((m) => m.enUS),
+};
+
+export const isBuiltInLanguage = (code: string): boolean => Object.hasOwn(BUILT_IN_PACKS, code);
+
+/** The built-in pack of `code`, or undefined when `code` names no built-in language. */
+export function builtInPack(code: string): Promise<Pack> | undefined {
+  return isBuiltInLanguage(code) ? BUILT_IN_PACKS[code]!() : undefined;
+}
 
 interface Language {
   code: string;

@@ -4,7 +4,7 @@
 import { invoke } from "../bridge/client";
 import { errorText } from "../errors";
 import { isolate } from "../format";
-import { applyLanguage, BUILT_IN_PACKS, DEFAULT_LANGUAGE, language, t, type Pack } from "../i18n";
+import { applyLanguage, builtInPack, DEFAULT_LANGUAGE, language, t, type Pack } from "../i18n";
 import { layOver } from "../i18n/flatten";
 import { zhCN } from "../i18n/zh-CN";
 import { logWarn } from "../log";
@@ -23,10 +23,6 @@ export async function loadCachedPack(code: string): Promise<Pack> {
   return layOver(zhCN, flat as Record<string, unknown>);
 }
 
-function builtInPack(code: string): Pack | undefined {
-  return Object.hasOwn(BUILT_IN_PACKS, code) ? BUILT_IN_PACKS[code] : undefined;
-}
-
 function use(code: string, pack: Pack): void {
   applyLanguage(code, pack);
   if (settings.get()?.language !== code) saveSettings((s) => ({ ...s, language: code }));
@@ -34,7 +30,7 @@ function use(code: string, pack: Pack): void {
 
 /** Shows a built-in or a cached language and stores the choice. Rejects (changing nothing) when a cached pack cannot be read. */
 export async function chooseLanguage(code: string): Promise<void> {
-  use(code, builtInPack(code) ?? (await loadCachedPack(code)));
+  use(code, await (builtInPack(code) ?? loadCachedPack(code)));
 }
 
 /** Deletes a cached language; when it is the one in use (or stored), the page returns to zh-CN. */
@@ -46,7 +42,7 @@ export async function deleteLanguage(code: string): Promise<void> {
 /** Boot: shows the stored language. A cached one that cannot be read leaves zh-CN, with a warning in the log. */
 export async function bootLanguage(code: string): Promise<void> {
   const builtIn = builtInPack(code);
-  if (builtIn) return applyLanguage(code, builtIn);
+  if (builtIn) return applyLanguage(code, await builtIn);
   try {
     applyLanguage(code, await loadCachedPack(code));
   } catch {

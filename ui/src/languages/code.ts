@@ -1,7 +1,7 @@
 // The code of a translated language: the typed text, trimmed. It names the cache file, so the
 // back end refuses "/", "\" and "."; the page refuses those before any call (in Chinese with the
 // back end's own words), and refuses an empty code and the two built-in languages.
-import { BUILT_IN_PACKS, t } from "../i18n";
+import { isBuiltInLanguage, t } from "../i18n";
 
 export type CodeCheck = { ok: true; code: string } | { ok: false; reason: "empty" | "builtIn" | "path" };
 
@@ -9,7 +9,7 @@ export function checkLanguageCode(typed: string): CodeCheck {
   const code = typed.trim();
   if (code === "") return { ok: false, reason: "empty" };
   if (/[/\\.]/.test(code)) return { ok: false, reason: "path" };
-  if (Object.hasOwn(BUILT_IN_PACKS, code)) return { ok: false, reason: "builtIn" };
+  if (isBuiltInLanguage(code)) return { ok: false, reason: "builtIn" };
   return { ok: true, code };
 }
 

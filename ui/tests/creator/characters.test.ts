@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { addMultiAngle, centredSquare, newCharacter, removeCharacter, removeMultiAngle } from "../../src/creator/characters";
-import { applyLanguage, BUILT_IN_PACKS, t } from "../../src/i18n";
+import { applyLanguage, t } from "../../src/i18n";
+import { enUS } from "../../src/i18n/en-US";
 import { avatarSrc } from "../../src/play/display";
 import { zhCN } from "../../src/i18n/zh-CN";
 import type { Character } from "../../src/records/card";
@@ -27,7 +28,7 @@ describe("characters", () => {
     ["zh-CN", "新角色"],
     ["en-US", "New Character"],
   ])("a new character in %s has six keys and the pack's name", (code, name) => {
-    applyLanguage(code, BUILT_IN_PACKS[code]!);
+    applyLanguage(code, ({ "zh-CN": zhCN, "en-US": enUS })[code]!);
     const made = newCharacter("id-1", t("creatorCast.characters.newName"));
     expect(made).toEqual({ characterId: "id-1", name, personality: "", appearance: "", initialRelationship: "", avatar: "" });
     expect(Object.keys(made)).toHaveLength(6);

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { BUILT_IN_PACKS } from "../../src/i18n";
+import { zhCN } from "../../src/i18n/zh-CN";
+import { enUS } from "../../src/i18n/en-US";
 import { flatten, layOver } from "../../src/i18n/flatten";
 
 const base = { a: "甲", b: { c: "乙", d: { e: "丙" } }, f: "丁" };
@@ -29,6 +30,6 @@ describe("flatten and lay over", () => {
   });
 
   it("en-US flattened and laid over zh-CN gives en-US back", () => {
-    expect(layOver(BUILT_IN_PACKS["zh-CN"]!, flatten(BUILT_IN_PACKS["en-US"]!))).toEqual(BUILT_IN_PACKS["en-US"]);
+    expect(layOver(zhCN, flatten(enUS))).toEqual(enUS);
   });
 });
