@@ -1,12 +1,9 @@
 #include "core/durable_file.h"
 
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <random>
 
@@ -15,6 +12,7 @@
 #include "core/system_error.h"
 #include "support/silent_fifo.h"
 #include "support/file_size_limit.h"
+#include "support/kill_at_random.h"
 #include "support/temp_dir.h"
 
 namespace velmora {
@@ -191,29 +189,8 @@ TEST(DurableFile, SigkillNeverLeavesAMix) {
   const std::string b((2 << 20) + 12345, 'b');
   std::mt19937 rng(20261216);
   for (int round = 0; round < 30; ++round) {
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    pid_t child = ::fork();  // gtest runs no other thread here
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(ready[0]);
-      for (unsigned i = 0;; ++i) {
-        if (!write_file_durably(target, temp, i % 2 == 0 ? a : b)) ::_exit(2);
-        if (i == 0) (void)!::write(ready[1], "r", 1);
-      }
-    }
-    ::close(ready[1]);
-    char byte;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);  // the target exists whole
-    ::close(ready[0]);
-    // Spin for a random moment (not a sleep: we want the kill to land anywhere in the loop).
-    auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(rng() % 20000);
-    while (std::chrono::steady_clock::now() < until) {
-    }
-    ASSERT_EQ(::kill(child, SIGKILL), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the child failed a write";
+    ASSERT_EQ(testing::kill_at_random(rng, [&](unsigned i) { return write_file_durably(target, temp, i % 2 == 0 ? a : b).has_value(); }), "")
+        << "round " << round << ": a write failed";
     auto content = read_file(target);
     ASSERT_TRUE(content);
     ASSERT_TRUE(*content == a || *content == b) << "round " << round << ": " << content->size() << " bytes";

@@ -1,8 +1,3 @@
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <filesystem>
 #include <random>
 
@@ -11,6 +6,7 @@
 #include "asset_fixture.h"
 #include "services/asset_service.h"
 #include "support/file_size_limit.h"
+#include "support/kill_at_random.h"
 
 namespace velmora {
 namespace {
@@ -81,30 +77,12 @@ TEST_F(AssetFailures, AKillNeverLeavesAListedAssetWithoutItsFile) {
   ASSERT_TRUE(upload_card_asset(log_, "c", b64("kept"), "f", "image/png", {}).has_value());
   std::mt19937 rng(20260611);
   for (int round = 0; round < 40; ++round) {
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    pid_t child = ::fork();  // gtest runs no other thread here
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(ready[0]);
-      for (unsigned i = 0;; ++i) {
-        auto asset = upload_card_asset(log_, "c", b64("passing"), "f", "image/png", {});
-        if (!asset || !delete_card_asset(log_, "c", asset->asset_id)) ::_exit(2);
-        if (i == 0) (void)!::write(ready[1], "r", 1);
-      }
-    }
-    ::close(ready[1]);
-    char byte;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-    ::close(ready[0]);
-    // Spin for a random moment (not a sleep: the kill should land anywhere in the loop).
-    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(rng() % 20000);
-    while (std::chrono::steady_clock::now() < until) {
-    }
-    ASSERT_EQ(::kill(child, SIGKILL), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the child failed an upload or a delete";
+    ASSERT_EQ(testing::kill_at_random(rng, [&](unsigned) {
+                auto asset = upload_card_asset(log_, "c", b64("passing"), "f", "image/png", {});
+                return asset && delete_card_asset(log_, "c", asset->asset_id);
+              }),
+              "")
+        << "round " << round << ": an upload or a delete failed";
     auto index = load_asset_metadata("c");
     ASSERT_TRUE(index.has_value()) << index.error();
     for (const Asset& a : index->assets)
