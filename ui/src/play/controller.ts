@@ -60,7 +60,7 @@ function markReplied(): void {
 }
 
 /** How often a stop that must end a turn (before its card goes) is asked for again. */
-export const STOP_AGAIN_MS = 500;
+const STOP_AGAIN_MS = 500;
 
 /**
  * The page's one piece of work that streams or resets (stream events carry no turn id, so one

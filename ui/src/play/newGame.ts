@@ -8,7 +8,7 @@ export type ResetStrategy = "full" | "keepLongTerm";
 const STRATEGIES: readonly ResetStrategy[] = ["full", "keepLongTerm"];
 
 /** Whether a reset with `strategy` deletes anything: the history, or memories of a tier it clears. */
-export function resetDeletes(strategy: ResetStrategy, historyLength: number, memories: MemoryLists): boolean {
+function resetDeletes(strategy: ResetStrategy, historyLength: number, memories: MemoryLists): boolean {
   if (historyLength > 0 || memories.stm.length > 0) return true;
   return strategy === "full" && (memories.ltm.length > 0 || memories.cm.length > 0);
 }

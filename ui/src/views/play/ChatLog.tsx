@@ -16,7 +16,7 @@ import type { OutputModule, RpCard } from "../../records/card";
 import type { ChatMessage } from "../../records/chat";
 import { useStore } from "../../stores/store";
 import { Lines, ReplyBody } from "./Reply";
-import { useSlice } from "./useSlice";
+import { useSlice } from "../../components/useSlice";
 
 interface Look {
   modules: readonly OutputModule[];

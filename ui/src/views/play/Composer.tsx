@@ -4,7 +4,7 @@
 import { useEffect, useId, useRef } from "preact/hooks";
 import { t } from "../../i18n";
 import type { PlayController } from "../../play/controller";
-import { useSlice } from "./useSlice";
+import { useSlice } from "../../components/useSlice";
 
 export function Composer({ ctl, canStart, canRegenerate }: { ctl: PlayController; canStart: boolean; canRegenerate: boolean }) {
   const { text, running } = useSlice(ctl.state, (s) => ({ text: s.draft, running: s.turn !== null }));

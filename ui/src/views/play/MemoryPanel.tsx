@@ -4,7 +4,7 @@ import { useState } from "preact/hooks";
 import { Modal } from "../../components/Modal";
 import { t } from "../../i18n";
 import type { PlayController } from "../../play/controller";
-import { useSlice } from "./useSlice";
+import { useSlice } from "../../components/useSlice";
 
 interface Item {
   id: string;

@@ -10,7 +10,7 @@ import { initialAnswers, missingRequired, newGameDialog, type ResetStrategy } fr
 import { answerTo } from "../../play/template";
 import { onShellEscape } from "../../shellKeys";
 import type { PlayerCustomField, RpCard } from "../../records/card";
-import { useSlice } from "./useSlice";
+import { useSlice } from "../../components/useSlice";
 
 /**
  * Names what a new game deletes (the history only when there is one); picking a strategy is the

@@ -23,7 +23,7 @@ import { MemoryPanel } from "./MemoryPanel";
 import { askNewGame, PendingGame } from "./NewGame";
 import { SaveSlots } from "./SaveSlots";
 import { Sidebar } from "./Sidebar";
-import { useSlice } from "./useSlice";
+import { useSlice } from "../../components/useSlice";
 
 /**
  * Shows each failure the controller raises once, while the view is there; one that the model's

@@ -11,7 +11,7 @@ import type { OutputModule, RpCard } from "../../records/card";
 import type { ChatMessage } from "../../records/chat";
 import { useStore } from "../../stores/store";
 import { Lines } from "./Reply";
-import { useSlice } from "./useSlice";
+import { useSlice } from "../../components/useSlice";
 
 function Modules({ parsed, modules }: { parsed: readonly ParsedModule[]; modules: readonly OutputModule[] }) {
   const shown = sidebarModules(parsed, modules);
