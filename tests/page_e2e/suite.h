@@ -29,7 +29,9 @@
 //          });
 //        }
 //
-//      and one line `velmora_page_e2e_group(group_name)` in CMakeLists.txt.
+//      and one line `velmora_page_e2e_group(group_name)` in CMakeLists.txt
+//      (`velmora_page_e2e_accessible(group_name)` for a group that also asks the accessibility
+//      bus what a screen reader finds: tests/shell/e2e/atspi.h).
 //
 // Each group first checks that every step path it runs names a step of the built script (a
 // misspelt path fails there). Each flow starts with the scripted chooser and prompts reset, ends

@@ -4,6 +4,7 @@
 // "group.name" (a function exported by flows/GROUP.ts), with one JSON argument:
 // `velmoraE2e.run("cards.create", {names: ["雾港"]})`.
 import { watchShadowRoots } from "./driver";
+import * as a11y from "./flows/a11y";
 import * as assets from "./flows/assets";
 import * as cards from "./flows/cards";
 import * as common from "./flows/common";
@@ -27,6 +28,7 @@ type Step = (args: never) => Promise<unknown>;
 type Group = Readonly<Record<string, Step>>;
 
 const groups = {
+  a11y,
   assets,
   cards,
   common,
