@@ -19,6 +19,7 @@ import * as hostileShell from "./flows/hostileShell";
 import * as layout from "./flows/layout";
 import * as play from "./flows/play";
 import * as playCard from "./flows/playCard";
+import * as playLog from "./flows/playLog";
 import * as settings from "./flows/settings";
 import * as shell from "./flows/shell";
 import * as tokens from "./flows/tokens";
@@ -43,6 +44,7 @@ const groups = {
   layout,
   play,
   playCard,
+  playLog,
   settings,
   shell,
   tokens,

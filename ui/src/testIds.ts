@@ -337,6 +337,7 @@ export const TEST_IDS = [
   "chat-log",
   "chat-empty",
   "show-older",
+  "show-newer",
   "chat-message",
   "pending-message",
   "live-reply",

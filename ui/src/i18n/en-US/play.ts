@@ -8,6 +8,7 @@ export const play: Pack["play"] = {
   toSettings: "Open settings",
   toolbar: "Game actions",
   older: "Show earlier messages ({count} more)",
+  newer: "Show later messages ({count} more)",
   empty: "No conversation yet. Choose \"New game\" to begin.",
   log: "Conversation",
   you: "You",

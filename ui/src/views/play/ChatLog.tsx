@@ -14,6 +14,7 @@ import type { BrokenReply } from "../../play/state";
 import { splitReply, type ParsedModule } from "../../play/splitter";
 import type { OutputModule, RpCard } from "../../records/card";
 import type { ChatMessage } from "../../records/chat";
+import { NEWEST, newer, older, oldest, spanOf, type LogWindow } from "../../play/logWindow";
 import { useStore } from "../../stores/store";
 import { Lines, ReplyBody } from "./Reply";
 import { useSlice } from "../../components/useSlice";
@@ -135,14 +136,8 @@ function BrokenItem({ broken, look }: { broken: BrokenReply; look: Look }) {
   );
 }
 
-/** Messages shown at first, and added each time older ones are asked for. */
-const PAGE = 60;
-
-/** Index of the oldest shown message: the remembered one, else the start of the last page. */
-function shownFrom(history: readonly ChatMessage[], oldestId: string | null): number {
-  const at = oldestId === null ? -1 : history.findIndex((m) => m.messageId === oldestId);
-  return at >= 0 ? at : Math.max(0, history.length - PAGE);
-}
+/** A key press that moves a text caret, not the log. */
+const inField = (t: EventTarget | null) => t instanceof HTMLElement && (t.isContentEditable || t.matches("input, textarea, select"));
 
 export function ChatLog({ ctl, card }: { ctl: PlayController; card: RpCard }) {
   const { history, turn, broken } = useSlice(ctl.state, (s) => ({ history: s.history, turn: s.turn, broken: s.broken }));
@@ -159,27 +154,37 @@ export function ChatLog({ ctl, card }: { ctl: PlayController; card: RpCard }) {
     [card, first, lang],
   );
 
-  // The newest messages are shown first; older ones join a page at a time, when the reader
-  // scrolls to the top or asks for them. The oldest shown message is remembered by id, so
-  // messages added by a turn never push others out.
-  const oldestId = useRef<string | null>(null);
-  const [, setOlder] = useState(0);
-  const from = shownFrom(history, oldestId.current);
-  oldestId.current = history[from]?.messageId ?? null;
+  // A bounded run of the history is rendered (play/logWindow.ts): it opens on the newest
+  // messages, gains a page at the end the reader nears and drops one at the other end. Home and
+  // End go to the oldest and the newest message; a new turn brings the log to its end.
+  const [win, setWin] = useState<LogWindow>(NEWEST);
+  const span = spanOf(history, win);
   const ref = useRef<HTMLOListElement>(null);
-  const atBottom = useRef(true);
-  const keepFromBottom = useRef<number | null>(null);
+  // Whether the log keeps to its newest message: set when the reader reaches the end, cleared when
+  // they scroll up from it.
+  const pinned = useRef(true);
+  const lastTop = useRef(0);
+  // Set while a change of the run is on its way to the document: the message kept in place
+  // (its id and its distance from the log's top), or where the log goes.
+  const moving = useRef<{ id: string; offset: number } | "top" | "bottom" | null>(null);
+  const following = span.to === history.length;
   const stick = useCallback(() => {
     const el = ref.current;
-    if (!el) return;
-    if (keepFromBottom.current !== null) {
-      el.scrollTop = el.scrollHeight - keepFromBottom.current;
-      keepFromBottom.current = null;
-    } else if (atBottom.current) {
-      el.scrollTop = el.scrollHeight;
-    }
+    if (el && pinned.current && moving.current === null) el.scrollTop = el.scrollHeight;
   }, []);
-  useLayoutEffect(stick);
+  useLayoutEffect(() => {
+    const el = ref.current;
+    if (!el) return;
+    const m = moving.current;
+    moving.current = null;
+    if (m === "top") el.scrollTop = 0;
+    else if (m !== null && m !== "bottom") {
+      const kept = el.querySelector(`[data-message-id="${CSS.escape(m.id)}"]`);
+      if (kept) el.scrollTop += kept.getBoundingClientRect().top - el.getBoundingClientRect().top - m.offset;
+    }
+    if (pinned.current && following) el.scrollTop = el.scrollHeight;
+    lastTop.current = el.scrollTop;
+  });
   // Sizes also change without a render of ours (the window, the composer, fonts arriving): a log
   // that was at its end stays there. The log's box and its newest message tell of every such
   // change, so those two are observed.
@@ -196,12 +201,41 @@ export function ChatLog({ ctl, card }: { ctl: PlayController; card: RpCard }) {
     if (last) sizes.observe(last);
     observedLast.current = last;
   });
-  const showOlder = () => {
+
+  /** Renders the run `next`, keeping the first message in view where it is. */
+  const moveKeeping = (next: LogWindow) => {
     const el = ref.current;
-    if (from === 0 || !el) return;
-    keepFromBottom.current = el.scrollHeight - el.scrollTop;
-    oldestId.current = history[Math.max(0, from - PAGE)]!.messageId;
-    setOlder((n) => n + 1);
+    if (!el || moving.current !== null) return;
+    const top = el.getBoundingClientRect().top;
+    const seen = [...el.querySelectorAll<HTMLElement>("[data-message-id]")].find((e) => e.getBoundingClientRect().bottom > top);
+    if (seen) moving.current = { id: seen.dataset.messageId!, offset: seen.getBoundingClientRect().top - top };
+    setWin(next);
+  };
+  const toNewest = () => {
+    pinned.current = true;
+    moving.current = "bottom";
+    setWin(NEWEST);
+    stick();
+  };
+  const toOldest = () => {
+    pinned.current = false;
+    moving.current = "top";
+    setWin(oldest(history));
+  };
+  // A new turn (a live reply object not seen before) brings the log to its newest message.
+  const live = turn?.live ?? null;
+  useLayoutEffect(() => {
+    if (live) toNewest();
+  }, [live]);
+
+  const onScroll = (el: HTMLOListElement) => {
+    const gap = el.scrollHeight - el.scrollTop - el.clientHeight;
+    if (gap < 40 && following) pinned.current = true;
+    else if (el.scrollTop < lastTop.current - 1) pinned.current = false;
+    lastTop.current = el.scrollTop;
+    if (moving.current !== null) return;
+    if (el.scrollTop < el.clientHeight && span.from > 0) moveKeeping(older(history, span));
+    else if (gap < el.clientHeight && !following) moveKeeping(newer(history, span));
   };
 
   const empty = history.length === 0 && !turn && !broken;
@@ -212,10 +246,13 @@ export function ChatLog({ ctl, card }: { ctl: PlayController; card: RpCard }) {
       class="chat-log"
       aria-label={t("play.log")}
       data-testid="chat-log"
-      onScroll={(e) => {
-        const el = e.currentTarget;
-        atBottom.current = el.scrollHeight - el.scrollTop - el.clientHeight < 40;
-        if (el.scrollTop < 80 && from > 0 && keepFromBottom.current === null) showOlder();
+      tabIndex={0}
+      onScroll={(e) => onScroll(e.currentTarget)}
+      onKeyDown={(e) => {
+        if (e.altKey || e.metaKey || e.shiftKey || inField(e.target) || (e.key !== "Home" && e.key !== "End")) return;
+        e.preventDefault();
+        if (e.key === "End") toNewest();
+        else toOldest();
       }}
     >
       {empty && (
@@ -223,19 +260,26 @@ export function ChatLog({ ctl, card }: { ctl: PlayController; card: RpCard }) {
           {t("play.empty")}
         </li>
       )}
-      {from > 0 && (
-        <li class="chat-older">
-          <button type="button" class="button" data-testid="show-older" onClick={showOlder}>
-            {t("play.older", { count: from })}
+      {span.from > 0 && (
+        <li class="chat-more">
+          <button type="button" class="button" data-testid="show-older" onClick={() => moveKeeping(older(history, span))}>
+            {t("play.older", { count: span.from })}
           </button>
         </li>
       )}
       {history
-        .slice(from)
+        .slice(span.from, span.to)
         .map((m) =>
           m.messageId === turn?.hides ? null : <MessageItem key={m.messageId} m={m} look={look} opening={m.messageId === openingId} ctl={ctl} />,
         )}
-      {turn?.userText != null && (
+      {!following && (
+        <li class="chat-more">
+          <button type="button" class="button" data-testid="show-newer" onClick={() => moveKeeping(newer(history, span))}>
+            {t("play.newer", { count: history.length - span.to })}
+          </button>
+        </li>
+      )}
+      {following && turn?.userText != null && (
         <li class={userClass(turn.kind === "opening")} data-testid="pending-message">
           <div class="chat-bubble chat-bubble-user">
             {turn.kind === "opening" && <Author ai={false} opening look={look} />}
@@ -243,8 +287,8 @@ export function ChatLog({ ctl, card }: { ctl: PlayController; card: RpCard }) {
           </div>
         </li>
       )}
-      {turn && turn.streamError === null && <LiveItem live={turn.live} look={look} stick={stick} />}
-      {broken && !turn && <BrokenItem broken={broken} look={look} />}
+      {following && turn && turn.streamError === null && <LiveItem live={turn.live} look={look} stick={stick} />}
+      {following && broken && !turn && <BrokenItem broken={broken} look={look} />}
     </ol>
   );
 }

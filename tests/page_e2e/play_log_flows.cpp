@@ -1,0 +1,94 @@
+// The chat log over a long stored history (320 and 5,000 messages), driven with real keys: Home
+// shows the oldest message, End the newest in one press, and a reply sent from far back streams
+// in view. The log renders a bounded run of messages throughout.
+#include <fmt/format.h>
+
+#include <memory>
+
+#include "db_rows.h"
+#include "page_steps.h"
+
+namespace velmora::e2e {
+namespace {
+
+using nlohmann::json;
+using testing::ScriptedResponse;
+using testing::Step;
+
+// The most messages the log renders at once (ui/src/play/logWindow.ts: MOST).
+constexpr int kMostRendered = 180;
+
+std::string sse(const std::string& delta) {
+  return "data: " + json{{"choices", json::array({{{"delta", {{"content", delta}}}}})}}.dump() + "\n\n";
+}
+
+// `count` stored messages of `card_id`, alternating player and reply; every tenth reply is long.
+void insert_history(const std::string& card_id, int count) {
+  std::vector<std::vector<std::string>> rows;
+  for (int i = 0; i < count; ++i) {
+    const bool user = i % 2 == 0;
+    std::string text = user ? fmt::format("第{}句：我走向码头。", i) : fmt::format("第{}段：雾从港口漫上来。", i);
+    if (!user && i % 20 == 1)
+      for (int k = 0; k < 12; ++k) text += fmt::format("\n钟楼敲了{}下，潮水在石阶上退去又涨起。", k);
+    rows.push_back({fmt::format("00000000-0000-4000-9000-{:012}", i), card_id, user ? "user" : "assistant", text,
+                    fmt::format("2026-01-01T00:00:00.{:06}Z", i)});
+  }
+  insert_rows(Suite::data_root(), "INSERT INTO chat_messages (message_id, card_id, role, content, created_at) VALUES (?1, ?2, ?3, ?4, ?5)",
+              rows);
+}
+
+// Checks a log state ({rendered, oldestInView, newestInView, …}): the named flags and the bound.
+void expect_shown(Suite& s, std::string name, PageStep st, json flags) {
+  s.page(std::move(name), std::move(st), [&s, flags](const json& v) {
+    bool ok = v.is_object() && v.value("rendered", 0) > 0 && v.value("rendered", 0) <= kMostRendered;
+    for (const auto& [key, want] : flags.items()) ok = ok && v.contains(key) && v[key] == want;
+    s.h.expect("as expected", ok, v.dump());
+  });
+}
+
+void long_history(Suite& s, int count) {
+  const std::string name = fmt::format("{}条", count);
+  auto card = std::make_shared<std::string>();
+  s.page("a card for the history", step("playLog.longCard", {{"name", name}}),
+         [card](const json& v) { *card = v.is_string() ? v.get<std::string>() : ""; });
+  s.h.add([card, count](Harness::Next next) {
+    insert_history(*card, count);
+    next();
+  });
+  expect_shown(s, "the log opens on the newest message", step("playLog.open"),
+               {{"stored", count}, {"newestInView", true}, {"oldestInView", false}});
+  real_click_at(s, "a real click in the log", step("playLog.clickTarget"));
+  real_key(s.h, "Home", "Home");
+  expect_shown(s, "Home shows the oldest message; the log has the focus", step("playLog.afterKey"),
+               {{"oldestInView", true}, {"newestInView", false}, {"logFocused", true}});
+  s.h.screenshot("play_log-" + std::to_string(count) + "-home");
+  real_key(s.h, "End, once", "End");
+  expect_shown(s, "End shows the newest message", step("playLog.afterKey"), {{"newestInView", true}, {"oldestInView", false}});
+  real_key(s.h, "Home again", "Home");
+  expect_shown(s, "back at the oldest", step("playLog.afterKey"), {{"oldestInView", true}});
+
+  script(s, ScriptedResponse{.headers = {{"Content-Type", "text/event-stream"}},
+                             .steps = {Step::write(sse("【正文开始】灯塔") + sse("亮了。\n")), Step::gate("more"),
+                                       Step::write(sse("船\n靠\n岸\n了\n，\n雾\n散\n了。【正文结束】")), Step::write("data: [DONE]\n\n")}});
+  s.expect_page("sent from the oldest message: the log goes to the newest, the reply streams in view",
+                step("playLog.sendFromHere", {{"text", "出发"}, {"part", "灯塔"}}),
+                json{{"before", false}, {"pendingInView", true}, {"replyInView", true}});
+  s.h.screenshot("play_log-" + std::to_string(count) + "-streaming");
+  release(s, "more");
+  s.expect_page("the reply's later lines stay in view", step("playLog.streamed", {{"part", "雾\n散"}}), true);
+  expect_shown(s, "the stored reply is the newest message, in view", step("playLog.turnStored"),
+               {{"newestInView", true}});
+}
+
+}  // namespace
+
+VELMORA_PAGE_FLOWS(play_log) {
+  s.flow("setup", [&s] {
+    dismiss_welcome(s);
+    plant_fake_model(s);
+  });
+  s.flow("320", [&s] { long_history(s, 320); });
+  s.flow("5000", [&s] { long_history(s, 5000); });
+}
+
+}  // namespace velmora::e2e

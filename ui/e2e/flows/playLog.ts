@@ -1,0 +1,89 @@
+// The chat log over a long stored history: what it renders, where Home and End take it, and that
+// a new reply streams in view.
+import type { ChatMessage } from "../../src/records/chat";
+import { makeCard, openPlay } from "../cards";
+import { $, $$, call, centreOf, click, fill, frame, query, sleep, waitFor } from "../driver";
+
+let cardId = "";
+let stored: ChatMessage[] = [];
+
+/** Creates the card whose history the flow seeds: its id. */
+export async function longCard({ name }: { name: string }) {
+  cardId = await makeCard(name);
+  return cardId;
+}
+
+const log = () => $("chat-log");
+const byId = (id: string | undefined) => $$("chat-message").find((m) => m.dataset.messageId === id);
+
+/** Whether `e` is wholly inside the log's visible box. */
+function inView(e: Element | undefined): boolean {
+  if (!e) return false;
+  const box = log().getBoundingClientRect();
+  const r = e.getBoundingClientRect();
+  return r.height > 0 && r.top >= box.top - 1 && r.bottom <= box.bottom + 1;
+}
+
+/** Lets the log settle: two frames and a pause for late size changes. */
+async function settle() {
+  await frame();
+  await frame();
+  await sleep(200);
+}
+
+/** What the log shows now: how many messages are rendered, whether the oldest and the newest stored are in view. */
+function shown() {
+  return { rendered: $$("chat-message").length, oldestInView: inView(byId(stored[0]?.messageId)), newestInView: inView(byId(stored.at(-1)?.messageId)) };
+}
+
+/** Opens the card in play once its history is stored: what the log shows, and how many are stored. */
+export async function open() {
+  stored = JSON.parse(await call("get_chat_history", { cardId, limit: -1, offset: 0 }));
+  await openPlay(cardId);
+  await waitFor("the newest message", () => byId(stored.at(-1)?.messageId));
+  await settle();
+  return { stored: stored.length, ...shown() };
+}
+
+/** Where a click lands in the log: the middle of a message's bubble in view. */
+export async function clickTarget() {
+  const bubble = $$("chat-message")
+    .filter((m) => inView(m))
+    .at(-1)
+    ?.querySelector(".chat-bubble");
+  if (!bubble) throw new Error("no message in view");
+  return centreOf(bubble);
+}
+
+/** After a key: what the log shows, and whether it has the focus. */
+export async function afterKey() {
+  await settle();
+  return { ...shown(), logFocused: document.activeElement === log() };
+}
+
+/** Starts a turn from wherever the log is; resolves once the reply's first part streams: whether it is in view. */
+export async function sendFromHere({ text, part }: { text: string; part: string }) {
+  const before = shown();
+  await fill("chat-input", text);
+  await click("send");
+  await waitFor("the first part", () => query("live-reply")?.textContent?.includes(part));
+  await settle();
+  return { before: before.newestInView, pendingInView: inView(query("pending-message") ?? undefined), replyInView: inView($("live-reply")) };
+}
+
+/** Once the streamed reply holds `part`: whether its end is in view. */
+export async function streamed({ part }: { part: string }) {
+  await waitFor("the later part", () => query("live-reply")?.textContent?.includes(part));
+  await settle();
+  const reply = $("live-reply").getBoundingClientRect();
+  const box = log().getBoundingClientRect();
+  return reply.bottom <= box.bottom + 1 && reply.bottom > box.top;
+}
+
+/** After the turn: whether the stored reply is the newest message rendered and in view, and how many are rendered. */
+export async function turnStored() {
+  await waitFor("the end of the turn", () => !query("live-reply") && $("play-view").getAttribute("aria-busy") !== "true");
+  stored = JSON.parse(await call("get_chat_history", { cardId, limit: -1, offset: 0 }));
+  await settle();
+  return shown();
+}
