@@ -41,7 +41,8 @@ export function spanOf(history: readonly IdOnly[], w: LogWindow): Span {
   return { from: Math.max(from, to - MOST), to };
 }
 
-function windowOf(history: readonly IdOnly[], from: number, to: number): LogWindow {
+/** The run from history[from] to history[to - 1], its newer end open when that is the newest message. */
+export function windowOf(history: readonly IdOnly[], from: number, to: number): LogWindow {
   return { first: history[from]?.messageId ?? null, last: to >= history.length ? null : history[to - 1]!.messageId };
 }
 

@@ -14,7 +14,7 @@ import type { BrokenReply } from "../../play/state";
 import { splitReply, type ParsedModule } from "../../play/splitter";
 import type { OutputModule, RpCard } from "../../records/card";
 import type { ChatMessage } from "../../records/chat";
-import { NEWEST, newer, older, oldest, spanOf, type LogWindow } from "../../play/logWindow";
+import { NEWEST, newer, older, oldest, spanOf, windowOf, type LogWindow } from "../../play/logWindow";
 import { useStore } from "../../stores/store";
 import { Lines, ReplyBody } from "./Reply";
 import { useSlice } from "../../components/useSlice";
@@ -157,8 +157,16 @@ export function ChatLog({ ctl, card }: { ctl: PlayController; card: RpCard }) {
   // A bounded run of the history is rendered (play/logWindow.ts): it opens on the newest
   // messages, gains a page at the end the reader nears and drops one at the other end. Home and
   // End go to the oldest and the newest message; a new turn brings the log to its end.
-  const [win, setWin] = useState<LogWindow>(NEWEST);
-  const span = spanOf(history, win);
+  // The run is held by the ids of its ends as rendered, so messages that turns add join it (up to
+  // its bound) instead of pushing others out.
+  const win = useRef<LogWindow>(NEWEST);
+  const [, redraw] = useState(0);
+  const span = spanOf(history, win.current);
+  win.current = windowOf(history, span.from, span.to);
+  const setWin = (next: LogWindow) => {
+    win.current = next;
+    redraw((n) => n + 1);
+  };
   const ref = useRef<HTMLOListElement>(null);
   // Whether the log keeps to its newest message: set when the reader reaches the end, cleared when
   // they scroll up from it.

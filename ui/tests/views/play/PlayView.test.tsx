@@ -7,6 +7,7 @@ import type { ChatMessage } from "../../../src/records/chat";
 import { DialogHost } from "../../../src/components/dialogs";
 import { forgetCard } from "../../../src/play/controllers";
 import { settings } from "../../../src/stores/settings";
+import { MOST, PAGE } from "../../../src/play/logWindow";
 import { PlayView } from "../../../src/views/play/PlayView";
 import { useCardStyle } from "../../../src/views/play/cardStyle";
 import { card, message, module } from "../../support/cards";
@@ -180,6 +181,34 @@ function Styled({ css }: { css: string }) {
   useCardStyle(css);
   return null;
 }
+
+describe("the log over a long history", () => {
+  const history = Array.from({ length: 400 }, (_, i) => message(i % 2 ? "assistant" : "user", `第${i}条`));
+  const rendered = () => [...root.querySelectorAll<HTMLElement>('[data-testid="chat-message"]')];
+  const ids = () => rendered().map((m) => m.dataset.messageId);
+  const idsOf = (from: number, to: number) => history.slice(from, to).map((m) => m.messageId);
+  const key = (k: string) => act(() => void $("chat-log")!.dispatchEvent(new KeyboardEvent("keydown", { key: k, bubbles: true })));
+
+  it("renders a bounded run: paging back reaches the oldest, Home and End jump to either end", async () => {
+    await openPlay(card({ characters: [{ characterId: "c1", name: "林", personality: "", appearance: "", initialRelationship: "", avatar: "" }] }), () => Promise.resolve(""), () => history);
+    expect(ids()).toEqual(idsOf(400 - PAGE, 400));
+    let most = 0;
+    for (let pages = 0; $("show-older") && pages < 100; pages++) {
+      await act(() => $("show-older")!.click());
+      most = Math.max(most, rendered().length);
+    }
+    expect(ids()).toEqual(idsOf(0, MOST));
+    expect(most).toBe(MOST);
+    expect($("show-newer")!.textContent).toContain(String(400 - MOST));
+    await key("End");
+    expect(ids()).toEqual(idsOf(400 - PAGE, 400));
+    expect($("show-newer")).toBeNull();
+    await key("Home");
+    expect(ids()).toEqual(idsOf(0, PAGE));
+    // Every rendered message carries its speaker and its text.
+    expect(rendered().map((m) => m.textContent!.replace("编辑", ""))).toEqual(history.slice(0, PAGE).map((m) => (m.role === "user" ? "你" : "林") + m.content));
+  });
+});
 
 describe("card stylesheet", () => {
   it("is one #card-custom-style, replaced when the text changes and removed when blank or left", async () => {
