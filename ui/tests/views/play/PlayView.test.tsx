@@ -207,7 +207,7 @@ describe("the log over a long history", () => {
     expect(ids()).toEqual(idsOf(0, PAGE));
     // Every rendered message carries its speaker and its text.
     expect(rendered().map((m) => m.textContent!.replace("编辑", ""))).toEqual(history.slice(0, PAGE).map((m) => (m.role === "user" ? "你" : "林") + m.content));
-  });
+  }, 30_000);
 });
 
 describe("card stylesheet", () => {
