@@ -1,6 +1,7 @@
 // The play view: a 2,000-message history (route entry, and the reload after a turn), 10,000
-// streamed deltas (total time, commits against frames, frame intervals into a 200-message log)
-// and the prompt of a card with 500 world-book entries and 200 memories. Each baseline is
+// streamed deltas (total time, commits against frames, frame intervals into a 200-message log),
+// paging back through 5,000 messages (then typing, a turn and leaving, against the same on the
+// log as it opened) and the prompt of a card with 500 world-book entries and 200 memories. Each baseline is
 // measured in the same child.
 #include <filesystem>
 #include <fstream>
@@ -270,6 +271,81 @@ VELMORA_PAGE_PROBE(play_stream_frames) {
   )JS"};
 }
 
+VELMORA_PAGE_PROBE(play_page_back_5000) {
+  // Each figure twice: with the log as it opens (its newest page), and after paging back through
+  // all 5,000 stored messages to the oldest.
+  FakeProvider& provider = child_provider(streamed(400, 20, std::chrono::milliseconds(5)));
+  return {.seed = [&provider](const fs::path& root) { seed(root, base_card(), module_history(2500), provider); },
+          .body = kHelpers + R"JS(
+    const stored = JSON.parse(await call("get_chat_history", { cardId, limit: -1, offset: 0 }));
+    const rendered = () => $$("chat-message");
+    const open = async () => {
+      await openPlay();
+      await waitOrReport("the newest message", () => rendered().at(-1)?.dataset.messageId === stored.at(-1).messageId);
+      await sleep(300);
+    };
+    // A keystroke in the message box: from its input event to the frame after it.
+    const typing = async () => {
+      const input = $("chat-input"), out = [];
+      for (let i = 0; i < 30; i++) {
+        const t = performance.now();
+        input.value += "雾";
+        input.dispatchEvent(new Event("input", { bubbles: true }));
+        await frame();
+        out.push(performance.now() - t);
+      }
+      await fill("chat-input", "");
+      return median(out);
+    };
+    // A turn: from the stream's "done" event to the stored reply shown.
+    let doneAt = 0;
+    await onStream((p) => { if (p.type === "done") doneAt = performance.now(); });
+    const reply = async () => {
+      const before = stored.length;
+      await fill("chat-input", "继续");
+      $("send").click();
+      await settled("the stored reply", () => !$("live-reply") && !$("pending-message") && rendered().at(-1)?.dataset.role === "assistant" &&
+        rendered().at(-1).dataset.messageId !== stored.at(-1).messageId);
+      const ms = performance.now() - doneAt;
+      stored.push(...JSON.parse(await call("get_chat_history", { cardId, limit: -1, offset: before })));
+      return ms;
+    };
+    // Leaving the view: from the route change to the card list shown.
+    const leave = async () => {
+      const t = performance.now();
+      location.hash = "#/cards";
+      await settled("the card list", () => !$("play-view") && $("card-list-view"));
+      const ms = performance.now() - t;
+      await open();
+      return ms;
+    };
+    const figures = (tag, f) => Object.fromEntries(Object.entries(f).map(([k, v]) => [k + tag, v]));
+    const measure = async () => ({ type_ms: await typing(), reply_ms: await reply(), leave_ms: await leave() });
+
+    await open();
+    const first = await measure();
+    // Page back: the log scrolled to its top until it renders the oldest message; each page from
+    // the scroll to the older messages laid out.
+    const log = $("chat-log"), pages = [];
+    let most = 0;
+    while (rendered()[0]?.dataset.messageId !== stored[0].messageId) {
+      const oldest = rendered()[0];
+      const t = performance.now();
+      log.scrollTop = 0;
+      await settled("an older page", () => rendered()[0] !== oldest && rendered()[0].isConnected);
+      rendered()[0].getBoundingClientRect();
+      pages.push(performance.now() - t);
+      most = Math.max(most, rendered().length);
+      await frame();
+    }
+    const back = { type_ms: await typing() };
+    // The turn brings the log back to its newest message; leaving comes last.
+    back.reply_ms = await reply();
+    back.leave_ms = await leave();
+    return { ...figures("_opened", first), ...figures("_back", back), page_ms: median(pages), first_page_ms: pages[0], pages: pages.length, most_rendered: most };
+  )JS"};
+}
+
 VELMORA_PAGE_PROBE(play_prompt_500) {
   FakeProvider& provider = child_provider(short_reply());
   return {.seed =
@@ -364,6 +440,34 @@ void BM_PlayStreamFrameP95(benchmark::State& state) {
                  {{"frames", "streaming_frames"}, {"commits"}});
 }
 BENCHMARK(BM_PlayStreamFrameP95)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Paging back through 5,000 messages (the median page against the first, from the log as it
+// opened), then typing, a turn and leaving the view, each against the same with the log as it
+// opened; one child for all four.
+const json& page_back_figures() {
+  static const json f = run_probe("play_page_back_5000");
+  return f;
+}
+
+void BM_PlayPageBack5000(benchmark::State& state) {
+  report_figures(state, page_back_figures(), "page_ms", "first_page_ms", 1.5, {{"pages"}, {"most_rendered"}});
+}
+BENCHMARK(BM_PlayPageBack5000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_PlayTypeAfterPageBack(benchmark::State& state) {
+  report_figures(state, page_back_figures(), "type_ms_back", "type_ms_opened", 1.25);
+}
+BENCHMARK(BM_PlayTypeAfterPageBack)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_PlayReplyAfterPageBack(benchmark::State& state) {
+  report_figures(state, page_back_figures(), "reply_ms_back", "reply_ms_opened", 1.25);
+}
+BENCHMARK(BM_PlayReplyAfterPageBack)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_PlayLeaveAfterPageBack(benchmark::State& state) {
+  report_figures(state, page_back_figures(), "leave_ms_back", "leave_ms_opened", 1.25);
+}
+BENCHMARK(BM_PlayLeaveAfterPageBack)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_PlayPrompt500(benchmark::State& state) {
   report_figures(state, run_probe("play_prompt_500"), "ms", "baseline_ms", 5.0, {{"json_chars"}});

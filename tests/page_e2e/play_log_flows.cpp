@@ -30,7 +30,7 @@ void insert_history(const std::string& card_id, int count) {
     std::string text = user ? fmt::format("第{}句：我走向码头。", i) : fmt::format("第{}段：雾从港口漫上来。", i);
     if (!user && i % 20 == 1)
       for (int k = 0; k < 12; ++k) text += fmt::format("\n钟楼敲了{}下，潮水在石阶上退去又涨起。", k);
-    rows.push_back({fmt::format("00000000-0000-4000-9000-{:012}", i), card_id, user ? "user" : "assistant", text,
+    rows.push_back({fmt::format("00000000-0000-4000-9{:03}-{:012}", count % 1000, i), card_id, user ? "user" : "assistant", text,
                     fmt::format("2026-01-01T00:00:00.{:06}Z", i)});
   }
   insert_rows(Suite::data_root(), "INSERT INTO chat_messages (message_id, card_id, role, content, created_at) VALUES (?1, ?2, ?3, ?4, ?5)",
@@ -39,15 +39,15 @@ void insert_history(const std::string& card_id, int count) {
 
 // Checks a log state ({rendered, oldestInView, newestInView, …}): the named flags and the bound.
 void expect_shown(Suite& s, std::string name, PageStep st, json flags) {
-  s.page(std::move(name), std::move(st), [&s, flags](const json& v) {
+  s.page(name, std::move(st), [&s, name, flags](const json& v) {
     bool ok = v.is_object() && v.value("rendered", 0) > 0 && v.value("rendered", 0) <= kMostRendered;
     for (const auto& [key, want] : flags.items()) ok = ok && v.contains(key) && v[key] == want;
-    s.h.expect("as expected", ok, v.dump());
+    s.h.expect(name, ok, v.dump());
   });
 }
 
 void long_history(Suite& s, int count) {
-  const std::string name = fmt::format("{}条", count);
+  const std::string name = fmt::format("{}条", count), gate = "more-" + std::to_string(count);
   auto card = std::make_shared<std::string>();
   s.page("a card for the history", step("playLog.longCard", {{"name", name}}),
          [card](const json& v) { *card = v.is_string() ? v.get<std::string>() : ""; });
@@ -68,14 +68,16 @@ void long_history(Suite& s, int count) {
   expect_shown(s, "back at the oldest", step("playLog.afterKey"), {{"oldestInView", true}});
 
   script(s, ScriptedResponse{.headers = {{"Content-Type", "text/event-stream"}},
-                             .steps = {Step::write(sse("【正文开始】灯塔") + sse("亮了。\n")), Step::gate("more"),
-                                       Step::write(sse("船\n靠\n岸\n了\n，\n雾\n散\n了。【正文结束】")), Step::write("data: [DONE]\n\n")}});
+                             .steps = {Step::write(sse("灯塔") + sse("亮了。\n")), Step::gate(gate),
+                                       Step::write(sse("船\n靠\n岸\n了\n，\n雾\n散\n了。")), Step::gate(gate + "-end"),
+                                       Step::write(sse("\n港口醒了。") + "data: [DONE]\n\n")}});
   s.expect_page("sent from the oldest message: the log goes to the newest, the reply streams in view",
                 step("playLog.sendFromHere", {{"text", "出发"}, {"part", "灯塔"}}),
                 json{{"before", false}, {"pendingInView", true}, {"replyInView", true}});
   s.h.screenshot("play_log-" + std::to_string(count) + "-streaming");
-  release(s, "more");
-  s.expect_page("the reply's later lines stay in view", step("playLog.streamed", {{"part", "雾\n散"}}), true);
+  release(s, gate);
+  s.expect_page("the reply's later lines stay in view", step("playLog.streamed", {{"part", "散了"}}), true);
+  release(s, gate + "-end");
   expect_shown(s, "the stored reply is the newest message, in view", step("playLog.turnStored"),
                {{"newestInView", true}});
 }
