@@ -281,7 +281,10 @@ VELMORA_PAGE_PROBE(play_page_back_5000) {
     const rendered = () => $$("chat-message");
     const open = async () => {
       await openPlay();
-      await waitOrReport("the newest message", () => rendered().at(-1)?.dataset.messageId === stored.at(-1).messageId);
+      const newest = () => rendered().at(-1)?.dataset.messageId === stored.at(-1).messageId;
+      await waitOrReport("the newest message", newest).catch((e) => {
+        throw new Error(`${e.message} (stored ${stored.length}, newest ${stored.at(-1).messageId}, last shown ${rendered().at(-1)?.dataset.messageId})`);
+      });
       await sleep(300);
     };
     // A keystroke in the message box: from its input event to the frame after it.
