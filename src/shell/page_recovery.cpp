@@ -25,6 +25,20 @@ std::string reloaded_text(ProcessEnd end, unsigned memory_limit_mib) {
   return kAfterReload;
 }
 
+std::string recovered_page_url(std::string_view current_uri) {
+  constexpr std::string_view kPlay = "#/play/";
+  const auto at = current_uri.find(kPlay);
+  if (at == std::string_view::npos) return kRecoveredPageUrl;
+  const std::string_view id = current_uri.substr(at + kPlay.size());
+  // An id as the page writes it into the address (encodeURIComponent): safe in a query as it is.
+  constexpr std::string_view kIdChars =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_.!~*'()%";
+  if (id.empty() || id.find_first_not_of(kIdChars) != std::string_view::npos) return kRecoveredPageUrl;
+  std::string url = kRecoveredPageUrl;
+  url.insert(url.find('#'), fmt::format("&paused={}", id));
+  return url;
+}
+
 unsigned web_memory_limit_mib(std::uint64_t physical_bytes) {
   if (physical_bytes == 0) return kMaxLimitMib;
   return static_cast<unsigned>(std::min<std::uint64_t>(kMaxLimitMib, physical_bytes / 4 / kMib));

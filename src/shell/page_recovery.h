@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace velmora::shell {
 
@@ -29,6 +30,12 @@ std::string reloaded_text(ProcessEnd end, unsigned memory_limit_mib);
 // Where the page is loaded again: the card list, with "recovered" in the query, which tells the
 // page to run no card script until the user asks for it.
 inline constexpr char kRecoveredPageUrl[] = "velmora://localhost/index.html?recovered=1#/cards";
+
+// Where the page is loaded again after its web process ended while it showed `current_uri`:
+// kRecoveredPageUrl; when that was a card's play view, with "paused=" and the card's id (as the
+// address had it) in the query too, which tells the page to open that card with its stylesheet
+// and intro page paused until the user applies them.
+std::string recovered_page_url(std::string_view current_uri);
 
 // The web process's memory limit in MiB: a quarter of the machine's memory, at most 2 GiB; 2 GiB
 // when the machine's memory is unknown (0).

@@ -26,5 +26,26 @@ TEST(PageRecovery, NoticeNamesWhatEndedTheProcess) {
   EXPECT_EQ(reloaded_text(ProcessEnd::crashed, 1024).find("内存"), std::string::npos);
 }
 
+TEST(PageRecovery, AReloadFromThePlayViewPausesThatCard) {
+  const std::string list = kRecoveredPageUrl;
+  const std::string paused = "velmora://localhost/index.html?recovered=1&paused=";
+  const struct {
+    const char* current;
+    std::string expected;
+  } cases[] = {
+      {"velmora://localhost/index.html#/play/c-123", paused + "c-123#/cards"},
+      {"velmora://localhost/index.html?recovered=1#/play/%E5%8D%A1", paused + "%E5%8D%A1#/cards"},
+      {"velmora://localhost/index.html#/create/c-123", list},
+      {"velmora://localhost/index.html#/cards", list},
+      {"velmora://localhost/index.html", list},
+      {"", list},
+      {"velmora://localhost/index.html#/play/", list},
+      {"velmora://localhost/index.html#/play/a&b=c", list},
+      {"velmora://localhost/index.html#/play/a#b", list},
+      {"velmora://localhost/index.html#/play/a/b", list},
+  };
+  for (const auto& c : cases) EXPECT_EQ(recovered_page_url(c.current), c.expected) << c.current;
+}
+
 }  // namespace
 }  // namespace velmora::shell

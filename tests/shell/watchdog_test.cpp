@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velmora::shell {
@@ -32,7 +34,7 @@ void play(const Case& c) {
     if (e.what == "engine down") w.engine_reported(false, at(e.ms));
     else if (e.what == "engine up") w.engine_reported(true, at(e.ms));
     else if (e.what == "sent") w.probe_sent(at(e.ms));
-    else if (e.what == "answered") w.probe_answered();
+    else if (e.what == "answered") w.probe_answered(at(e.ms));
     else if (e.what == "wait") w.waited(at(e.ms));
     else if (e.what == "restart") w.restart();
     else if (e.what == "poll") EXPECT_EQ(w.poll(at(e.ms)), e.expect);
@@ -55,7 +57,7 @@ TEST(Watchdog, AsksAfterFiveSilentSeconds) {
       {"the engine saying down twice keeps the first moment",
        {{0, "engine down"}, {4000, "engine down"}, {5000, "poll", A::ask}}},
       {"silence that ends in time is forgotten",
-       {{0, "sent"}, {4000, "answered"}, {4500, "sent"}, {9000, "poll", A::none}, {9500, "poll", A::ask}}},
+       {{0, "sent"}, {2000, "answered"}, {4500, "sent"}, {9000, "poll", A::none}, {9500, "poll", A::ask}}},
       {"an engine that recovers while a probe is unanswered: still silent",
        {{0, "engine down"}, {1000, "sent"}, {2000, "engine up"}, {5000, "poll", A::none}, {6000, "poll", A::ask}}},
   };
@@ -66,11 +68,18 @@ TEST(Watchdog, OneQuestionAtATime) {
   const Case cases[] = {
       {"asked once while the question is open",
        {{0, "sent"}, {5000, "poll", A::ask}, {6000, "poll", A::none}, {60000, "poll", A::none}}},
-      {"the page answers while the question is open: withdrawn once",
-       {{0, "sent"}, {5000, "poll", A::ask}, {7000, "answered"}, {7000, "poll", A::withdraw}, {8000, "poll", A::none}}},
+      {"the page answers while the question is open: withdrawn once, after two steady seconds",
+       {{0, "sent"}, {5000, "poll", A::ask}, {7000, "answered"}, {7000, "poll", A::none}, {8999, "poll", A::none},
+        {9000, "poll", A::withdraw}, {10000, "poll", A::none}}},
       {"withdrawn only when both witnesses answer",
-       {{0, "engine down"}, {0, "sent"}, {5000, "poll", A::ask}, {6000, "answered"}, {6000, "poll", A::none},
-        {6500, "engine up"}, {6500, "poll", A::withdraw}}},
+       {{0, "engine down"}, {0, "sent"}, {5000, "poll", A::ask}, {6000, "answered"}, {8000, "poll", A::none},
+        {8500, "engine up"}, {10499, "poll", A::none}, {10500, "poll", A::withdraw}}},
+      {"a short silence does not hold the withdrawal back",
+       {{0, "sent"}, {5000, "poll", A::ask}, {7000, "answered"}, {8000, "sent"}, {8500, "answered"},
+        {9000, "poll", A::withdraw}}},
+      {"a page late again within the two seconds keeps the question",
+       {{0, "sent"}, {5000, "poll", A::ask}, {7000, "answered"}, {7100, "sent"}, {8000, "poll", A::none},
+        {8500, "answered"}, {10000, "poll", A::none}, {10500, "poll", A::withdraw}}},
   };
   for (const Case& c : cases) play(c);
 }
@@ -95,6 +104,69 @@ TEST(Watchdog, RestartForgetsTheOldProcess) {
       {"a new silence after the restart is measured afresh",
        {{0, "sent"}, {5000, "poll", A::ask}, {5500, "restart"}, {6000, "sent"}, {10999, "poll", A::none},
         {11000, "poll", A::ask}}},
+  };
+  for (const Case& c : cases) play(c);
+}
+
+// A page busy for `busy_ms` of every `period_ms` (from 0 on), watched as the shell does: a probe
+// on every 500 ms tick while none is outstanding, answered at the first free moment, and a poll
+// after each tick and each answer. The actions other than none, with their moments.
+std::vector<std::pair<int, A>> watch_busy_page(int busy_ms, int period_ms, int until_ms) {
+  const auto busy = [&](int ms) { return ms % period_ms < busy_ms; };
+  Watchdog w;
+  std::vector<std::pair<int, A>> seen;
+  std::optional<int> sent;
+  for (int ms = 0; ms <= until_ms; ++ms) {
+    if (sent && !busy(ms)) {
+      w.probe_answered(at(ms));
+      sent.reset();
+      if (const A a = w.poll(at(ms)); a != A::none) seen.emplace_back(ms, a);
+    }
+    if (ms % 500 != 0) continue;
+    if (!sent) {
+      w.probe_sent(at(ms));
+      sent = ms;
+    }
+    if (const A a = w.poll(at(ms)); a != A::none) seen.emplace_back(ms, a);
+  }
+  return seen;
+}
+
+TEST(Watchdog, AsksAboutAMostlyStalledPage) {
+  // Never five silent seconds in a row, yet answering only every 4.5 s.
+  const auto seen = watch_busy_page(4500, 4530, 60000);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.front().second, A::ask);
+  EXPECT_LE(seen.front().first, 10000);
+  EXPECT_EQ(seen.size(), 1u) << "the question stays open while the page keeps stalling";
+}
+
+TEST(Watchdog, LeavesAPageThatIsOnlySometimesLateAlone) {
+  struct Busy {
+    int busy_ms, period_ms;
+  };
+  const Busy cases[] = {
+      {2000, 10000},  // late a fifth of the time
+      {3000, 6000},   // late half the time
+      {900, 930},     // always answering within a second
+  };
+  for (const Busy& b : cases) {
+    SCOPED_TRACE(std::to_string(b.busy_ms) + " ms of every " + std::to_string(b.period_ms));
+    EXPECT_TRUE(watch_busy_page(b.busy_ms, b.period_ms, 60000).empty());
+  }
+}
+
+TEST(Watchdog, MostlyStalledCountsTheLastTenSeconds) {
+  const Case cases[] = {
+      {"three late stretches add up",
+       {{0, "sent"}, {3000, "answered"}, {3200, "sent"}, {6200, "answered"}, {6400, "sent"}, {7800, "poll", A::none},
+        {7900, "poll", A::ask}}},
+      {"lateness older than ten seconds is forgotten",
+       {{0, "sent"}, {4000, "answered"}, {9000, "sent"}, {13000, "answered"}, {13100, "sent"},
+        {13500, "poll", A::none}}},
+      {"a wait gives a fresh window",
+       {{0, "sent"}, {4000, "answered"}, {4100, "sent"}, {8000, "poll", A::ask}, {8000, "wait"}, {8100, "answered"},
+        {8200, "sent"}, {12100, "answered"}, {12200, "sent"}, {15699, "poll", A::none}, {15800, "poll", A::ask}}},
   };
   for (const Case& c : cases) play(c);
 }

@@ -1,5 +1,7 @@
 #include "shell/gtk/key_guard.h"
 
+#include <utility>
+
 #include "shell/shell_keys.h"
 
 namespace velmora::shell::gtk {
@@ -22,7 +24,35 @@ KeyGuard::KeyGuard(GtkWindow* window, WebKitWebView* view) : window_(window), vi
   g_signal_connect(window_, "key-press-event", G_CALLBACK(&KeyGuard::on_key_press), this);
 }
 
-KeyGuard::~KeyGuard() { g_signal_handlers_disconnect_by_data(window_, this); }
+KeyGuard::~KeyGuard() {
+  if (home_timer_) g_source_remove(home_timer_);
+  g_signal_handlers_disconnect_by_data(window_, this);
+}
+
+void KeyGuard::ask_home() {
+  // A press while one is unanswered keeps the first press's deadline.
+  if (!home_timer_) home_timer_ = g_timeout_add(kHomePatienceMs, &KeyGuard::on_home_unanswered, this);
+  const std::string_view script = shell_key_script(ShellKey::home);
+  webkit_web_view_evaluate_javascript(view_, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                      nullptr, &KeyGuard::on_home_answered, this);
+}
+
+void KeyGuard::on_home_answered(GObject* view, GAsyncResult* result, gpointer data) {
+  auto* self = static_cast<KeyGuard*>(data);
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  if (value) g_object_unref(value);
+  if (error) g_error_free(error);
+  // Any answer, an error of a page between loads included, shows the process at work.
+  if (self->home_timer_) g_source_remove(std::exchange(self->home_timer_, 0));
+}
+
+gboolean KeyGuard::on_home_unanswered(gpointer data) {
+  auto* self = static_cast<KeyGuard*>(data);
+  self->home_timer_ = 0;
+  webkit_web_view_terminate_web_process(self->view_);
+  return G_SOURCE_REMOVE;
+}
 
 gboolean KeyGuard::on_key_press(GtkWidget*, GdkEventKey* event, gpointer data) {
   auto* self = static_cast<KeyGuard*>(data);
@@ -31,12 +61,11 @@ gboolean KeyGuard::on_key_press(GtkWidget*, GdkEventKey* event, gpointer data) {
   // An Escape the page did not take, on its way to the web view (an engine that leaves it
   // unhandled may hand it back to the window).
   if (key == ShellKey::escape && event->time == self->passed_on_ && event->time != 0) return FALSE;
-  const std::string_view script = shell_key_script(key);
   if (key == ShellKey::home) {
-    webkit_web_view_evaluate_javascript(self->view_, script.data(), static_cast<gssize>(script.size()), nullptr,
-                                        nullptr, nullptr, nullptr, nullptr);
+    self->ask_home();
     return TRUE;
   }
+  const std::string_view script = shell_key_script(key);
   webkit_web_view_evaluate_javascript(self->view_, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
                                       nullptr, &KeyGuard::on_escape_answered,
                                       new Held{self, gdk_event_copy(reinterpret_cast<GdkEvent*>(event))});

@@ -7,6 +7,9 @@
 namespace velmora::shell::gtk {
 namespace {
 
+// What the engine's web processes are called (as the kernel keeps it).
+constexpr char kWebProcessName[] = "WebKitWebProcess";
+
 // The heartbeat runs in a script world of its own: the page's scripts never see it.
 constexpr char kHeartbeatWorld[] = "velmora-heartbeat";
 
@@ -36,7 +39,11 @@ std::uint64_t physical_memory_bytes() {
 }
 
 PageGuard::PageGuard(WebKitWebView* view, GtkWindow* window, RecoveryPrompts& prompts, unsigned memory_limit_mib)
-    : view_(view), window_(window), prompts_(prompts), memory_limit_mib_(memory_limit_mib) {
+    : view_(view),
+      window_(window),
+      prompts_(prompts),
+      memory_limit_mib_(memory_limit_mib),
+      memory_(kWebProcessName, std::uint64_t{memory_limit_mib} * 1024 * 1024) {
   g_signal_connect(view_, "notify::is-web-process-responsive", G_CALLBACK(&PageGuard::on_responsive), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&PageGuard::on_terminated), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(&PageGuard::on_load_changed), this);
@@ -92,7 +99,7 @@ void PageGuard::on_probe_answered(GObject* view, GAsyncResult* result, gpointer 
   const bool current = probe->process == self->process_;
   delete probe;
   if (!current) return;
-  self->watchdog_.probe_answered();
+  self->watchdog_.probe_answered(now());
   self->act(self->watchdog_.poll(now()));
 }
 
@@ -107,11 +114,15 @@ void PageGuard::on_terminated(WebKitWebView*, WebKitWebProcessTerminationReason 
   ++self->process_;
   self->watchdog_.restart();
   self->prompts_.withdraw();
-  if (reason == WEBKIT_WEB_PROCESS_CRASHED || reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT) {
-    const ProcessEnd end = reason == WEBKIT_WEB_PROCESS_CRASHED ? ProcessEnd::crashed : ProcessEnd::memory_limit;
+  // The shell's own memory watch ends the process with a signal, which the engine reports as a
+  // crash.
+  const bool over_limit = self->memory_.take_ended() || reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT;
+  if (reason == WEBKIT_WEB_PROCESS_CRASHED || over_limit) {
+    const ProcessEnd end = over_limit ? ProcessEnd::memory_limit : ProcessEnd::crashed;
     self->prompts_.tell_reloaded(self->window_, reloaded_text(end, self->memory_limit_mib_));
   }
-  webkit_web_view_load_uri(self->view_, kRecoveredPageUrl);
+  const char* uri = webkit_web_view_get_uri(self->view_);
+  webkit_web_view_load_uri(self->view_, recovered_page_url(uri ? uri : "").c_str());
 }
 
 }  // namespace velmora::shell::gtk

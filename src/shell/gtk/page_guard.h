@@ -1,9 +1,10 @@
 // Keeps a page that stops answering, or whose web process ends, from taking the program with it.
 // A heartbeat and the engine's responsiveness flag feed the watchdog (watchdog.h); when it asks,
-// the prompts ask the user to wait or reload. Reloading ends the web process; whenever the web
-// process ends (so ended, crashed, or over its memory limit) the page is loaded again at
-// kRecoveredPageUrl, with a notice unless the shell ended it. Main thread only; lives as long as
-// the view.
+// the prompts ask the user to wait or reload. Reloading ends the web process. The memory watch
+// (memory_watch.h) ends a web process over the memory limit from outside, whatever its scripts
+// do. Whenever the web process ends (so ended, crashed, or over its memory limit) the page is
+// loaded again at the card list (recovered_page_url), with a notice unless the shell ended it on
+// the user's word. Main thread only; lives as long as the view.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -11,6 +12,7 @@
 #include <cstdint>
 
 #include "shell/gtk/recovery_prompts.h"
+#include "shell/memory_watch.h"
 #include "shell/watchdog.h"
 
 namespace velmora::shell::gtk {
@@ -46,6 +48,7 @@ class PageGuard {
   RecoveryPrompts& prompts_;
   unsigned memory_limit_mib_;
   Watchdog watchdog_;
+  MemoryWatch memory_;
   std::uint64_t process_ = 0;  // counts web processes: answers of an ended one are dropped
   guint tick_ = 0;  // from the first committed load on
 };

@@ -37,6 +37,7 @@
 #include "shell/keyless.h"
 #include "shell/page_recovery.h"
 #include "shell/policy.h"
+#include "shell/process_memory.h"
 #include "stderr_capture.h"
 #include "test_app.h"
 
@@ -751,17 +752,70 @@ void add_crash_checks(Harness& h, ScriptedPrompts& prompts) {
   expect_recovered(h, prompts, "crash", "页面进程意外结束");
 }
 
-// Allocates 64 MiB every 100 ms, up to 1.5 GiB: far over the run's small limit.
+// Allocates 64 MiB at a time in one synchronous run, up to 1.5 GiB, far over the run's small
+// limit: the page never yields until its process is ended.
 constexpr char kHog[] = R"JS(
-  window.__hog = [];
-  const grow = setInterval(() => {
-    const a = new Uint8Array(64 << 20);
-    a.fill(1);
-    window.__hog.push(a);
-    if (window.__hog.length >= 24) clearInterval(grow);
-  }, 100);
+  setTimeout(() => {
+    const hog = [];
+    for (let i = 0; i < 24; i++) {
+      const a = new Uint8Array(64 << 20);
+      a.fill(1);
+      hog.push(a);
+    }
+    window.__hog = hog;
+  }, 200);
   return true;
 )JS";
+
+// The highest resident memory of any web process of this program, sampled every millisecond
+// (the kernel's high-water mark and the resident size) while it runs.
+class PeakMemory {
+ public:
+  PeakMemory()
+      : thread_([this] {
+          while (!stop_) {
+            for (pid_t pid : shell::descendants_named(getpid(), "WebKitWebProcess")) {
+              std::uint64_t high = shell::resident_bytes(pid).value_or(0);
+              std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+              for (std::string line; std::getline(status, line);)
+                if (line.rfind("VmHWM:", 0) == 0) high = std::max<std::uint64_t>(high, std::stoull(line.substr(6)) * 1024);
+              if (high > peak_) peak_ = high;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+        }) {}
+  PeakMemory(const PeakMemory&) = delete;
+  PeakMemory& operator=(const PeakMemory&) = delete;
+  ~PeakMemory() {
+    stop_ = true;
+    thread_.join();
+  }
+  std::uint64_t peak_bytes() const { return peak_; }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::atomic<std::uint64_t> peak_{0};
+  std::thread thread_;
+};
+
+void add_memory_checks(Harness& h, ScriptedPrompts& prompts) {
+  static std::unique_ptr<PeakMemory> peak;
+  h.add([](Harness::Next next) {
+    peak = std::make_unique<PeakMemory>();
+    next();
+  });
+  h.expect_js("memory: a page allocates far over the limit in one run", kHog, true);
+  expect_recovered(h, prompts, "memory", "内存超过了上限（300 MiB）");
+  h.add([&h](Harness::Next next) {
+    const double mib = static_cast<double>(peak->peak_bytes()) / (1024 * 1024);
+    peak.reset();
+    std::printf("shell_e2e: peak resident memory of the web process %.0f MiB (limit %u MiB)\n", mib,
+                kSmallMemoryLimitMib);
+    h.expect("memory: the peak stays within the limit and a tenth", mib <= kSmallMemoryLimitMib * 1.1,
+             std::to_string(mib) + " MiB");
+    next();
+  });
+}
 
 int run(Mode mode) {
   static FakeServer server;
@@ -816,8 +870,7 @@ int run(Mode mode) {
         add_crash_checks(h, *prompts);
         break;
       case Mode::memory_limit:
-        h.expect_js("memory: a page allocates far over the limit", kHog, true);
-        expect_recovered(h, *prompts, "memory", "内存超过了上限（300 MiB）");
+        add_memory_checks(h, *prompts);
         break;
       case Mode::no_policy:
         add_policy_checks(h, shell, server);
