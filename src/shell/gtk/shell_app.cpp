@@ -22,6 +22,7 @@
 #include "shell/gtk/no_network.h"
 #include "shell/gtk/page_guard.h"
 #include "shell/gtk/scheme.h"
+#include "shell/gtk/window_close.h"
 #include "shell/gtk/window_queries.h"
 #include "shell/keyless.h"
 #include "shell/navigation.h"
@@ -280,6 +281,7 @@ struct Shell::Impl final : Desktop {
     gtk_window_set_decorated(window, cfg.decorations);
     if (cfg.center) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+    let_close_reach(window);
 
     WebKitWebView* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell.web_context_,
                                                        "user-content-manager", shell.content_,

@@ -161,4 +161,18 @@ void real_type(Harness& h, std::string name, std::string text, unsigned interval
   });
 }
 
+void wm_close(GtkWindow* window) {
+  Display* d = x_display();
+  const Window xid = gdk_x11_window_get_xid(gtk_widget_get_window(GTK_WIDGET(window)));
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = xid;
+  event.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, xid, False, NoEventMask, &event);
+  XFlush(d);
+}
+
 }  // namespace velmora::e2e

@@ -32,6 +32,10 @@ void real_key(Harness& h, std::string name, std::string keysym, std::vector<std:
 void real_type(Harness& h, std::string name, std::string text, unsigned interval_ms,
                std::function<void()> on_last_key = {});
 
+// Asks `window` to close as a window manager's close button does: WM_DELETE_WINDOW through the
+// X server.
+void wm_close(GtkWindow* window);
+
 // A JS function for `where` bodies: centreOf(element) → {x, y} of its bounding box's centre.
 inline constexpr char kCentreOf[] = R"JS(
 function centreOf(e) {

@@ -47,7 +47,7 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-enum class Mode { all, no_policy, storage_write, storage_read, log_folder, memory_limit };
+enum class Mode { all, no_policy, storage_write, storage_read, log_folder, memory_limit, close_asked, close_told };
 
 // The web-process memory limit of the --memory-limit run, in MiB.
 constexpr unsigned kSmallMemoryLimitMib = 300;
@@ -817,6 +817,37 @@ void add_memory_checks(Harness& h, ScriptedPrompts& prompts) {
   });
 }
 
+// The window manager's close while one of the shell's own modal dialogs is up: the last step.
+// The program must end by itself (exit status 0); the run fails if it is still there 10 s later.
+void add_close_checks(Harness& h, shell::gtk::Shell& shell, const std::string& name) {
+  h.screenshot_screen("shell-close-" + name);
+  h.add([&shell, name](Harness::Next) {
+    std::printf("shell_e2e: closing the window while %s\n", name.c_str());
+    std::fflush(stdout);
+    wm_close(shell.window());
+    g_timeout_add(10000, +[](gpointer) -> gboolean {
+      std::printf("shell_e2e: FAIL the program did not end after the window manager's close\n");
+      std::fflush(stdout);
+      _exit(1);
+    }, nullptr);
+  });
+}
+
+void add_close_while_asked(Harness& h, shell::gtk::Shell& shell) {
+  h.expect_js("close: the page freezes", "setTimeout(() => { while (true) {} }, 100); return true;", true);
+  h.wait_until("close: the shell asks", [] { return shown_message_dialog() != nullptr; }, 20000);
+  add_close_checks(h, shell, "asked");
+}
+
+void add_close_while_told(Harness& h, shell::gtk::Shell& shell) {
+  h.add([&h](Harness::Next next) {
+    for (pid_t pid : web_processes()) kill(pid, SIGKILL);
+    next();
+  });
+  h.wait_until("close: the notice after the reload is up", [] { return shown_message_dialog() != nullptr; }, 20000);
+  add_close_checks(h, shell, "told");
+}
+
 int run(Mode mode) {
   static FakeServer server;
   static FakeBrowser browser;
@@ -831,7 +862,8 @@ int run(Mode mode) {
   static ScriptedPrompts* prompts = nullptr;
   auto owned_prompts = std::make_unique<ScriptedPrompts>();
   prompts = owned_prompts.get();
-  hooks.prompts = std::move(owned_prompts);
+  // The close runs face the native dialogs.
+  if (mode != Mode::close_asked && mode != Mode::close_told) hooks.prompts = std::move(owned_prompts);
   if (mode == Mode::memory_limit) hooks.web_memory_limit_mib = kSmallMemoryLimitMib;
   hooks.user_scripts = {violation_counter_script()};
   hooks.on_window = [](shell::gtk::Shell& shell) {
@@ -875,6 +907,12 @@ int run(Mode mode) {
       case Mode::no_policy:
         add_policy_checks(h, shell, server);
         break;
+      case Mode::close_asked:
+        add_close_while_asked(h, shell);
+        break;
+      case Mode::close_told:
+        add_close_while_told(h, shell);
+        break;
       case Mode::log_folder:
         h.expect_js("start-up completes when the log cannot be opened",
                     "return await velmora.invoke('plugin:app|name');", "velmora");
@@ -912,12 +950,15 @@ int main(int argc, char** argv) {
   else if (arg == "--storage-write") mode = Mode::storage_write;
   else if (arg == "--storage-read") mode = Mode::storage_read;
   else if (arg == "--memory-limit") mode = Mode::memory_limit;
+  else if (arg == "--close-while-asked") mode = Mode::close_asked;
+  else if (arg == "--close-while-told") mode = Mode::close_told;
   else if (arg == "--log-folder") {
     mode = Mode::log_folder;
     std::filesystem::create_directories(velmora::e2e::env("XDG_DATA_HOME") + "/Velmora/logs/error.log");
   }
   else if (!arg.empty()) {
-    std::fprintf(stderr, "usage: shell_e2e [--no-policy|--storage-write|--storage-read|--log-folder|--memory-limit]\n");
+    std::fprintf(stderr, "usage: shell_e2e [--no-policy|--storage-write|--storage-read|--log-folder|--memory-limit|"
+                         "--close-while-asked|--close-while-told]\n");
     return 2;
   }
   return velmora::e2e::run(mode);
