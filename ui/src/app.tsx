@@ -3,6 +3,7 @@ import { useEffect, useState } from "preact/hooks";
 import { DialogHost } from "./components/dialogs";
 import { ErrorBoundary } from "./components/ErrorBoundary";
 import { lazy } from "./components/lazy";
+import { Shield, shieldKind } from "./components/shield";
 import { language, t } from "./i18n";
 import { followRoutes, parseRoute, routeHref, type Route } from "./routes";
 import { useStore } from "./stores/store";
@@ -46,6 +47,10 @@ function View({ route }: { route: Route }) {
   }
 }
 
+// The navigation bar is shielded: no card stylesheet in force while a card plays can hide or
+// move it, or lay one of its links over the play view's controls.
+const NAV_BAR = shieldKind({ display: "block", position: "sticky", top: "0", "z-index": "10" });
+
 function NavBar({ route }: { route: Route }) {
   const link = (name: "cards" | "settings") => (
     <a
@@ -58,13 +63,15 @@ function NavBar({ route }: { route: Route }) {
     </a>
   );
   return (
-    <header class="app-bar">
-      <span class="brand">{t("common.appName")}</span>
-      <nav aria-label={t("common.nav.label")} class="nav">
-        {link("cards")}
-        {link("settings")}
-      </nav>
-    </header>
+    <Shield kind={NAV_BAR}>
+      <header class="app-bar">
+        <span class="brand">{t("common.appName")}</span>
+        <nav aria-label={t("common.nav.label")} class="nav">
+          {link("cards")}
+          {link("settings")}
+        </nav>
+      </header>
+    </Shield>
   );
 }
 

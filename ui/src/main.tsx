@@ -7,11 +7,13 @@ import { bootLanguage } from "./languages/cached";
 import { errorText } from "./errors";
 import { describeError, logError, logWarn, watchWindowErrors } from "./log";
 import { installShellKeys } from "./shellKeys";
+import { installFrameGuard } from "./components/pageGuard";
 import { loadSettings } from "./stores/settings";
 import "./styles.css";
 
 async function boot(): Promise<void> {
   watchWindowErrors(window);
+  installFrameGuard();
   installShellKeys();
   const [stream, loaded] = await Promise.allSettled([startChatStream(), loadSettings()]);
   if (stream.status === "rejected") logError(describeError(stream.reason));

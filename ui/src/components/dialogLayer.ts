@@ -13,7 +13,8 @@
 //   stylesheets (layerCss.ts).
 // Dialogs open modal, in the top layer: above every element of the page whatever its z-index,
 // untouched by an ancestor's opacity, filter or transform, with the rest of the page inert.
-import { LAYER_CLASS, layerCss } from "./layerCss";
+import { LAYER_CLASS } from "./layerCss";
+import { copyOf, programSheets, randomPrefix } from "./programStyles";
 
 const HOST_TAG = "velmora-dialogs";
 
@@ -42,27 +43,6 @@ interface Layer {
 }
 
 let layer: Layer | null = null;
-const copies = new WeakMap<CSSStyleSheet, string>();
-
-/** The program's own stylesheets: those the page's build links, and those its dev server injects. */
-function programSheets(): CSSStyleSheet[] {
-  const base = new URL("/", location.href).href;
-  const owners = document.querySelectorAll<HTMLLinkElement | HTMLStyleElement>('link[rel~="stylesheet"], style[data-vite-dev-id]');
-  return [...owners].flatMap((node) => {
-    const sheet = node.sheet;
-    const ours = node instanceof HTMLStyleElement || node.href.startsWith(base);
-    return sheet && ours ? [sheet] : [];
-  });
-}
-
-function copyOf(sheet: CSSStyleSheet, prefix: string): string {
-  let text = copies.get(sheet);
-  if (text === undefined) {
-    text = layerCss([...sheet.cssRules].map((r) => r.cssText).join("\n"), prefix);
-    copies.set(sheet, text);
-  }
-  return text;
-}
 
 /** Brings the layer's styles up to the program's stylesheets (a view loaded later adds its own). */
 function syncStyles(l: Layer): void {
@@ -83,8 +63,7 @@ function install(): Layer {
   container.className = LAYER_CLASS;
   shadow.append(style, container);
   root.append(host);
-  const random = crypto.getRandomValues(new Uint32Array(2));
-  const prefix = `v${[...random].map((n) => n.toString(36)).join("")}-`;
+  const prefix = randomPrefix();
   const l: Layer = { shadow, container, style, prefix, sheets: [] };
   style.textContent = HOST_CSS;
   return l;

@@ -39,6 +39,17 @@ export async function settle(rounds = 5): Promise<void> {
   for (let i = 0; i < rounds; i++) await act(async () => await new Promise((r) => setTimeout(r, 0)));
 }
 
+/** The first element matching `selector` in `root` or in any open shadow root under it. */
+export function deepQuery<E extends Element = HTMLElement>(root: ParentNode, selector: string): E | null {
+  const found = root.querySelector<E>(selector);
+  if (found) return found;
+  for (const host of root.querySelectorAll("*")) {
+    const inner = host.shadowRoot ? deepQuery<E>(host.shadowRoot, selector) : null;
+    if (inner) return inner;
+  }
+  return null;
+}
+
 export const byTestId = <E extends Element = HTMLElement>(root: ParentNode, id: string): E => {
   const el = root.querySelector<E>(`[data-testid="${id}"]`);
   if (!el) throw new Error(`no element with data-testid "${id}"`);
@@ -69,7 +80,7 @@ export const REVERSING = "\u2069\u202e雾港";
 /**
  * Where the user's `text` shows under `roots` (as text, or in a label read aloud or shown as a
  * tip): `isolated` places hold it balanced, alone in a <bdi> or wrapped as an isolate (format.ts);
- * `bare` ones describe the others.
+ * `bare` ones describe the others. Open shadow roots under `roots` are looked into.
  */
 export function isolation(text: string, ...roots: Node[]): { isolated: number; bare: string[] } {
   const balanced = balancedBidi(text);
@@ -88,6 +99,11 @@ export function isolation(text: string, ...roots: Node[]): { isolated: number; b
         for (const attr of ["aria-label", "alt", "title", "placeholder"]) {
           const v = n.getAttribute(attr);
           if (v !== null) check(`${attr} of <${n.localName}>`, v, false);
+        }
+        if (n.shadowRoot) {
+          const inner = isolation(text, n.shadowRoot);
+          out.isolated += inner.isolated;
+          out.bare.push(...inner.bare);
         }
       }
     }

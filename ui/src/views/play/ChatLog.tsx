@@ -4,6 +4,7 @@
 // A new game's automatic opening request is labelled as the program's; an empty reply says so.
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
 import { memo } from "../../components/memo";
+import { Shield, shieldKind } from "../../components/shield";
 import { UserText } from "../../components/Text";
 import { isolate } from "../../format";
 import { language, t } from "../../i18n";
@@ -42,6 +43,12 @@ function Author({ ai, opening, look }: { ai: boolean; opening: boolean; look: Lo
   return <UserText class="visually-hidden" text={ai ? look.name || t("play.ai") : t("play.you")} />;
 }
 
+// The program's controls among the messages (a message's "编辑", the way to older messages, the
+// edit form) are shields: the card styles the message around them, never the controls, and
+// whatever it draws stays inside the story's box with them.
+const MESSAGE_ACTIONS = shieldKind({ display: "flex", flex: "none", "align-self": "center", position: "relative", "z-index": "1" });
+const EDIT_FORM = shieldKind({ display: "block", position: "relative", "z-index": "1" });
+
 const userClass = (opening: boolean) => `chat-message chat-message-user${opening ? " chat-message-opening" : ""}`;
 
 function Reply({ parsed, text, look }: { parsed: readonly ParsedModule[]; text: string; look: Look }) {
@@ -69,24 +76,26 @@ const MessageItem = memo(function MessageItem({ m, look, opening, ctl }: { m: Ch
       <div class={`chat-bubble chat-bubble-${side}`}>
         <Author ai={ai} opening={opening} look={look} />
         {editing !== null ? (
-          <form class="edit-form" onSubmit={save}>
-            <textarea
-              class="input edit-input"
-              aria-label={t("play.editLabel")}
-              value={editing}
-              rows={Math.min(12, Math.max(3, editing.split("\n").length))}
-              data-testid="edit-input"
-              onInput={(e) => setEditing(e.currentTarget.value)}
-            />
-            <div class="edit-actions">
-              <button type="button" class="button" data-testid="edit-cancel" onClick={() => setEditing(null)}>
-                {t("common.cancel")}
-              </button>
-              <button type="submit" class="button button-primary" data-testid="edit-save">
-                {t("common.save")}
-              </button>
-            </div>
-          </form>
+          <Shield kind={EDIT_FORM}>
+            <form class="edit-form" onSubmit={save}>
+              <textarea
+                class="input edit-input"
+                aria-label={t("play.editLabel")}
+                value={editing}
+                rows={Math.min(12, Math.max(3, editing.split("\n").length))}
+                data-testid="edit-input"
+                onInput={(e) => setEditing(e.currentTarget.value)}
+              />
+              <div class="edit-actions">
+                <button type="button" class="button" data-testid="edit-cancel" onClick={() => setEditing(null)}>
+                  {t("common.cancel")}
+                </button>
+                <button type="submit" class="button button-primary" data-testid="edit-save">
+                  {t("common.save")}
+                </button>
+              </div>
+            </form>
+          </Shield>
         ) : parsed ? (
           <Reply parsed={parsed} text={m.content} look={look} />
         ) : (
@@ -99,9 +108,11 @@ const MessageItem = memo(function MessageItem({ m, look, opening, ctl }: { m: Ch
         )}
       </div>
       {editing === null && (
-        <button type="button" class="icon-button message-edit" aria-label={t("play.editLabel")} data-testid="message-edit" onClick={() => setEditing(m.content)}>
-          {t("play.edit")}
-        </button>
+        <Shield kind={MESSAGE_ACTIONS}>
+          <button type="button" class="icon-button message-edit" aria-label={t("play.editLabel")} data-testid="message-edit" onClick={() => setEditing(m.content)}>
+            {t("play.edit")}
+          </button>
+        </Shield>
       )}
     </li>
   );
@@ -139,7 +150,7 @@ function BrokenItem({ broken, look }: { broken: BrokenReply; look: Look }) {
 /** A key press that moves a text caret, not the log. */
 const inField = (t: EventTarget | null) => t instanceof HTMLElement && (t.isContentEditable || t.matches("input, textarea, select"));
 
-export function ChatLog({ ctl, card }: { ctl: PlayController; card: RpCard }) {
+export function ChatLog({ ctl, card, slot }: { ctl: PlayController; card: RpCard; slot?: string }) {
   const { history, turn, broken } = useSlice(ctl.state, (s) => ({ history: s.history, turn: s.turn, broken: s.broken }));
   const lang = useStore(language).code;
   const first = card.characters[0];
@@ -251,6 +262,7 @@ export function ChatLog({ ctl, card }: { ctl: PlayController; card: RpCard }) {
   return (
     <ol
       ref={ref}
+      slot={slot}
       class="chat-log"
       aria-label={t("play.log")}
       data-testid="chat-log"
@@ -270,9 +282,11 @@ export function ChatLog({ ctl, card }: { ctl: PlayController; card: RpCard }) {
       )}
       {span.from > 0 && (
         <li class="chat-more">
-          <button type="button" class="button" data-testid="show-older" onClick={() => moveKeeping(older(history, span))}>
-            {t("play.older", { count: span.from })}
-          </button>
+          <Shield kind={MESSAGE_ACTIONS}>
+            <button type="button" class="button" data-testid="show-older" onClick={() => moveKeeping(older(history, span))}>
+              {t("play.older", { count: span.from })}
+            </button>
+          </Shield>
         </li>
       )}
       {history
@@ -282,9 +296,11 @@ export function ChatLog({ ctl, card }: { ctl: PlayController; card: RpCard }) {
         )}
       {!following && (
         <li class="chat-more">
-          <button type="button" class="button" data-testid="show-newer" onClick={() => moveKeeping(newer(history, span))}>
-            {t("play.newer", { count: history.length - span.to })}
-          </button>
+          <Shield kind={MESSAGE_ACTIONS}>
+            <button type="button" class="button" data-testid="show-newer" onClick={() => moveKeeping(newer(history, span))}>
+              {t("play.newer", { count: history.length - span.to })}
+            </button>
+          </Shield>
         </li>
       )}
       {following && turn?.userText != null && (

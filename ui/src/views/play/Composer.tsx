@@ -4,9 +4,18 @@
 import { useEffect, useId, useRef } from "preact/hooks";
 import { t } from "../../i18n";
 import type { PlayController } from "../../play/controller";
+import type { Look } from "../../play/themeLook";
 import { useSlice } from "../../components/useSlice";
 
-export function Composer({ ctl, canStart, canRegenerate }: { ctl: PlayController; canStart: boolean; canRegenerate: boolean }) {
+interface ComposerProps {
+  ctl: PlayController;
+  canStart: boolean;
+  canRegenerate: boolean;
+  /** The card theme's look of the input area, the message box and the send button. */
+  look: Look;
+}
+
+export function Composer({ ctl, canStart, canRegenerate, look }: ComposerProps) {
   const { text, running } = useSlice(ctl.state, (s) => ({ text: s.draft, running: s.turn !== null }));
   const id = useId();
   const box = useRef<HTMLTextAreaElement>(null);
@@ -20,6 +29,7 @@ export function Composer({ ctl, canStart, canRegenerate }: { ctl: PlayController
   return (
     <form
       class="chat-input-area"
+      style={look.inputArea}
       onSubmit={(e) => {
         e.preventDefault();
         send();
@@ -32,6 +42,7 @@ export function Composer({ ctl, canStart, canRegenerate }: { ctl: PlayController
         ref={box}
         id={id}
         class="input chat-input"
+        style={look.input}
         rows={3}
         value={text}
         placeholder={t("play.input")}
@@ -45,7 +56,7 @@ export function Composer({ ctl, canStart, canRegenerate }: { ctl: PlayController
         }}
       />
       <div class="composer-actions">
-        <button type="submit" class="button button-primary chat-send-btn" disabled={!canStart || blank} data-testid="send">
+        <button type="submit" class="button button-primary chat-send-btn" style={look.send} disabled={!canStart || blank} data-testid="send">
           {t("play.send")}
         </button>
         <button type="button" class="button" disabled={!running} data-testid="stop" onClick={() => ctl.stop()}>

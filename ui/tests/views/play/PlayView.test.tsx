@@ -11,7 +11,7 @@ import { MOST, PAGE } from "../../../src/play/logWindow";
 import { PlayView } from "../../../src/views/play/PlayView";
 import { useCardStyle } from "../../../src/views/play/cardStyle";
 import { card, message, module } from "../../support/cards";
-import { dialogs, isolation, REVERSING, stubDialogs, typeInto } from "../../support/dom";
+import { deepQuery, dialogs, isolation, REVERSING, stubDialogs, typeInto } from "../../support/dom";
 import { deferred, FakeBridge } from "../../support/fakeBridge";
 import { chatModel, storedSettings } from "../../support/settings";
 
@@ -36,7 +36,7 @@ afterEach(() => {
   forgetCard("card-1");
 });
 
-const $ = (id: string) => root.querySelector<HTMLElement>(`[data-testid="${id}"]`);
+const $ = (id: string) => deepQuery(root, `[data-testid="${id}"]`);
 const flush = () => act(() => new Promise((r) => setTimeout(r, 0)));
 const runFrames = () =>
   act(() => {
