@@ -14,3 +14,11 @@ describe("the dialog layer's copy of a stylesheet", () => {
     expect(layerCss(css, "p-")).toBe(copy);
   });
 });
+
+describe("a shield's copy, which lets a card theme's properties through", () => {
+  it("renames the program's custom properties and keeps those starting with the kept prefix", () => {
+    expect(layerCss(".c { background: var(--chat-bg, var(--bg)); --chat-x: 1; --text: 2; }", "p-", "chat-")).toBe(
+      ".c { background: var(--chat-bg, var(--p-bg)); --chat-x: 1; --p-text: 2; }",
+    );
+  });
+});
