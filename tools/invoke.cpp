@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "core/system_error.h"
+#include "util/system_error.h"
 #include "json/foreign_text.h"
 #include "json/found.h"
 #include "shell/headless.h"
@@ -70,7 +70,7 @@ std::expected<Json, std::string> load_invoke_args(const std::optional<std::strin
   if (source->starts_with("@")) {
     std::string path = source->substr(1);
     std::ifstream in(path, std::ios::binary);
-    if (!in) return std::unexpected(fmt::format("cannot read {}: {}", path, system_error_text(errno)));
+    if (!in) return std::unexpected(fmt::format("cannot read {}: {}", path, util::system_error_text(errno)));
     std::ostringstream ss;
     ss << in.rdbuf();
     text = ss.str();

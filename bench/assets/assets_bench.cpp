@@ -23,7 +23,7 @@
 
 #include "bench/support/bench_app.h"
 #include "core/allocator.h"
-#include "core/base64.h"
+#include "util/base64.h"
 #include "core/channel.h"
 #include "core/durable_file.h"
 #include "core/router.h"
@@ -114,7 +114,7 @@ const std::string& video() {
 
 std::string upload_args(const std::string& card_id, std::string_view bytes, const char* mime) {
   return fmt::format(R"({{"cardId":"{}","fileData":"{}","fileName":"f","mimeType":"{}","tags":[]}})", card_id,
-                     base64::encode(bytes), mime);
+                     util::base64::encode(bytes), mime);
 }
 
 // Per-benchmark samples (seconds per iteration) and peaks, summarised after the run.
@@ -139,8 +139,8 @@ void timed(benchmark::State& state, const char* name, F&& body) {
 std::map<std::string, double> g_rate;  // bytes per second
 
 void Base64Decode(benchmark::State& state) {
-  const std::string text = base64::encode(video());
-  for (auto _ : state) timed(state, "Base64Decode", [&] { benchmark::DoNotOptimize(base64::decode(text)); });
+  const std::string text = util::base64::encode(video());
+  for (auto _ : state) timed(state, "Base64Decode", [&] { benchmark::DoNotOptimize(util::base64::decode(text)); });
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
   g_rate["Base64Decode"] = static_cast<double>(text.size()) / median(g_samples["Base64Decode"]);
 }
@@ -150,7 +150,7 @@ void Base64Encode(benchmark::State& state) {
   std::size_t produced = 0;
   for (auto _ : state) {
     timed(state, "Base64Encode", [&] {
-      std::string text = base64::encode(video());
+      std::string text = util::base64::encode(video());
       produced = text.size();
       benchmark::DoNotOptimize(text);
     });

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "bench/support/bench_root.h"
-#include "core/clock.h"
+#include "util/clock.h"
 #include "core/setup.h"
 #include "core/state.h"
 #include "db/card_index.h"
@@ -59,14 +59,14 @@ struct Fixture : bench::BenchDataRoot {
     auto tx = db::Transaction::begin(conn);
     check(tx ? std::expected<void, std::string>() : std::unexpected(tx.error()));
     for (int i = 0; i < kCards; ++i)
-      check(db::upsert_card_index(conn, card_id(i), "卡片", format_rfc3339(kEpoch, 0), format_rfc3339(kEpoch + i, 0), 3));
+      check(db::upsert_card_index(conn, card_id(i), "卡片", util::format_rfc3339(kEpoch, 0), util::format_rfc3339(kEpoch + i, 0), 3));
     std::mt19937 rng(42);
     std::uniform_int_distribution<int> length(200, 800);
     const std::vector<GeneratedImage> images = {
         GeneratedImage{"img-1", "a lighthouse at dusk", "openai", "1024x1024", "assets/x/player-generated/1.png",
-                       format_rfc3339(kEpoch, 0), std::nullopt},
+                       util::format_rfc3339(kEpoch, 0), std::nullopt},
         GeneratedImage{"img-2", "the same, at dawn", "openai", "1024x1024", "assets/x/player-generated/2.png",
-                       format_rfc3339(kEpoch, 0), R"({"seed":7})"}};
+                       util::format_rfc3339(kEpoch, 0), R"({"seed":7})"}};
     for (int c = 0; c < kPlayedCards; ++c) {
       for (int n = 0; n < kMessagesPerCard; ++n) {
         ChatMessage m;
@@ -76,7 +76,7 @@ struct Fixture : bench::BenchDataRoot {
         m.content.assign(static_cast<std::size_t>(length(rng)), static_cast<char>('a' + n % 26));
         if (m.role == MessageRole::assistant) m.token_usage = TokenUsage{1200, 300, std::nullopt};
         if (n % 10 == 9) m.generated_images = images;
-        m.created_at = format_rfc3339(kEpoch + n, static_cast<std::uint32_t>(c) * 1'000'000);
+        m.created_at = util::format_rfc3339(kEpoch + n, static_cast<std::uint32_t>(c) * 1'000'000);
         check(db::insert_chat_message(conn, m));
       }
       for (const char* type : {"stm", "ltm", "cm"})
@@ -180,7 +180,7 @@ void InsertMessage(benchmark::State& state) {
   m.token_usage = TokenUsage{1200, 300, std::nullopt};
   for (auto _ : state) {
     m.message_id = fmt::format("insert-{}", next);
-    m.created_at = format_rfc3339(kEpoch + next++, 0);
+    m.created_at = util::format_rfc3339(kEpoch + next++, 0);
     if (!db::insert_chat_message(conn, m)) state.SkipWithError("insert failed");
   }
   state.counters["inserts/s"] = benchmark::Counter(static_cast<double>(state.iterations()),

@@ -3,9 +3,9 @@
 #include <array>
 #include <string_view>
 
-#include "core/fs.h"
+#include "util/fs.h"
 #include "core/router.h"
-#include "db/utf8.h"
+#include "util/utf8.h"
 
 namespace velmora {
 
@@ -25,7 +25,7 @@ std::expected<AppPaths, std::string> get_app_paths(const RootLookup& lookup) {
   for (const auto& folder : kFolders) {
     auto root = data_root_dir(lookup);
     if (!root) return std::unexpected(std::move(root.error()));
-    paths.*folder.field = to_valid_utf8(folder.name.empty() ? *root : join_path(*root, folder.name));
+    paths.*folder.field = util::to_valid_utf8(folder.name.empty() ? *root : util::join_path(*root, folder.name));
   }
   return paths;
 }

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "commands/outcome.h"
-#include "core/base64.h"
+#include "util/base64.h"
 #include "core/router.h"
 #include "models/assets.h"
 #include "services/asset_service.h"
@@ -61,7 +61,7 @@ Outcome get_assets_total_size(Call& call) {
 Outcome save_player_image(Call& call) {
   // Decoded before the store sees the names: a Base64 fault wins over a bad name.
   std::string base64_data = call.take_text("base64Data");
-  auto bytes = base64::decode(base64_data);
+  auto bytes = util::base64::decode(base64_data);
   if (!bytes) return std::unexpected(fmt::format("Base64 解码失败: {}", bytes.error()));
   std::string().swap(base64_data);
   auto path = save_player_image_file(call.text("cardId"), *bytes, call.text("filename"));

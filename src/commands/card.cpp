@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "commands/outcome.h"
-#include "core/clock.h"
+#include "util/clock.h"
 #include "core/router.h"
 #include "core/time_source.h"
 #include "db/card_index.h"
@@ -51,7 +51,7 @@ Outcome save_card(DbState& db, std::string_view card_json) {
   card->last_saved_at = current_rfc3339();
   const std::string text = card_to_pretty_json(*card);
   // The backup's bytes travel to the disk while the card file is written and synced; the backup
-  // is put in place only after the index update, as before.
+  // is put in place only after the index update.
   auto backup = stage_card_backup(*card, text);
   auto path = write_card_text(*card, text);
   if (!path) return std::unexpected(std::move(path.error()));
@@ -69,7 +69,7 @@ Outcome clone_card(DbState& db, std::string_view card_id) {
   auto card = read_card_file(card_id);
   if (!card) return std::unexpected(std::move(card.error()));
   std::string now = current_rfc3339();
-  card->card_id = new_uuid();
+  card->card_id = util::new_uuid();
   card->card_name = fmt::format("{} - 副本", card->card_name);
   card->created_at = now;
   card->last_saved_at = std::move(now);

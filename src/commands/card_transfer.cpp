@@ -5,16 +5,16 @@
 #include <fmt/format.h>
 
 #include "commands/card.h"
-#include "core/clock.h"
+#include "util/clock.h"
 #include "core/data_root.h"
 #include "core/durable_file.h"
 #include "core/export_name.h"
-#include "core/fs.h"
+#include "util/fs.h"
 #include "core/router.h"
 #include "core/state.h"
-#include "core/system_error.h"
+#include "util/system_error.h"
 #include "core/time_source.h"
-#include "db/utf8.h"
+#include "util/utf8.h"
 #include "json/document.h"
 #include "models/assets.h"
 #include "models/card_records.h"
@@ -66,13 +66,13 @@ Outcome export_card(Call& call) {
   }
   auto folder = exports_dir();
   if (!folder) return std::unexpected(std::move(folder.error()));
-  if (auto made = make_dirs(*folder); !made)
-    return std::unexpected(fmt::format("创建导出目录失败: {}", system_error_text(made.error())));
+  if (auto made = util::make_dirs(*folder); !made)
+    return std::unexpected(fmt::format("创建导出目录失败: {}", util::system_error_text(made.error())));
   std::string path =
-      join_path(*folder, export_file_name(card->card_name, format_export_timestamp(current_instant().seconds)));
+      util::join_path(*folder, export_file_name(card->card_name, format_export_timestamp(current_instant().seconds)));
   if (auto written = write_whole_file(path, text, /*sync=*/false); !written)
-    return std::unexpected(fmt::format("写入导出文件失败: {}", system_error_text(written.error())));
-  return Reply::text(to_valid_utf8(path));
+    return std::unexpected(fmt::format("写入导出文件失败: {}", util::system_error_text(written.error())));
+  return Reply::text(util::to_valid_utf8(path));
 }
 
 // Uploads each item of `assets` (when it is an array) into the new card, in order; an item that
@@ -110,7 +110,7 @@ Outcome import_card(Call& call, Logger& log) {
   }
   auto card = card_records_from_value<RpCard>(std::move(doc));
   if (!card) return std::unexpected(fmt::format("解析卡片 JSON 失败: {}", card.error()));
-  card->card_id = new_uuid();
+  card->card_id = util::new_uuid();
   card->last_saved_at = current_rfc3339();
   if (auto written = write_card_file(*card); !written) return std::unexpected(std::move(written.error()));
 

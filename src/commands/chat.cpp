@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "core/clock.h"
+#include "util/clock.h"
 #include "core/router.h"
 #include "core/state.h"
 #include "db/message_queries.h"
@@ -46,11 +46,11 @@ const ChatCompletionMessage* last_player_message(const std::vector<ChatCompletio
 
 ChatMessage new_row(std::string card_id, MessageRole role, std::string content) {
   ChatMessage row;
-  row.message_id = new_uuid();
+  row.message_id = util::new_uuid();
   row.card_id = std::move(card_id);
   row.role = role;
   row.content = std::move(content);
-  row.created_at = now_rfc3339();
+  row.created_at = util::now_rfc3339();
   return row;
 }
 

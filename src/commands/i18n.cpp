@@ -10,7 +10,7 @@
 #include "core/durable_file.h"
 #include "core/router.h"
 #include "core/state.h"
-#include "core/system_error.h"
+#include "util/system_error.h"
 #include "json/document.h"
 #include "json/writer.h"
 #include "models/settings.h"
@@ -36,7 +36,7 @@ std::unexpected<std::string> error_of(std::string text) { return std::unexpected
 std::expected<void, std::string> write_pack(const std::string& path, std::string_view bytes,
                                             fmt::format_string<std::string> phrase) {
   if (auto done = replace_file_durably(path, bytes); !done)
-    return error_of(fmt::format(phrase, system_error_text(done.error().errnum)));
+    return error_of(fmt::format(phrase, util::system_error_text(done.error().errnum)));
   return {};
 }
 
@@ -74,7 +74,7 @@ std::expected<void, std::string> delete_language_cache(std::string_view lang, co
   if (auto ok = validate_lang_code(lang); !ok) return error_of(std::move(ok.error()));
   auto path = resolve_cache_file(lang, lookup);
   if (!path) return error_of(std::move(path.error()));
-  if (::unlink(path->c_str()) != 0) return error_of(fmt::format("删除语言缓存失败: {}", system_error_text(errno)));
+  if (::unlink(path->c_str()) != 0) return error_of(fmt::format("删除语言缓存失败: {}", util::system_error_text(errno)));
   return {};
 }
 

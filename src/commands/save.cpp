@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "commands/outcome.h"
-#include "core/clock.h"
+#include "util/clock.h"
 #include "core/router.h"
 #include "core/state.h"
 #include "db/message_queries.h"
@@ -17,7 +17,7 @@ namespace velmora {
 
 std::expected<std::string, std::string> save_game(DbState& db, std::string_view card_id, std::string_view slot_name,
                                                   std::string_view snapshot) {
-  std::string id = new_uuid();
+  std::string id = util::new_uuid();
   auto guard = db.lock();
   if (!guard) return std::unexpected(std::move(guard.error()));
   auto count = db::count_messages(guard->conn(), card_id);

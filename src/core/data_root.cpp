@@ -9,8 +9,8 @@
 
 #include <fmt/format.h>
 
-#include "core/fs.h"
-#include "core/system_error.h"
+#include "util/fs.h"
+#include "util/system_error.h"
 
 namespace velmora {
 
@@ -44,7 +44,7 @@ std::expected<std::string, std::string> root_child(std::string_view name,
                                                    const RootLookup& lookup = system_root_lookup()) {
   auto root = data_root_dir(lookup);
   if (!root) return root;
-  return join_path(*root, name);
+  return util::join_path(*root, name);
 }
 
 }  // namespace
@@ -55,11 +55,11 @@ const RootLookup& system_root_lookup() {
 }
 
 std::expected<std::string, std::string> data_root_dir(const RootLookup& lookup) {
-  if (auto xdg = lookup.env("XDG_DATA_HOME"); is_absolute(xdg)) return join_path(*xdg, "Velmora");
+  if (auto xdg = lookup.env("XDG_DATA_HOME"); is_absolute(xdg)) return util::join_path(*xdg, "Velmora");
   auto home = lookup.env("HOME");
   if (!is_absolute(home)) home = lookup.passwd_home();
   if (!is_absolute(home)) return std::unexpected(kDataRootError);
-  return join_path(join_path(*home, ".local/share"), "Velmora");
+  return util::join_path(util::join_path(*home, ".local/share"), "Velmora");
 }
 
 std::expected<std::string, std::string> data_root_dir() { return data_root_dir(system_root_lookup()); }
@@ -74,7 +74,7 @@ std::expected<std::string, std::string> i18n_cache_dir(const RootLookup& lookup)
 std::expected<std::string, std::string> i18n_cache_dir() { return i18n_cache_dir(system_root_lookup()); }
 
 std::string format_create_dir_error(const std::string& path, int errnum) {
-  return fmt::format("创建目录失败 {}: {}", path, system_error_text(errnum));
+  return fmt::format("创建目录失败 {}: {}", path, util::system_error_text(errnum));
 }
 
 std::expected<void, std::string> ensure_data_dirs() { return ensure_data_dirs(system_root_lookup()); }
@@ -90,7 +90,7 @@ std::expected<void, std::string> ensure_data_dirs(const RootLookup& lookup) {
     paths[n++] = std::move(*path);
   }
   for (const auto& path : paths) {
-    if (auto made = make_dirs(path); !made) return std::unexpected(format_create_dir_error(path, made.error()));
+    if (auto made = util::make_dirs(path); !made) return std::unexpected(format_create_dir_error(path, made.error()));
   }
   return {};
 }

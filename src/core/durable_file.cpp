@@ -14,7 +14,7 @@
 #include <fmt/format.h>
 
 #include "core/deferred_close.h"
-#include "core/fs.h"
+#include "util/fs.h"
 
 namespace velmora {
 namespace {
@@ -111,7 +111,7 @@ std::expected<StagedFile, DurableError> StagedFile::create_exclusive(std::string
 }
 
 std::expected<StagedFile, DurableError> StagedFile::fill(StagedFile file, std::string_view bytes) {
-  if (int err = write_all(file.fd_, bytes)) return fail(DurableStage::kTemporary, err);
+  if (int err = util::write_all(file.fd_, bytes)) return fail(DurableStage::kTemporary, err);
   start_writeback(file.fd_);
   return file;
 }
@@ -162,7 +162,7 @@ std::expected<void, int> write_whole_file(const std::string& path, std::string_v
   if (holds_nul(path)) return std::unexpected(EINVAL);
   Fd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
   if (file.get() < 0) return std::unexpected(errno);
-  if (int err = write_all(file.get(), bytes)) return std::unexpected(err);
+  if (int err = util::write_all(file.get(), bytes)) return std::unexpected(err);
   if (sync) {
     if (int err = fsync_retrying(file.get())) return std::unexpected(err);
   }

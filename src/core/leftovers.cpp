@@ -7,15 +7,15 @@
 #include <fmt/format.h>
 
 #include "core/durable_file.h"
-#include "core/fs.h"
+#include "util/fs.h"
 #include "core/logger.h"
-#include "core/system_error.h"
+#include "util/system_error.h"
 
 namespace velmora {
 namespace {
 
 void warn(Logger& logger, const std::string& path, int errnum) {
-  logger.append_log_line("WARN", fmt::format("清理残留文件失败 {}: {}", path, system_error_text(errnum)));
+  logger.append_log_line("WARN", fmt::format("清理残留文件失败 {}: {}", path, util::system_error_text(errnum)));
 }
 
 bool all_digits(std::string_view s) {
@@ -23,7 +23,7 @@ bool all_digits(std::string_view s) {
 }
 
 bool is_card_temp(std::string_view name) {
-  return name.ends_with(kCardTempSuffix) && is_plain_name(name.substr(0, name.size() - kCardTempSuffix.size()));
+  return name.ends_with(kCardTempSuffix) && util::is_plain_name(name.substr(0, name.size() - kCardTempSuffix.size()));
 }
 
 // "{cardId}_{%Y%m%d_%H%M%S}.rp-card.json" with its exclusive temporary suffix.
@@ -36,7 +36,7 @@ bool is_backup_temp(std::string_view name) {
   std::string_view stamp = id_stamp.substr(id_stamp.size() - kStamp);
   std::string_view id = id_stamp.substr(0, id_stamp.size() - kStamp - 1);
   return id_stamp[id.size()] == '_' && all_digits(stamp.substr(0, 8)) && stamp[8] == '_' &&
-         all_digits(stamp.substr(9)) && is_plain_name(id);
+         all_digits(stamp.substr(9)) && util::is_plain_name(id);
 }
 
 bool is_pack_temp(std::string_view name) {
@@ -47,7 +47,7 @@ bool is_pack_temp(std::string_view name) {
 }  // namespace
 
 std::vector<std::string> leftover_candidates(const std::string& folder, Logger& logger) {
-  auto names = list_folder_names(folder);
+  auto names = util::list_folder_names(folder);
   if (names) return std::move(*names);
   if (names.error() != ENOENT) warn(logger, folder, names.error());
   return {};
@@ -64,15 +64,15 @@ void remove_write_leftovers(const std::string& root, Logger& logger) {
   };
   static constexpr Folder kFolders[] = {{"cards", is_card_temp}, {"备份", is_backup_temp}, {"i18n", is_pack_temp}};
   for (const Folder& f : kFolders) {
-    const std::string folder = join_path(root, f.name);
+    const std::string folder = util::join_path(root, f.name);
     for (const std::string& name : leftover_candidates(folder, logger)) {
-      if (f.is_leftover(name)) remove_leftover(join_path(folder, name), logger);
+      if (f.is_leftover(name)) remove_leftover(util::join_path(folder, name), logger);
     }
   }
-  const std::string assets = join_path(root, "assets");
+  const std::string assets = util::join_path(root, "assets");
   for (const std::string& card : leftover_candidates(assets, logger)) {
-    if (!is_plain_name(card)) continue;
-    remove_leftover(join_path(join_path(assets, card), kAssetIndexTempName), logger);
+    if (!util::is_plain_name(card)) continue;
+    remove_leftover(util::join_path(util::join_path(assets, card), kAssetIndexTempName), logger);
   }
 }
 

@@ -9,9 +9,9 @@
 
 #include <fmt/format.h>
 
-#include "core/clock.h"
-#include "core/fs.h"
-#include "core/system_error.h"
+#include "util/clock.h"
+#include "util/fs.h"
+#include "util/system_error.h"
 
 namespace velmora {
 
@@ -50,20 +50,20 @@ Logger::~Logger() { delete path_.load(); }
 void Logger::report(std::string_view text) const { report_(text); }
 
 void Logger::init_logger(const std::string& root) {
-  std::string dir = join_path(root, "logs");
-  if (auto made = make_dirs(dir); !made) {
-    report(fmt::format("[Logger] 创建日志目录失败: {}\n", system_error_text(made.error())));
+  std::string dir = util::join_path(root, "logs");
+  if (auto made = util::make_dirs(dir); !made) {
+    report(fmt::format("[Logger] 创建日志目录失败: {}\n", util::system_error_text(made.error())));
     return;
   }
-  std::string log_path = join_path(dir, "error.log");
+  std::string log_path = util::join_path(dir, "error.log");
   struct stat st;
   if (::stat(log_path.c_str(), &st) != 0) {
-    if (errno != ENOENT) report(fmt::format("[Logger] 读取日志文件元数据失败: {}\n", system_error_text(errno)));
+    if (errno != ENOENT) report(fmt::format("[Logger] 读取日志文件元数据失败: {}\n", util::system_error_text(errno)));
   } else if (static_cast<std::uint64_t>(st.st_size) >= kLogRotateBytes) {
     std::string bak = log_path + ".bak";
     ::unlink(bak.c_str());
     if (::rename(log_path.c_str(), bak.c_str()) != 0)
-      report(fmt::format("[Logger] 日志轮转失败: {}\n", system_error_text(errno)));
+      report(fmt::format("[Logger] 日志轮转失败: {}\n", util::system_error_text(errno)));
   }
   auto* fresh = new std::string(std::move(log_path));
   const std::string* expected = nullptr;
@@ -80,14 +80,14 @@ void Logger::append_log_line(std::string_view level, std::string_view message) {
     report(fmt::format("[Logger] 日志系统未初始化，丢弃: [{}] {}\n", level, message));
     return;
   }
-  std::string line = fmt::format("[{}] [{}] {}\n", local_log_time(), level, message);
+  std::string line = fmt::format("[{}] [{}] {}\n", util::local_log_time(), level, message);
   int fd = ::open(path->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) {
-    report(fmt::format("[Logger] 打开日志文件失败: {}\n", system_error_text(errno)));
+    report(fmt::format("[Logger] 打开日志文件失败: {}\n", util::system_error_text(errno)));
     return;
   }
-  if (int err = write_all(fd, line); err != 0)
-    report(fmt::format("[Logger] 写入日志失败: {}\n", system_error_text(err)));
+  if (int err = util::write_all(fd, line); err != 0)
+    report(fmt::format("[Logger] 写入日志失败: {}\n", util::system_error_text(err)));
   ::close(fd);
 }
 

@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "core/system_error.h"
+#include "util/system_error.h"
 #include "core/task_pool.h"
 
 namespace velmora {
@@ -91,7 +91,7 @@ bool dispatch_command(const Router& router, const StateRegistry& state, Invocati
   if (posted) {
     task.release();  // the job owns it now
   } else {
-    task->responder.reject(fmt::format("命令执行失败: {}", system_error_text(posted.error())));
+    task->responder.reject(fmt::format("命令执行失败: {}", util::system_error_text(posted.error())));
   }
   return true;
 }

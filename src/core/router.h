@@ -29,7 +29,7 @@ class Router {
   // Installs the handler of row `name`. A name that is not in the table, or a second handler
   // for a row, is a bug: reports it and aborts.
   void add(std::string_view name, Handler handler);
-  // The handler of `row`, or null when its feature has not landed.
+  // The handler of `row`, or null when none is installed (a test may install only some).
   const Handler* handler(const CommandRow& row) const;
 
  private:

@@ -1,7 +1,7 @@
 #include "core/setup.h"
 
 #include "core/fatal.h"
-#include "core/fs.h"
+#include "util/fs.h"
 #include "core/leftovers.h"
 #include "core/state.h"
 #include "db/schema.h"
@@ -18,7 +18,7 @@ std::expected<void, SetupStop> run_setup(StateRegistry& state, Logger& logger, c
   logger.init_logger(*root);
   auto db_root = data_root_dir(lookup);
   if (!db_root) return stop("获取数据库路径失败", std::move(db_root.error()));
-  auto conn = db::init_database(join_path(*db_root, "data.db"));
+  auto conn = db::init_database(util::join_path(*db_root, "data.db"));
   if (!conn) return stop("初始化数据库失败", std::move(conn.error()));
   state.manage(std::make_shared<DbState>(std::move(*conn)));
   state.manage(std::make_shared<GenerationFlag>());

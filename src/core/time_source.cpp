@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "core/clock.h"
+#include "util/clock.h"
 
 namespace velmora {
 namespace {
@@ -26,7 +26,7 @@ Instant current_instant() {
 
 std::string current_rfc3339() {
   Instant t = current_instant();
-  return format_rfc3339(t.seconds, t.nanos);
+  return util::format_rfc3339(t.seconds, t.nanos);
 }
 
 void set_time_source(const TimeSource* source) { installed.store(source, std::memory_order_release); }

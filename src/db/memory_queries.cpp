@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "core/clock.h"
+#include "util/clock.h"
 #include "db/query.h"
 
 namespace velmora::db {
@@ -75,8 +75,8 @@ std::expected<std::string, std::string> insert_memory(sqlite3* conn, std::string
     if (s.type == memory_type) chosen = &s;
   if (chosen == nullptr) return std::unexpected(fmt::format("未知的记忆类型: {}", memory_type));
 
-  std::string id = new_uuid();
-  std::string now = now_rfc3339();
+  std::string id = util::new_uuid();
+  std::string now = util::now_rfc3339();
   constexpr std::string_view kFailed = "插入记忆失败";
   auto done = memory_type == "cm"
                   ? execute(conn, chosen->sql, kFailed, {id, card_id, memory_type, content, source, now, now})

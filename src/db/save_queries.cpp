@@ -1,6 +1,6 @@
 #include "db/save_queries.h"
 
-#include "core/clock.h"
+#include "util/clock.h"
 #include "db/query.h"
 
 namespace velmora::db {
@@ -27,7 +27,7 @@ std::expected<std::optional<SaveRow>, std::string> get_save(sqlite3* conn, std::
 std::expected<void, std::string> insert_save(sqlite3* conn, std::string_view save_id, std::string_view card_id,
                                              std::string_view slot_name, std::string_view snapshot,
                                              std::int64_t message_count) {
-  std::string now = now_rfc3339();
+  std::string now = util::now_rfc3339();
   return execute(conn,
                  "INSERT INTO saves (save_id, card_id, slot_name, saved_at, message_count, snapshot_data) "
                  "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
@@ -53,7 +53,7 @@ std::expected<std::vector<TokenUsageRow>, std::string> list_token_usage(sqlite3*
 std::expected<void, std::string> insert_token_usage(sqlite3* conn, std::string_view card_id,
                                                     std::string_view message_id, std::string_view model_id,
                                                     std::int64_t input_tokens, std::int64_t output_tokens) {
-  std::string now = now_rfc3339();
+  std::string now = util::now_rfc3339();
   return execute(conn,
                  "INSERT INTO token_usage (card_id, message_id, model_id, input_tokens, output_tokens, created_at) "
                  "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",

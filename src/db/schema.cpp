@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "core/system_error.h"
+#include "util/system_error.h"
 
 namespace velmora::db {
 
@@ -100,7 +100,7 @@ std::expected<void, std::string> create_private_file(const std::string& path) {
     return {};
   }
   if (errno == EEXIST) return {};
-  return std::unexpected(fmt::format("打开数据库失败: {}", system_error_text(errno)));
+  return std::unexpected(fmt::format("打开数据库失败: {}", util::system_error_text(errno)));
 }
 
 // Whether chat_messages has the column generated_images.

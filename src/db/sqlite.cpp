@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "db/utf8.h"
+#include "util/utf8.h"
 
 namespace velmora::db {
 
@@ -102,7 +102,7 @@ std::expected<std::string_view, std::string> Statement::column_text_view(int col
   const unsigned char* text = ::sqlite3_column_text(stmt_, column);
   if (text == nullptr) return std::unexpected(error_text(conn_));
   std::string_view value(reinterpret_cast<const char*>(text), static_cast<std::size_t>(::sqlite3_column_bytes(stmt_, column)));
-  if (!is_valid_utf8(value)) return std::unexpected(column_error(column, "TEXT", "ill-formed UTF-8"));
+  if (!util::is_valid_utf8(value)) return std::unexpected(column_error(column, "TEXT", "ill-formed UTF-8"));
   return value;
 }
 

@@ -4,7 +4,7 @@
 
 #include "json/document.h"
 #include "json/found.h"
-#include "services/unicode_space.h"
+#include "util/unicode_space.h"
 
 namespace velmora::services {
 namespace {
@@ -18,9 +18,9 @@ std::optional<std::string_view> fenced_object(std::string_view t) {
   std::string_view rest = t.substr(3);
   const auto lf = rest.find('\n');
   if (lf == std::string_view::npos || lf + 1 == rest.size()) return std::nullopt;
-  std::string_view body = trim_unicode_space_end(rest.substr(lf + 1));
+  std::string_view body = util::trim_unicode_space_end(rest.substr(lf + 1));
   if (body.size() < 3 || !body.ends_with("```")) return std::nullopt;
-  std::string_view inside = trim_unicode_space(body.substr(0, body.size() - 3));
+  std::string_view inside = util::trim_unicode_space(body.substr(0, body.size() - 3));
   if (!is_braced(inside)) return std::nullopt;
   return inside;
 }
@@ -63,7 +63,7 @@ bool parses(std::string_view text) { return json::check_syntax(text).has_value()
 }  // namespace
 
 std::expected<std::string_view, std::string> extract_json_from_ai_reply(std::string_view reply) {
-  const std::string_view t = trim_unicode_space(reply);
+  const std::string_view t = util::trim_unicode_space(reply);
   if (is_braced(t)) return t;
   if (auto inside = fenced_object(t)) return *inside;
   const auto first = t.find('{');
@@ -74,7 +74,7 @@ std::expected<std::string_view, std::string> extract_json_from_ai_reply(std::str
 }
 
 std::optional<std::string> repair_truncated_json(std::string_view text) {
-  const std::string_view t = trim_unicode_space(text);
+  const std::string_view t = util::trim_unicode_space(text);
   if (t.empty() || t.front() != '{') return std::nullopt;
   const Scan s = scan(t);  // one pass serves both candidates
   if (s.closes < s.opens) {

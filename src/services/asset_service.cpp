@@ -10,13 +10,13 @@
 
 #include <fmt/format.h>
 
-#include "core/base64.h"
-#include "core/clock.h"
+#include "util/base64.h"
+#include "util/clock.h"
 #include "core/data_root.h"
 #include "core/durable_file.h"
-#include "core/fs.h"
+#include "util/fs.h"
 #include "core/leftovers.h"
-#include "core/system_error.h"
+#include "util/system_error.h"
 #include "core/time_source.h"
 #include "services/asset_kinds.h"
 #include "services/card_files.h"
@@ -32,7 +32,7 @@ constexpr std::string_view kIndexName = "metadata.json";
 std::string not_found(std::string_view asset_id) { return fmt::format("素材不存在: {}", asset_id); }
 
 std::expected<void, std::string> check_file_name(std::string_view name) {
-  if (is_plain_name(name)) return {};
+  if (util::is_plain_name(name)) return {};
   return std::unexpected(fmt::format("无效的文件名: {}", name));
 }
 
@@ -54,7 +54,7 @@ std::expected<std::string, std::string> media_path(std::string_view card_id, std
 }
 
 std::expected<void, std::string> make_card_dir(const std::string& dir, std::string_view phrase) {
-  if (auto made = make_dirs(dir); !made) return std::unexpected(fmt::format("{}: {}", phrase, system_error_text(made.error())));
+  if (auto made = util::make_dirs(dir); !made) return std::unexpected(fmt::format("{}: {}", phrase, util::system_error_text(made.error())));
   return {};
 }
 
@@ -76,7 +76,7 @@ struct IndexRead {
 // load_asset_metadata's reading, with one stat of the index: a stat that fails gives an empty
 // index, known only when the file is absent.
 std::expected<IndexRead, std::string> read_index(const std::string& dir) {
-  const std::string path = join_path(dir, kIndexName);
+  const std::string path = util::join_path(dir, kIndexName);
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return IndexRead{AssetMetadata{}, errno == ENOENT};
   auto text = read_utf8_file(path, "读取素材元数据失败");
@@ -95,9 +95,9 @@ void remove_unlisted_media(const std::string& dir, const AssetMetadata& metadata
     const auto dot = name.find('.');
     if (dot == std::string::npos) continue;
     const std::string_view id = std::string_view(name).substr(0, dot);
-    if (!is_uuid_text(id) || !is_asset_extension(std::string_view(name).substr(dot + 1))) continue;
+    if (!util::is_uuid_text(id) || !is_asset_extension(std::string_view(name).substr(dot + 1))) continue;
     if (std::any_of(assets.begin(), assets.end(), [&](const Asset& a) { return a.asset_id == id; })) continue;
-    remove_leftover(join_path(dir, name), log);
+    remove_leftover(util::join_path(dir, name), log);
   }
 }
 
@@ -124,7 +124,7 @@ std::expected<std::string, std::string> card_asset_dir(std::string_view card_id)
   if (auto ok = check_card_id(card_id); !ok) return std::unexpected(std::move(ok.error()));
   auto assets = assets_root_dir();
   if (!assets) return assets;
-  return join_path(*assets, card_id);
+  return util::join_path(*assets, card_id);
 }
 
 std::expected<AssetMetadata, std::string> load_asset_metadata(std::string_view card_id) {
@@ -139,10 +139,10 @@ std::expected<void, std::string> save_asset_metadata(std::string_view card_id, c
   auto dir = card_asset_dir(card_id);
   if (!dir) return std::unexpected(std::move(dir.error()));
   if (auto made = make_card_dir(*dir, "创建素材目录失败"); !made) return made;
-  std::string path = join_path(*dir, kIndexName);
+  std::string path = util::join_path(*dir, kIndexName);
   // One name is enough: writers hold the card's asset lock.
-  auto written = write_file_durably(path, join_path(*dir, kAssetIndexTempName), asset_metadata_to_pretty_json(metadata));
-  if (!written) return std::unexpected(fmt::format("写入素材元数据失败: {}", system_error_text(written.error().errnum)));
+  auto written = write_file_durably(path, util::join_path(*dir, kAssetIndexTempName), asset_metadata_to_pretty_json(metadata));
+  if (!written) return std::unexpected(fmt::format("写入素材元数据失败: {}", util::system_error_text(written.error().errnum)));
   return {};
 }
 
@@ -152,7 +152,7 @@ std::expected<Asset, std::string> upload_card_asset(Logger& log, std::string_vie
   // Checks of the content run outside the lock: a 20 MiB decode never holds up the card.
   const AssetKind* kind = asset_kind_of(mime_type);
   if (kind == nullptr) return std::unexpected(fmt::format("不支持的 MIME 类型: {}", mime_type));
-  auto bytes = base64::decode(file_data);
+  auto bytes = util::base64::decode(file_data);
   if (!bytes) return std::unexpected(fmt::format("Base64 解码失败: {}", bytes.error()));
   const std::uint64_t size = bytes->size();
   if (size > kind->limit)
@@ -165,7 +165,7 @@ std::expected<Asset, std::string> upload_card_asset(Logger& log, std::string_vie
   std::uint64_t total = saturating_add(sum_sizes(*metadata), size);
   if (total > kCardAssetQuota)
     return std::unexpected(fmt::format("卡片素材总大小 {:.2f}MB 超出限制 50MB", static_cast<double>(total) / kMiB));
-  std::string asset_id = new_uuid();
+  std::string asset_id = util::new_uuid();
   auto extension = mime_to_extension(mime_type);
   if (!extension) return std::unexpected(std::move(extension.error()));
   auto dir = card_asset_dir(card_id);
@@ -175,7 +175,7 @@ std::expected<Asset, std::string> upload_card_asset(Logger& log, std::string_vie
   // Synced before the index that lists it, so the index never names bytes a power cut lost.
   if (auto written = write_whole_file(path, *bytes, /*sync=*/true); !written) {
     remove_quietly(path);
-    return std::unexpected(fmt::format("写入素材文件失败: {}", system_error_text(written.error())));
+    return std::unexpected(fmt::format("写入素材文件失败: {}", util::system_error_text(written.error())));
   }
   std::string().swap(*bytes);  // the decoded copy is on disk now
 
@@ -232,8 +232,8 @@ std::expected<std::string, std::string> read_asset_base64(std::string_view card_
   auto path = asset_file_path(card_id, asset);
   if (!path) return path;
   auto bytes = read_whole_file(*path);
-  if (!bytes) return std::unexpected(fmt::format("读取素材文件失败: {}", system_error_text(bytes.error())));
-  return base64::encode(*bytes);
+  if (!bytes) return std::unexpected(fmt::format("读取素材文件失败: {}", util::system_error_text(bytes.error())));
+  return util::base64::encode(*bytes);
 }
 
 std::expected<std::string, std::string> read_asset_base64(std::string_view card_id, std::string_view asset_id) {
@@ -268,13 +268,13 @@ std::expected<std::string, std::string> save_player_image_file(std::string_view 
   if (auto ok = check_file_name(filename); !ok) return std::unexpected(std::move(ok.error()));
   auto dir = card_asset_dir(card_id);
   if (!dir) return dir;
-  std::string folder = join_path(*dir, "player-generated");
+  std::string folder = util::join_path(*dir, "player-generated");
   if (auto made = make_card_dir(folder, "创建玩家生成图片目录失败"); !made) return std::unexpected(std::move(made.error()));
   {
     // Two writers of one name with O_TRUNC could interleave; the lock leaves one of the two.
     std::lock_guard lock(card_asset_locks().of(card_id));
-    if (auto written = write_whole_file(join_path(folder, filename), bytes, /*sync=*/false); !written)
-      return std::unexpected(fmt::format("写入玩家生成图片失败: {}", system_error_text(written.error())));
+    if (auto written = write_whole_file(util::join_path(folder, filename), bytes, /*sync=*/false); !written)
+      return std::unexpected(fmt::format("写入玩家生成图片失败: {}", util::system_error_text(written.error())));
   }
   return fmt::format("assets/{}/player-generated/{}", card_id, filename);
 }

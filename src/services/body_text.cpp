@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "services/ascii.h"
+#include "util/ascii.h"
 #include "services/utf8_lossy.h"
 
 namespace velmora::services {
@@ -118,7 +118,7 @@ Encoding encoding_for_label(std::string_view raw_label) {
   while (!raw_label.empty() && is_ascii_ws(raw_label.front())) raw_label.remove_prefix(1);
   while (!raw_label.empty() && is_ascii_ws(raw_label.back())) raw_label.remove_suffix(1);
   std::string label(raw_label);
-  for (char& c : label) c = ascii_lower(c);
+  for (char& c : label) c = util::ascii_lower(c);
   for (const LabelGroup& group : kLabelGroups) {
     if (has_label(group.labels, label)) return group.encoding;
   }
@@ -150,7 +150,7 @@ class MediaTypeParser {
       if (name.empty() || !consume('=')) return false;
       std::string value;
       if (!parameter_value(value)) return false;
-      if (!charset && equals_ascii_nocase(name, "charset")) charset = std::move(value);
+      if (!charset && util::equals_ascii_nocase(name, "charset")) charset = std::move(value);
     }
   }
 
@@ -211,12 +211,12 @@ void append_utf16(std::string& out, std::string_view in, bool big_endian) {
     } else if (u <= 0xDBFF && i + 1 == n) {
       // A lead surrogate and one lone byte end the input: one error for both.
       i = n;
-      out.append(kReplacementCharacter);
+      out.append(util::kReplacementCharacter);
     } else {
-      out.append(kReplacementCharacter);
+      out.append(util::kReplacementCharacter);
     }
   }
-  if (i < n) out.append(kReplacementCharacter);
+  if (i < n) out.append(util::kReplacementCharacter);
 }
 
 constexpr std::array<char16_t, 32> kWindows1252High{
@@ -249,7 +249,7 @@ void append_user_defined(std::string& out, std::string_view in) {
 void append_iconv(std::string& out, const char* from, std::string_view in) {
   iconv_t cd = iconv_open("UTF-8", from);
   if (cd == reinterpret_cast<iconv_t>(-1)) {
-    append_utf8_lossy(out, in);
+    util::append_utf8_lossy(out, in);
     return;
   }
   const bool gb18030 = std::string_view(from) == "GB18030";
@@ -273,14 +273,14 @@ void append_iconv(std::string& out, const char* from, std::string_view in) {
       if (gb18030 && static_cast<unsigned char>(*in_ptr) == 0x80) {
         out.append("\xE2\x82\xAC");
       } else {
-        out.append(kReplacementCharacter);
+        out.append(util::kReplacementCharacter);
       }
       ++in_ptr;
       --in_left;
       continue;
     }
     // EINVAL: the input ends inside a sequence.
-    out.append(kReplacementCharacter);
+    out.append(util::kReplacementCharacter);
     in_left = 0;
   }
   iconv_close(cd);
@@ -316,7 +316,7 @@ std::string decode_body_text(std::string_view content_type, std::string_view bod
   text.reserve(body.size());
   switch (encoding.kind) {
     case Kind::kUtf8:
-      append_utf8_lossy(text, body);
+      util::append_utf8_lossy(text, body);
       break;
     case Kind::kUtf16Le:
       append_utf16(text, body, false);
@@ -331,7 +331,7 @@ std::string decode_body_text(std::string_view content_type, std::string_view bod
       append_user_defined(text, body);
       break;
     case Kind::kReplacement:
-      if (!body.empty()) text.append(kReplacementCharacter);
+      if (!body.empty()) text.append(util::kReplacementCharacter);
       break;
     case Kind::kIconv:
       append_iconv(text, encoding.iconv_name, body);

@@ -8,20 +8,20 @@
 
 #include <fmt/format.h>
 
-#include "core/clock.h"
+#include "util/clock.h"
 #include "core/data_root.h"
 #include "core/durable_file.h"
-#include "core/fs.h"
+#include "util/fs.h"
 #include "core/key_lock.h"
 #include "core/leftovers.h"
-#include "core/system_error.h"
+#include "util/system_error.h"
 #include "core/time_source.h"
 #include "models/card_records.h"
 #include "services/utf8_file.h"
 
 namespace velmora {
 std::expected<void, std::string> check_card_id(std::string_view card_id) {
-  if (is_plain_name(card_id)) return {};
+  if (util::is_plain_name(card_id)) return {};
   return std::unexpected(fmt::format("无效的卡片 ID: {}", card_id));
 }
 
@@ -29,7 +29,7 @@ std::expected<std::string, std::string> card_file_path(std::string_view card_id)
   auto root = data_root_dir();
   if (!root) return std::unexpected(root.error());
   if (auto ok = check_card_id(card_id); !ok) return std::unexpected(ok.error());
-  return join_path(join_path(*root, "cards"), fmt::format("{}{}", card_id, kCardFileSuffix));
+  return util::join_path(util::join_path(*root, "cards"), fmt::format("{}{}", card_id, kCardFileSuffix));
 }
 
 std::expected<std::string, std::string> write_card_text(const RpCard& card, std::string_view text) {
@@ -41,7 +41,7 @@ std::expected<std::string, std::string> write_card_text(const RpCard& card, std:
   auto written = write_file_durably(*path, temp_path, text);
   if (!written) {
     const char* what = written.error().stage == DurableStage::kTemporary ? "写入临时文件失败" : "重命名文件失败";
-    return std::unexpected(fmt::format("{}: {}", what, system_error_text(written.error().errnum)));
+    return std::unexpected(fmt::format("{}: {}", what, util::system_error_text(written.error().errnum)));
   }
   return std::move(*path);
 }
@@ -69,7 +69,7 @@ std::expected<void, std::string> delete_card_file(std::string_view card_id) {
   struct stat st {};
   if (::lstat(path->c_str(), &st) != 0) return {};
   if (::unlink(path->c_str()) != 0)
-    return std::unexpected(fmt::format("删除卡片文件失败: {}", system_error_text(errno)));
+    return std::unexpected(fmt::format("删除卡片文件失败: {}", util::system_error_text(errno)));
   return {};
 }
 
@@ -77,7 +77,7 @@ RpCard new_rp_card(std::string name) {
   std::string now = current_rfc3339();
   RpCard card;
   card.version = "1.0.0";
-  card.card_id = new_uuid();
+  card.card_id = util::new_uuid();
   card.card_name = std::move(name);
   card.created_at = now;
   card.last_saved_at = std::move(now);

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cctype>
 
-#include "services/unicode_space.h"
+#include "util/unicode_space.h"
 
 namespace velmora::services {
 
 std::string build_chat_completions_url(std::string_view base_url) {
-  base_url = trim_unicode_space(base_url);
+  base_url = util::trim_unicode_space(base_url);
   while (base_url.ends_with('/')) base_url.remove_suffix(1);
   std::string url(base_url);
   if (base_url.ends_with("/chat/completions")) return url;

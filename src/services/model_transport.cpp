@@ -6,7 +6,7 @@
 #include <memory>
 #include <mutex>
 
-#include "services/ascii.h"
+#include "util/ascii.h"
 #include "services/body_text.h"
 #include "services/model_endpoint.h"
 
@@ -64,9 +64,9 @@ class Transfer {
     if (colon == std::string_view::npos) return;
     const std::string_view name = line.substr(0, colon);
     const std::string_view value = trim_ows(line.substr(colon + 1));
-    if (equals_ascii_nocase(name, "content-type")) {
+    if (util::equals_ascii_nocase(name, "content-type")) {
       if (!block_content_type_) block_content_type_ = std::string(value);
-    } else if (equals_ascii_nocase(name, "location")) {
+    } else if (util::equals_ascii_nocase(name, "location")) {
       block_location_ = true;
     }
   }

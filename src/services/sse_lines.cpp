@@ -3,7 +3,7 @@
 #include <cstring>
 #include <utility>
 
-#include "services/unicode_space.h"
+#include "util/unicode_space.h"
 #include "services/utf8_lossy.h"
 
 namespace velmora::services {
@@ -59,13 +59,13 @@ void SseLineReader::stop() {
 }
 
 void SseLineReader::take_line(std::string_view line) {
-  line = trim_unicode_space_start(line);
+  line = util::trim_unicode_space_start(line);
   if (!line.starts_with("data:")) {  // cheap exit for every other line
     if (on_error_line_ && line.starts_with(kErrorField))
-      deliver(on_error_line_, trim_unicode_space(line.substr(kErrorField.size())));
+      deliver(on_error_line_, util::trim_unicode_space(line.substr(kErrorField.size())));
     return;
   }
-  line = trim_unicode_space_end(line);
+  line = util::trim_unicode_space_end(line);
   if (!line.starts_with(kDataPrefix)) return;
   std::string_view payload = line.substr(kDataPrefix.size());
   if (payload == kDone) return;
@@ -73,12 +73,12 @@ void SseLineReader::take_line(std::string_view line) {
 }
 
 void SseLineReader::deliver(const std::function<void(std::string_view)>& hook, std::string_view text) {
-  if (is_valid_utf8(text)) {
+  if (util::is_valid_utf8(text)) {
     hook(text);
     return;
   }
   decoded_.clear();
-  append_utf8_lossy(decoded_, text);
+  util::append_utf8_lossy(decoded_, text);
   hook(decoded_);
 }
 

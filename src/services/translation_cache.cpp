@@ -10,9 +10,9 @@
 
 #include <fmt/format.h>
 
-#include "core/fs.h"
-#include "core/system_error.h"
-#include "db/utf8.h"
+#include "util/fs.h"
+#include "util/system_error.h"
+#include "util/utf8.h"
 
 namespace velmora::services {
 namespace {
@@ -40,7 +40,7 @@ std::expected<void, std::string> validate_lang_code(std::string_view code) {
 
 std::expected<std::string, std::string> canonicalize_path(const std::string& path) {
   std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
-  if (!resolved) return std::unexpected(fmt::format("解析路径失败 {}: {}", to_valid_utf8(path), system_error_text(errno)));
+  if (!resolved) return std::unexpected(fmt::format("解析路径失败 {}: {}", util::to_valid_utf8(path), util::system_error_text(errno)));
   return std::string(resolved.get());
 }
 
@@ -52,7 +52,7 @@ bool is_inside_folder(std::string_view folder, std::string_view file) {
 std::expected<std::string, std::string> resolve_cache_file(std::string_view code, const RootLookup& lookup) {
   auto folder = cache_folder(lookup);
   if (!folder) return folder;
-  std::string file = join_path(*folder, file_name_of(code));
+  std::string file = util::join_path(*folder, file_name_of(code));
   struct stat st {};
   if (::stat(file.c_str(), &st) != 0) return std::unexpected(fmt::format("语言 '{}' 的缓存不存在", code));
   auto canonical_folder = canonicalize_path(*folder);
@@ -66,10 +66,10 @@ std::expected<std::string, std::string> resolve_cache_file(std::string_view code
 std::expected<std::string, std::string> resolve_cache_target(std::string_view code, const RootLookup& lookup) {
   auto folder = cache_folder(lookup);
   if (!folder) return folder;
-  if (auto made = make_dirs(*folder); !made)
-    return std::unexpected(fmt::format("创建 i18n 缓存目录失败: {}", system_error_text(made.error())));
+  if (auto made = util::make_dirs(*folder); !made)
+    return std::unexpected(fmt::format("创建 i18n 缓存目录失败: {}", util::system_error_text(made.error())));
   const std::string name = file_name_of(code);
-  std::string target = join_path(*folder, name);
+  std::string target = util::join_path(*folder, name);
   auto canonical_folder = canonicalize_path(*folder);
   if (!canonical_folder) return canonical_folder;
   std::string canonical_target;
@@ -79,7 +79,7 @@ std::expected<std::string, std::string> resolve_cache_target(std::string_view co
     if (!resolved) return resolved;
     canonical_target = std::move(*resolved);
   } else {
-    canonical_target = join_path(*canonical_folder, name);
+    canonical_target = util::join_path(*canonical_folder, name);
   }
   if (auto inside = check_inside(*canonical_folder, canonical_target); !inside)
     return std::unexpected(inside.error());
@@ -90,7 +90,7 @@ std::optional<std::string_view> cached_language_of(std::string_view entry_name) 
   const auto dot = entry_name.rfind('.');
   if (dot == std::string_view::npos || dot == 0 || entry_name.substr(dot + 1) != "json") return std::nullopt;
   std::string_view stem = entry_name.substr(0, dot);
-  if (!is_valid_utf8(stem)) return std::nullopt;
+  if (!util::is_valid_utf8(stem)) return std::nullopt;
   return stem;
 }
 
@@ -101,12 +101,12 @@ std::expected<std::vector<std::string>, std::string> list_cached_languages(const
   struct stat st {};
   if (::stat(folder->c_str(), &st) != 0) return codes;
   std::unique_ptr<DIR, DirCloser> dir(::opendir(folder->c_str()));
-  if (!dir) return std::unexpected(fmt::format("读取 i18n 缓存目录失败: {}", system_error_text(errno)));
+  if (!dir) return std::unexpected(fmt::format("读取 i18n 缓存目录失败: {}", util::system_error_text(errno)));
   for (;;) {
     errno = 0;  // NULL alone means the end
     const dirent* entry = ::readdir(dir.get());
     if (entry == nullptr) {
-      if (errno != 0) return std::unexpected(fmt::format("读取目录条目失败: {}", system_error_text(errno)));
+      if (errno != 0) return std::unexpected(fmt::format("读取目录条目失败: {}", util::system_error_text(errno)));
       break;
     }
     std::string_view name = entry->d_name;

@@ -3,15 +3,15 @@
 #include <fmt/format.h>
 
 #include "core/durable_file.h"
-#include "core/system_error.h"
-#include "db/utf8.h"
+#include "util/system_error.h"
+#include "util/utf8.h"
 
 namespace velmora {
 
 std::expected<std::string, std::string> read_utf8_file(const std::string& path, std::string_view phrase) {
   auto bytes = read_whole_file(path);
-  if (!bytes) return std::unexpected(fmt::format("{}: {}", phrase, system_error_text(bytes.error())));
-  if (!is_valid_utf8(*bytes)) return std::unexpected(fmt::format("{}: {}", phrase, kNotUtf8Cause));
+  if (!bytes) return std::unexpected(fmt::format("{}: {}", phrase, util::system_error_text(bytes.error())));
+  if (!util::is_valid_utf8(*bytes)) return std::unexpected(fmt::format("{}: {}", phrase, kNotUtf8Cause));
   return std::move(*bytes);
 }
 

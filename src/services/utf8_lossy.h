@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "db/utf8.h"
+#include "util/utf8.h"
 
 namespace velmora::services {
 

@@ -8,7 +8,7 @@
 
 #include "core/router.h"
 #include "shell/args.h"
-#include "shell/path_join.h"
+#include "util/path_join.h"
 
 namespace velmora::shell {
 namespace {
@@ -102,7 +102,7 @@ std::optional<Answer> ServiceRouter::dispatch(const ServiceCall& call, std::stri
   } else if (s == "path" && op == "join") {
     auto paths = arg_strings(args, "paths", name);
     if (!paths) return std::unexpected(paths.error());
-    return to_json_text(join_paths(*paths));
+    return to_json_text(util::join_paths(*paths));
   } else if (s == "event") {
     if (op == "listen") {
       auto event = arg_string(args, "event", name);

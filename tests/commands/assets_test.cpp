@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/base64.h"
+#include "util/base64.h"
 #include "support/app.h"
 #include "support/pinned_clock.h"
 
@@ -12,7 +12,7 @@ using Json = nlohmann::json;
 class AssetCommands : public ::testing::Test {
  protected:
   testing::InvokeResult upload(std::string_view bytes, Json tags = Json::array()) {
-    return app_.invoke("upload_asset", {{"cardId", "c"}, {"fileData", base64::encode(bytes)}, {"fileName", "f.png"},
+    return app_.invoke("upload_asset", {{"cardId", "c"}, {"fileData", util::base64::encode(bytes)}, {"fileName", "f.png"},
                                         {"mimeType", "image/png"}, {"tags", std::move(tags)}});
   }
   // The text of a text reply: the reply is one JSON string.
@@ -45,7 +45,7 @@ TEST_F(AssetCommands, ReplyKinds) {
   EXPECT_EQ(Json::parse(list.body), Json::array({asset, second}));  // the array itself
 
   std::string got = text(app_.invoke("get_asset", {{"cardId", "c"}, {"assetId", id}}));
-  EXPECT_EQ(got, R"({"asset":)" + uploaded + R"(,"data":")" + base64::encode("one") + R"("})");
+  EXPECT_EQ(got, R"({"asset":)" + uploaded + R"(,"data":")" + util::base64::encode("one") + R"("})");
 
   Json retagged = inner(app_.invoke("update_asset_tags", {{"cardId", "c"}, {"assetId", id}, {"tags", {"x", "x"}}}));
   asset["tags"] = {"x", "x"};
@@ -57,7 +57,7 @@ TEST_F(AssetCommands, ReplyKinds) {
   EXPECT_EQ(deleted.body, "null");
   EXPECT_EQ(app_.invoke("get_assets_total_size", {{"cardId", "c"}}).body, "6");
 
-  auto image = app_.invoke("save_player_image", {{"cardId", "c"}, {"base64Data", base64::encode("png")}, {"filename", "p.png"}});
+  auto image = app_.invoke("save_player_image", {{"cardId", "c"}, {"base64Data", util::base64::encode("png")}, {"filename", "p.png"}});
   EXPECT_EQ(image.body, R"("assets/c/player-generated/p.png")");
 }
 
@@ -102,7 +102,7 @@ TEST_F(AssetCommands, GetAssetMatchesTheListAndTheTotalIsTheSum) {
   for (const auto& asset : list) {
     Json got = inner(app_.invoke("get_asset", {{"cardId", "c"}, {"assetId", asset["assetId"]}}));
     EXPECT_EQ(got["asset"], asset);
-    EXPECT_EQ(base64::decode(got["data"].get<std::string>())->size(), asset["fileSize"].get<std::uint64_t>());
+    EXPECT_EQ(util::base64::decode(got["data"].get<std::string>())->size(), asset["fileSize"].get<std::uint64_t>());
     sum += asset["fileSize"].get<std::uint64_t>();
   }
   EXPECT_EQ(app_.invoke("get_assets_total_size", {{"cardId", "c"}}).body, std::to_string(sum));
@@ -122,7 +122,7 @@ TEST_F(AssetCommands, PlayerImageDecodesFirst) {
       {"data:image/png;base64,iVBORw0KGgo=", "p.png", "Base64 解码失败: Invalid symbol 58, offset 4."},
       {"iVBO\nRw0KGgo=", "p.png", "Base64 解码失败: Invalid symbol 10, offset 4."},
       {"!!!!", "..", "Base64 解码失败: Invalid symbol 33, offset 0."},
-      {base64::encode("x"), "..", "无效的文件名: .."},
+      {util::base64::encode("x"), "..", "无效的文件名: .."},
   };
   for (const auto& c : cases) {
     auto result = app_.invoke("save_player_image", {{"cardId", "c"}, {"base64Data", c.data}, {"filename", c.filename}});
@@ -135,7 +135,7 @@ TEST_F(AssetCommands, PlayerImageDecodesFirst) {
   EXPECT_EQ(empty.body, R"("assets/c/player-generated/e.png")");
   EXPECT_EQ(player_image("e.png"), "");
   for (std::string content : {"first", "2nd"})
-    app_.invoke("save_player_image", {{"cardId", "c"}, {"base64Data", base64::encode(content)}, {"filename", "p.png"}});
+    app_.invoke("save_player_image", {{"cardId", "c"}, {"base64Data", util::base64::encode(content)}, {"filename", "p.png"}});
   EXPECT_EQ(player_image("p.png"), "2nd");
   EXPECT_EQ(app_.invoke("list_assets", {{"cardId", "c"}}).body, "[]");
   EXPECT_EQ(app_.invoke("get_assets_total_size", {{"cardId", "c"}}).body, "0");

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "card_library.h"
-#include "core/clock.h"
+#include "util/clock.h"
 #include "models/card_records.h"
 #include "services/card_backups.h"
 #include "support/silent_fifo.h"
@@ -137,7 +137,7 @@ TEST_F(Backups, RestoringAnotherCardsBackupWritesItUnderTheGivenId) {
   RpCard restored = card_of(ok("restore_backup", {{"cardId", id_}, {"backupPath", backup}}));
   RpCard expected = other;
   expected.card_id = id_;
-  expected.last_saved_at = format_rfc3339(kT0 + 5, 0);
+  expected.last_saved_at = util::format_rfc3339(kT0 + 5, 0);
   EXPECT_EQ(restored, expected);
   EXPECT_EQ(card_of(ok("load_card", {{"cardId", id_}})), expected);
   EXPECT_EQ(read_file(card_path(other.card_id)), other_file);

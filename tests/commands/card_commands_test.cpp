@@ -5,7 +5,7 @@
 
 #include "card_library.h"
 #include "commands/card.h"
-#include "core/clock.h"
+#include "util/clock.h"
 #include "models/card_records.h"
 #include "support/file_size_limit.h"
 
@@ -67,7 +67,7 @@ TEST_F(CardLibrary, SaveSetsOnlyLastSavedAtAndBacksUpTheSameBytes) {
   ASSERT_TRUE(file);
   EXPECT_EQ(file->find("unknownExtra"), std::string::npos);
   RpCard saved = card_of(Json(*file));
-  EXPECT_EQ(saved.last_saved_at, format_rfc3339(kT0 + 10, 0));
+  EXPECT_EQ(saved.last_saved_at, util::format_rfc3339(kT0 + 10, 0));
   EXPECT_EQ(saved.created_at, card.created_at);
   card.last_saved_at = saved.last_saved_at;
   EXPECT_EQ(saved, card);
@@ -134,7 +134,7 @@ TEST_F(CardLibrary, CloneCopiesUnderANewIdWithoutBackups) {
   EXPECT_EQ(clone.card_name, "源 - 副本");
   EXPECT_EQ(clone2.card_name, "源 - 副本 - 副本");
   EXPECT_NE(clone.card_id, source.card_id);
-  EXPECT_EQ(clone.created_at, format_rfc3339(kT0 + 60, 0));
+  EXPECT_EQ(clone.created_at, util::format_rfc3339(kT0 + 60, 0));
   EXPECT_EQ(clone.last_saved_at, clone.created_at);
   EXPECT_TRUE(clone.recent_dialogue_summary.empty());
   RpCard expected = source;

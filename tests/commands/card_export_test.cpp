@@ -63,7 +63,7 @@ TEST_F(CardExport, FileCarriesTheCardAndItsMediaSorted) {
   Json expected_items = Json::array();
   for (const auto& [asset, bytes] : {std::pair{image, std::string("png bytes")}, std::pair{audio, std::string()}}) {
     expected_items.push_back({{"assetId", asset["assetId"]}, {"assetType", asset["assetType"]},
-                              {"data", base64::encode(bytes)}, {"fileName", asset["fileName"]},
+                              {"data", util::base64::encode(bytes)}, {"fileName", asset["fileName"]},
                               {"mimeType", asset["mimeType"]}, {"tags", asset["tags"]}});
   }
   EXPECT_EQ(doc["assets"], expected_items);

@@ -69,7 +69,7 @@ TEST_F(CardImport, ExportThenImportGivesAnEqualCard) {
     EXPECT_NE(copy["assetId"], original["assetId"]);
     for (const char* key : {"fileName", "mimeType", "tags", "assetType", "fileSize"}) EXPECT_EQ(copy[key], original[key]);
     auto got = Json::parse(app_.invoke("get_asset", {{"cardId", imported.card_id}, {"assetId", copy["assetId"]}}).body);
-    EXPECT_EQ(Json::parse(got.get<std::string>())["data"], base64::encode(bytes));
+    EXPECT_EQ(Json::parse(got.get<std::string>())["data"], util::base64::encode(bytes));
   }
 
   RpCard again = *card_records_from_json<RpCard>(import_card(exported));  // a second, independent card
@@ -79,7 +79,7 @@ TEST_F(CardImport, ExportThenImportGivesAnEqualCard) {
 
 TEST_F(CardImport, BadItemsAreSkippedWithTheirLines) {
   RpCard card = new_rp_card("c");
-  const Json good = {{"assetId", "x"}, {"assetType", "image"}, {"data", base64::encode("ok")},
+  const Json good = {{"assetId", "x"}, {"assetType", "image"}, {"data", util::base64::encode("ok")},
                      {"fileName", "ok.png"}, {"mimeType", "image/png"}, {"tags", Json::array()}};
   Json no_data = good;
   no_data.erase("data");
@@ -107,7 +107,7 @@ TEST_F(CardImport, BadItemsAreSkippedWithTheirLines) {
 TEST_F(CardImport, QuotaAppliesItemByItem) {
   RpCard card = new_rp_card("c");
   auto item = [](std::size_t n, const char* mime) {
-    return Json{{"assetId", "x"}, {"assetType", "video"}, {"data", base64::encode(std::string(n, 'v'))},
+    return Json{{"assetId", "x"}, {"assetType", "video"}, {"data", util::base64::encode(std::string(n, 'v'))},
                 {"fileName", "f"}, {"mimeType", mime}, {"tags", Json::array()}};
   };
   constexpr std::size_t MiB = 1 << 20;

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/base64.h"
+#include "util/base64.h"
 #include "models/card_records.h"
 #include "services/asset_fixture.h"
 #include "services/card_files.h"
@@ -53,7 +53,7 @@ class CardTransferTest : public ::testing::Test {
   }
   nlohmann::json upload(const std::string& card_id, std::string_view bytes, std::string mime,
                         nlohmann::json tags = nlohmann::json::array()) {
-    auto r = app_.invoke("upload_asset", {{"cardId", card_id}, {"fileData", base64::encode(bytes)},
+    auto r = app_.invoke("upload_asset", {{"cardId", card_id}, {"fileData", util::base64::encode(bytes)},
                                           {"fileName", "f-" + mime}, {"mimeType", mime}, {"tags", std::move(tags)}});
     EXPECT_TRUE(r.ok) << r.body;
     return nlohmann::json::parse(nlohmann::json::parse(r.body).get<std::string>());

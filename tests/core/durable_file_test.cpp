@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/system_error.h"
+#include "util/system_error.h"
 #include "support/silent_fifo.h"
 #include "support/file_size_limit.h"
 #include "support/kill_at_random.h"
@@ -71,7 +71,7 @@ TEST(DurableFile, Failures) {
     auto written = write_file_durably(target, temp, "new");
     ASSERT_FALSE(written);
     EXPECT_EQ(written.error().stage, c.stage);
-    EXPECT_EQ(system_error_text(written.error().errnum), c.cause);
+    EXPECT_EQ(util::system_error_text(written.error().errnum), c.cause);
     EXPECT_EQ(exists(temp), c.temp_stays);
   }
   TempDir dir;

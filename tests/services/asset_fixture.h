@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/base64.h"
+#include "util/base64.h"
 #include "core/logger.h"
 #include "support/payload.h"
 #include "support/pinned_clock.h"
@@ -18,7 +18,7 @@
 
 namespace velmora::testing {
 
-inline std::string b64(std::string_view bytes) { return base64::encode(bytes); }
+inline std::string b64(std::string_view bytes) { return util::base64::encode(bytes); }
 
 // Every file and folder under `dir` with the content of each file ("<dir>" for folders).
 inline std::map<std::string, std::string> snapshot(const std::string& dir) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/path_join.h"
+#include "util/path_join.h"
 
 namespace velmora::shell {
 namespace {
@@ -141,7 +141,7 @@ TEST(PathJoin, JoinsLikeFilesystemPath) {
       {{"a", ""}, "a/"},
       {{}, ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(join_paths(c.parts), c.joined);
+  for (const auto& c : cases) EXPECT_EQ(util::join_paths(c.parts), c.joined);
 }
 
 }  // namespace

@@ -197,10 +197,6 @@ void add_data_root_checks(Harness& h) {
               "return await velmora.invoke('write_log', {level: 'info', message: 'e2e'});", nullptr);
   h.expect_js("data root: a command's invalid args arrive as a string", rejects("'write_log', {level: 1}"),
               json{"string", "invalid args `level` for command `write_log`: invalid type: integer `1`, expected a string"});
-  if (!has_command("get_app_paths")) {
-    std::printf("  skip  data root: get_app_paths has not landed\n");
-    return;
-  }
   h.js("data root: get_app_paths under the temporary root", "return await velmora.invoke('get_app_paths');",
        [&h, root](const json& v) {
          bool ok = v.is_object() && !v.empty();

@@ -29,11 +29,6 @@ bool test_command(Invocation& call) {
 
 }  // namespace
 
-bool has_command(std::string_view command) {
-  const CommandRow* row = find_command(command);
-  return row && program_router().handler(*row);
-}
-
 shell::gtk::ShellParts test_parts() {
   return {&test_command, [] { setup_app(global_state(), global_logger()); }};
 }

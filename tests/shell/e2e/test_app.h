@@ -8,7 +8,5 @@
 namespace velmora::e2e {
 
 shell::gtk::ShellParts test_parts();
-// True when the program's router has a handler for `command`.
-bool has_command(std::string_view command);
 
 }  // namespace velmora::e2e

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace velmora::services {
+namespace velmora::util {
 
 constexpr char ascii_lower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -19,4 +19,4 @@ constexpr bool equals_ascii_nocase(std::string_view text, std::string_view lower
   return true;
 }
 
-}  // namespace velmora::services
+}  // namespace velmora::util

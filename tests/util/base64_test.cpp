@@ -1,10 +1,10 @@
-#include "core/base64.h"
+#include "util/base64.h"
 
 #include <string>
 
 #include <gtest/gtest.h>
 
-namespace velmora::base64 {
+namespace velmora::util::base64 {
 namespace {
 
 TEST(Base64, Rfc4648VectorsBothWays) {
@@ -89,4 +89,4 @@ TEST(Base64, PlantedByteInLargeTextNamesItsOffset) {
 }
 
 }  // namespace
-}  // namespace velmora::base64
+}  // namespace velmora::util::base64

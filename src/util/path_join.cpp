@@ -1,8 +1,8 @@
-#include "shell/path_join.h"
+#include "util/path_join.h"
 
 #include <filesystem>
 
-namespace velmora::shell {
+namespace velmora::util {
 
 std::string join_paths(std::span<const std::string> parts) {
   std::filesystem::path out;
@@ -10,4 +10,4 @@ std::string join_paths(std::span<const std::string> parts) {
   return out.string();
 }
 
-}  // namespace velmora::shell
+}  // namespace velmora::util

@@ -1,9 +1,9 @@
-#include "db/utf8.h"
+#include "util/utf8.h"
 
 #include <cstdint>
 #include <cstring>
 
-namespace velmora {
+namespace velmora::util {
 namespace {
 
 // Scans the sequence starting at p[0] (n ≥ 1 bytes available). Returns its length when it is
@@ -91,4 +91,4 @@ std::string to_valid_utf8(std::string_view s) {
   return out;
 }
 
-}  // namespace velmora
+}  // namespace velmora::util

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace velmora {
+namespace velmora::util {
 
 inline constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 
@@ -24,4 +24,4 @@ std::string to_valid_utf8(std::string_view s);
 // Appends `bytes` to `out` the way to_valid_utf8 converts them.
 void append_utf8_lossy(std::string& out, std::string_view bytes);
 
-}  // namespace velmora
+}  // namespace velmora::util

@@ -1,4 +1,4 @@
-#include "core/base64.h"
+#include "util/base64.h"
 
 #include <array>
 #include <cstdint>
@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-namespace velmora::base64 {
+namespace velmora::util::base64 {
 namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -149,4 +149,4 @@ std::string encode(std::string_view bytes) {
   return out;
 }
 
-}  // namespace velmora::base64
+}  // namespace velmora::util::base64

@@ -1,4 +1,4 @@
-#include "core/fs.h"
+#include "util/fs.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-namespace velmora {
+namespace velmora::util {
 
 namespace {
 
@@ -78,4 +78,4 @@ int write_all(int fd, std::string_view data) {
   return 0;
 }
 
-}  // namespace velmora
+}  // namespace velmora::util

@@ -1,4 +1,4 @@
-#include "core/clock.h"
+#include "util/clock.h"
 
 #include <ctime>
 #include <regex>
@@ -8,7 +8,7 @@
 
 #include "support/temp_dir.h"
 
-namespace velmora {
+namespace velmora::util {
 namespace {
 
 TEST(Rfc3339, FractionUsesFewestExactDigits) {
@@ -24,29 +24,29 @@ TEST(Rfc3339, FractionUsesFewestExactDigits) {
       {999'999'999, "2024-02-29T23:59:58.999999999+00:00"},
       {5'000, "2024-02-29T23:59:58.000005+00:00"},
   };
-  for (const auto& c : cases) EXPECT_EQ(format_rfc3339(1709251198, c.nanos), c.text) << c.nanos;
-  EXPECT_EQ(format_rfc3339(0, 0), "1970-01-01T00:00:00+00:00");
+  for (const auto& c : cases) EXPECT_EQ(util::format_rfc3339(1709251198, c.nanos), c.text) << c.nanos;
+  EXPECT_EQ(util::format_rfc3339(0, 0), "1970-01-01T00:00:00+00:00");
 }
 
 TEST(Rfc3339, NowIsUtcWithOffset) {
   static const std::regex pattern(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{3}|\.\d{6}|\.\d{9})?\+00:00)");
-  EXPECT_TRUE(std::regex_match(now_rfc3339(), pattern));
+  EXPECT_TRUE(std::regex_match(util::now_rfc3339(), pattern));
 }
 
 TEST(LogTime, LocalTimeUnderFixedZone) {
   testing::ScopedEnv tz("TZ", "CST-8");
   ::tzset();
-  EXPECT_EQ(format_log_time(1709251198), "2024-03-01 07:59:58");
+  EXPECT_EQ(util::format_log_time(1709251198), "2024-03-01 07:59:58");
   testing::ScopedEnv utc("TZ", "UTC0");
   ::tzset();
-  EXPECT_EQ(format_log_time(1709251198), "2024-02-29 23:59:58");
+  EXPECT_EQ(util::format_log_time(1709251198), "2024-02-29 23:59:58");
 }
 
 TEST(Uuid, VersionFourLowerCaseAndUnique) {
   static const std::regex pattern("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
   std::set<std::string> seen;
   for (int i = 0; i < 1000; ++i) {
-    std::string id = new_uuid();
+    std::string id = util::new_uuid();
     ASSERT_TRUE(std::regex_match(id, pattern)) << id;
     seen.insert(id);
   }
@@ -54,4 +54,4 @@ TEST(Uuid, VersionFourLowerCaseAndUnique) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::util

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace velmora {
+namespace velmora::util {
 
 // RFC 3339 UTC time "YYYY-MM-DDTHH:MM:SS[.fff|.ffffff|.fffffffff]+00:00": no fraction when
 // `nanos` is 0, else the fewest of 3, 6 or 9 digits that hold it exactly.
@@ -27,4 +27,4 @@ std::string new_uuid();
 // joined by hyphens (version and variant digits not checked).
 bool is_uuid_text(std::string_view text);
 
-}  // namespace velmora
+}  // namespace velmora::util

@@ -1,4 +1,4 @@
-#include "core/clock.h"
+#include "util/clock.h"
 
 #include <uuid/uuid.h>
 
@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-namespace velmora {
+namespace velmora::util {
 
 std::string format_rfc3339(std::int64_t unix_seconds, std::uint32_t nanos) {
   std::time_t t = static_cast<std::time_t>(unix_seconds);
@@ -70,4 +70,4 @@ std::string new_uuid() {
   return std::string(text, 36);
 }
 
-}  // namespace velmora
+}  // namespace velmora::util

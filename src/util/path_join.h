@@ -5,8 +5,8 @@
 #include <span>
 #include <string>
 
-namespace velmora::shell {
+namespace velmora::util {
 
 std::string join_paths(std::span<const std::string> parts);
 
-}  // namespace velmora::shell
+}  // namespace velmora::util

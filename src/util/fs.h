@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace velmora {
+namespace velmora::util {
 
 // Creates `path` and any missing parents with mode 0700 (before the umask). A folder that
 // already exists counts as created; anything else in the way is a failure (EEXIST for the
@@ -28,4 +28,4 @@ std::expected<std::vector<std::string>, int> list_folder_names(const std::string
 // `base` + "/" + `name`.
 std::string join_path(const std::string& base, std::string_view name);
 
-}  // namespace velmora
+}  // namespace velmora::util

@@ -9,7 +9,7 @@
 
 #include <string_view>
 
-namespace velmora::services {
+namespace velmora::util {
 
 std::string_view trim_unicode_space_start(std::string_view s);
 std::string_view trim_unicode_space_end(std::string_view s);
@@ -17,4 +17,4 @@ inline std::string_view trim_unicode_space(std::string_view s) {
   return trim_unicode_space_end(trim_unicode_space_start(s));
 }
 
-}  // namespace velmora::services
+}  // namespace velmora::util

@@ -1,8 +1,8 @@
-#include "db/utf8.h"
+#include "util/utf8.h"
 
 #include <gtest/gtest.h>
 
-namespace velmora {
+namespace velmora::util {
 namespace {
 
 TEST(Utf8, MaximalSubpartsBecomeOneReplacementEach) {
@@ -23,10 +23,10 @@ TEST(Utf8, MaximalSubpartsBecomeOneReplacementEach) {
       {"\x80\x80", r + r},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(to_valid_utf8(c.in), c.out) << c.in;
-    EXPECT_EQ(is_valid_utf8(c.in), c.in == c.out) << c.in;
+    EXPECT_EQ(util::to_valid_utf8(c.in), c.out) << c.in;
+    EXPECT_EQ(util::is_valid_utf8(c.in), c.in == c.out) << c.in;
   }
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::util

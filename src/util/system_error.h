@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-namespace velmora {
+namespace velmora::util {
 
 // The system's description of `errnum` ("No such file or directory"), untranslated and with
 // nothing appended. Thread-safe (unlike strerror). Header-only so that every layer can use it.
@@ -13,4 +13,4 @@ inline std::string system_error_text(int errnum) {
   return text != nullptr ? std::string(text) : "Unknown error " + std::to_string(errnum);
 }
 
-}  // namespace velmora
+}  // namespace velmora::util

@@ -1,8 +1,8 @@
-#include "services/unicode_space.h"
+#include "util/unicode_space.h"
 
 #include <cstddef>
 
-namespace velmora::services {
+namespace velmora::util {
 namespace {
 
 // Length of the Unicode White_Space character at the start of `s`, or 0.
@@ -48,4 +48,4 @@ std::string_view trim_unicode_space_end(std::string_view s) {
   return s;
 }
 
-}  // namespace velmora::services
+}  // namespace velmora::util

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-namespace velmora::base64 {
+namespace velmora::util::base64 {
 
 // The decoded bytes of `text`, or the reason it is not canonical Base64. "" decodes to "".
 std::expected<std::string, std::string> decode(std::string_view text);
@@ -22,4 +22,4 @@ std::expected<std::string, std::string> decode(std::string_view text);
 // The Base64 text of `bytes`: standard alphabet, "=" padding, no line breaks; "" for no bytes.
 std::string encode(std::string_view bytes);
 
-}  // namespace velmora::base64
+}  // namespace velmora::util::base64
