@@ -15,6 +15,7 @@ import * as exportPath from "./flows/exportPath";
 import * as feedback from "./flows/feedback";
 import * as frame from "./flows/frame";
 import * as hostile from "./flows/hostile";
+import * as hostileControls from "./flows/hostileControls";
 import * as hostileShell from "./flows/hostileShell";
 import * as layout from "./flows/layout";
 import * as play from "./flows/play";
@@ -40,6 +41,7 @@ const groups = {
   feedback,
   frame,
   hostile,
+  hostileControls,
   hostileShell,
   layout,
   play,

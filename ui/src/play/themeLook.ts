@@ -147,9 +147,9 @@ export function sentinelRules(selector: (part: LookPart, which: 0 | 1) => string
 /**
  * The look of `part`: each taken property that a rule of the card declares (the two stand-ins,
  * `a` and `b`, show the same value although their weakest rules differ), kept when harmless. A
- * part that must stay readable takes the card's text and background colours only together (both
- * declared),
- * opaque and at a contrast of at least MIN_CONTRAST.
+ * control (the message box, the send button) takes the card's text and background colours only
+ * together, both declared, opaque and at a contrast of at least MIN_CONTRAST; any other part takes
+ * a text colour only when it is opaque, and at that contrast with a background declared with it.
  */
 export function partLook(part: LookPart, a: (p: string) => string, b: (p: string) => string): Declarations {
   const out: Declarations = {};
@@ -159,13 +159,15 @@ export function partLook(part: LookPart, a: (p: string) => string, b: (p: string
     const safe = kept(property, value);
     if (safe !== null) out[property] = safe;
   }
-  if (READ.has(part) && ("color" in out || "background-color" in out)) {
-    const fg = parseColour(out["color"] ?? "");
-    const bg = parseColour(out["background-color"] ?? "");
-    if (!fg || !bg || fg.a < 1 || bg.a < 1 || contrast(fg, bg) < MIN_CONTRAST) {
+  const fg = parseColour(out["color"] ?? "");
+  const bg = parseColour(out["background-color"] ?? "");
+  if (READ.has(part)) {
+    if (("color" in out || "background-color" in out) && (!fg || !bg || fg.a < 1 || bg.a < 1 || contrast(fg, bg) < MIN_CONTRAST)) {
       delete out["color"];
       delete out["background-color"];
     }
+  } else if ("color" in out && (!fg || fg.a < 1 || (bg !== null && bg.a === 1 && contrast(fg, bg) < MIN_CONTRAST))) {
+    delete out["color"];
   }
   return out;
 }
