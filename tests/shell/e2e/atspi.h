@@ -5,16 +5,17 @@
 // (a suite's CTest entry sets it). Main thread only.
 //
 // A question is a JSON object:
-//   "find":    the nodes sought: {"role": "push button", "name": "取消", "states": ["focused"],
-//              "text": "part of its text"}, each key optional; role names are AT-SPI's
+//   "find":    the nodes sought: {"role": "push button", "name": "取消", "name_has": "part of the
+//              name", "states": ["focused"], "text": "part of its text"}, each key optional; role
+//              names are AT-SPI's
 //              ("dialog", "alert", "push button", "entry", "heading", "label", "frame", …)
 //   "within":  a pattern, or patterns in turn, narrowing the search to the first node matching it
 //              ({"role": "dialog", "name": "新建卡片"}); the program's own process is the start
 //   "until":   "found" (the default) or "gone": asks again every 0.1 s until the nodes are there
 //              (are gone) or "timeout_ms" (default 10000) passes
 //   "outline": true adds the first node's named and text-bearing descendants in reading order
-//   "act":     on the first node found: an action by name ("click", "press", "default"), "focus",
-//              or {"text": "..."} replacing an editable text's contents
+//   "act":     on the first node found: an action by name ("click", "press", "default") or
+//              "focus"; text goes into a focused field by real keys (real_input.h)
 // The answer: {"found": [{"role", "name", "states", "text"?}...], "outline"?: [{"role", "name"?,
 // "text"?}...], "acted"?: true, "error"?: "..."}. With {"tree": true} instead of "find", the answer
 // is the outline of the whole scope (for looking around while writing a flow).

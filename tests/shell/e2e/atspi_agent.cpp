@@ -91,10 +91,11 @@ bool has_state(AtspiAccessible* a, const std::string& nick) {
   return false;
 }
 
-// Whether `a` matches `pattern`: {"role", "name", "states": [...], "text"}, each optional.
+// Whether `a` matches `pattern`: {"role", "name", "name_has", "states": [...], "text"}, each optional.
 bool matches(AtspiAccessible* a, const json& pattern) {
   if (pattern.contains("role") && role_of(a) != pattern["role"].get<std::string>()) return false;
   if (pattern.contains("name") && name_of(a) != pattern["name"].get<std::string>()) return false;
+  if (pattern.contains("name_has") && name_of(a).find(pattern["name_has"].get<std::string>()) == std::string::npos) return false;
   if (pattern.contains("text") && text_of(a).find(pattern["text"].get<std::string>()) == std::string::npos) return false;
   for (const auto& s : pattern.value("states", json::array()))
     if (!has_state(a, s.get<std::string>())) return false;
@@ -179,17 +180,9 @@ json outline(AtspiAccessible* a) {
   return out;
 }
 
-// Performs `act` on `a`: an action by name ("click", "press", …; "default" is the first), "focus",
-// or {"text": "..."} to replace an editable text's contents.
+// Performs `act` on `a`: an action by name ("click", "press", …; "default" is the first) or
+// "focus". (The web view offers no editable-text interface: text goes in by real keys.)
 std::optional<std::string> perform(AtspiAccessible* a, const json& act) {
-  if (act.is_object() && act.contains("text")) {
-    AtspiEditableText* editable = atspi_accessible_get_editable_text_iface(a);
-    if (!editable) return "the node has no editable text";
-    const std::string text = act["text"].get<std::string>();
-    const bool ok = atspi_editable_text_set_text_contents(editable, text.c_str(), nullptr);
-    g_object_unref(editable);
-    return ok ? std::nullopt : std::optional<std::string>("setting its text failed");
-  }
   const std::string name = act.get<std::string>();
   if (name == "focus") {
     AtspiComponent* component = atspi_accessible_get_component_iface(a);

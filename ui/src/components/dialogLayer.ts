@@ -12,7 +12,10 @@
 // - `:root` rules, `rem` and custom properties: cut loose in the layer's copy of the program's
 //   stylesheets (layerCss.ts).
 // Dialogs open modal, in the top layer: above every element of the page whatever its z-index,
-// untouched by an ancestor's opacity, filter or transform, with the rest of the page inert.
+// untouched by an ancestor's opacity, filter or transform, with the rest of the page inert. The
+// layer's container and each dialog's slot are ordinary boxes (of no size, under the host), never
+// `display: contents`: the engine leaves a modal dialog under such a box out of the accessibility
+// tree, and with it every dialog's title, text, fields and buttons.
 import { LAYER_CLASS } from "./layerCss";
 import { copyOf, programSheets, randomPrefix } from "./programStyles";
 
@@ -31,7 +34,7 @@ const HOST_CSS = `:host {
 }
 :host::before, :host::after { content: none !important; display: none !important; }
 .${LAYER_CLASS},
-.${LAYER_CLASS} > * { display: contents; }
+.${LAYER_CLASS} > * { display: block; }
 `;
 
 interface Layer {
