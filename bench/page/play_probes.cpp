@@ -304,11 +304,11 @@ VELMORA_PAGE_PROBE(play_page_back_5000) {
     let doneAt = 0;
     await onStream((p) => { if (p.type === "done") doneAt = performance.now(); });
     const reply = async () => {
-      const before = stored.length;
+      const before = stored.length, known = new Set(stored.map((m) => m.messageId));
       await fill("chat-input", "继续");
       $("send").click();
-      await settled("the stored reply", () => !$("live-reply") && !$("pending-message") && rendered().at(-1)?.dataset.role === "assistant" &&
-        rendered().at(-1).dataset.messageId !== stored.at(-1).messageId);
+      await settled("the stored reply", () => !$("live-reply") && rendered().at(-1)?.dataset.role === "assistant" &&
+        !known.has(rendered().at(-1).dataset.messageId));
       const ms = performance.now() - doneAt;
       stored.push(...JSON.parse(await call("get_chat_history", { cardId, limit: -1, offset: before })));
       return ms;

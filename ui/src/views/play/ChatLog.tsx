@@ -172,6 +172,24 @@ export function ChatLog({ ctl, card, slot }: { ctl: PlayController; card: RpCard
   // its bound) instead of pushing others out.
   const win = useRef<LogWindow>(NEWEST);
   const [, redraw] = useState(0);
+  // Whether the log keeps to its newest message: set when the reader reaches the end, cleared when
+  // they scroll up from it.
+  const pinned = useRef(true);
+  // Set while a change of the run is on its way to the document: the message kept in place
+  // (its id and its distance from the log's top), or where the log goes.
+  const moving = useRef<{ id: string; offset: number } | "top" | "bottom" | null>(null);
+  // A new turn (a live reply not seen before) brings the log to its newest message, in the same
+  // render that shows the turn.
+  const seenLive = useRef<LiveReply | null>(null);
+  const live = turn?.live ?? null;
+  if (live !== seenLive.current) {
+    seenLive.current = live;
+    if (live) {
+      win.current = NEWEST;
+      pinned.current = true;
+      moving.current = "bottom";
+    }
+  }
   const span = spanOf(history, win.current);
   win.current = windowOf(history, span.from, span.to);
   const setWin = (next: LogWindow) => {
@@ -179,13 +197,7 @@ export function ChatLog({ ctl, card, slot }: { ctl: PlayController; card: RpCard
     redraw((n) => n + 1);
   };
   const ref = useRef<HTMLOListElement>(null);
-  // Whether the log keeps to its newest message: set when the reader reaches the end, cleared when
-  // they scroll up from it.
-  const pinned = useRef(true);
   const lastTop = useRef(0);
-  // Set while a change of the run is on its way to the document: the message kept in place
-  // (its id and its distance from the log's top), or where the log goes.
-  const moving = useRef<{ id: string; offset: number } | "top" | "bottom" | null>(null);
   const following = span.to === history.length;
   const stick = useCallback(() => {
     const el = ref.current;
@@ -241,11 +253,6 @@ export function ChatLog({ ctl, card, slot }: { ctl: PlayController; card: RpCard
     moving.current = "top";
     setWin(oldest(history));
   };
-  // A new turn (a live reply object not seen before) brings the log to its newest message.
-  const live = turn?.live ?? null;
-  useLayoutEffect(() => {
-    if (live) toNewest();
-  }, [live]);
 
   const onScroll = (el: HTMLOListElement) => {
     const gap = el.scrollHeight - el.scrollTop - el.clientHeight;
