@@ -80,6 +80,16 @@ void expect_question(Suite& s, const std::string& name) {
   });
 }
 
+// Adds a step that lets `ms` pass on the shell's side (the page may answer nothing meanwhile).
+void pause_for(Suite& s, guint ms) {
+  s.h.add([ms](Harness::Next next) {
+    g_timeout_add_full(G_PRIORITY_DEFAULT, ms, [](gpointer data) -> gboolean {
+      (*static_cast<Harness::Next*>(data))();
+      return G_SOURCE_REMOVE;
+    }, new Harness::Next(std::move(next)), [](gpointer data) { delete static_cast<Harness::Next*>(data); });
+  });
+}
+
 }  // namespace
 
 VELMORA_PAGE_FLOWS(hostile_network) {
@@ -160,11 +170,22 @@ VELMORA_PAGE_FLOWS(hostile_freeze) {
     });
     s.h.wait_until("the page is loaded again", [&s] {
       const char* uri = webkit_web_view_get_uri(s.shell.view());
-      return uri && std::string(uri) == shell::kRecoveredPageUrl && !webkit_web_view_is_loading(s.shell.view());
+      return uri && std::string(uri).starts_with("velmora://localhost/index.html?recovered=1") &&
+             !webkit_web_view_is_loading(s.shell.view());
     });
-    s.expect_page("the card list answers, with the settings and language booted", step("hostileShell.recoveredList"),
-                  json{"?recovered=1", "#/cards", "Cards", {"九秒", "冻结"}});
+    s.expect_page("the card list answers, with the settings and language booted; the frozen card is named paused",
+                  step("hostileShell.recoveredList"),
+                  json{"?recovered=1&paused={frozen}", "#/cards", "Cards", {"九秒", "冻结"}});
     s.h.screenshot("hostile_freeze-recovered-card-list");
+    s.expect_page("the frozen card's play view opens with its stylesheet and intro page paused",
+                  step("hostileShell.playPaused"), json{true, false, true, false});
+    s.h.screenshot("hostile_freeze-intro-paused");
+    s.do_page("cancel the paused intro page", step("hostileShell.closeIntro"));
+    s.h.screenshot("hostile_freeze-play-paused");
+    real_click_at(s, "a real click on 应用卡片样式", step("common.centreOfId", {{"id", "card-style-apply"}}));
+    s.expect_page("the stylesheet applies and the notice goes", step("hostileShell.styleApplied"),
+                  json{false, "rgb(200, 0, 0)"});
+    s.h.screenshot("hostile_freeze-play-applied");
     s.expect_page("the frozen card's creator opens with its preview paused, and the page keeps answering",
                   step("hostileShell.previewPaused"),
                   json{false, true});
@@ -174,6 +195,24 @@ VELMORA_PAGE_FLOWS(hostile_freeze) {
     s.h.add([&s](Harness::Next next) {
       s.h.expect("asked once, no notice", s.prompts.asked() == 1 && s.prompts.told().empty());
       next();
+    });
+  });
+
+  // A page that answers only in short breaks between long stretches of work is asked about too.
+  s.flow("mostly-stalled", [&] {
+    s.do_page("an intro page busy 4.5 s of every 4.53 s", step("hostileShell.mostlyStalled"));
+    expect_question(s, "mostly stalled");
+    pause_for(s, 6000);
+    s.h.add([&s](Harness::Next next) {
+      s.h.expect("the question stays open through the page's short breaks",
+                 s.prompts.open() && s.prompts.withdrawn() == 0);
+      s.prompts.answer(Choice::reload);
+      next();
+    });
+    s.h.wait_until("the page is loaded again", [&s] {
+      const char* uri = webkit_web_view_get_uri(s.shell.view());
+      return uri && std::string(uri).starts_with("velmora://localhost/index.html?recovered=1") &&
+             !webkit_web_view_is_loading(s.shell.view());
     });
   });
 }
@@ -214,6 +253,14 @@ VELMORA_PAGE_FLOWS(hostile_keys) {
     s.expect_page("the card list again", step("hostileShell.onCardList"), "#/cards");
   });
 
+  // A program dialog of the view closes with it.
+  s.flow("home-closes-dialog", [&] {
+    s.do_page("the play view with the new-game dialog open", step("hostileShell.playWithNewGameDialog"));
+    real_key(s.h, "Alt+Home over the dialog", "Home", {"Alt_L"});
+    s.expect_page("the card list, the dialog gone", step("hostileShell.listWithoutDialog"), json{"#/cards", false});
+    s.h.screenshot("hostile_keys-home-closed-dialog");
+  });
+
   // From the creator: at once without edits; with unsaved edits the leave guard asks first.
   s.flow("home-from-creator", [&] {
     s.do_page("the creator of a card", step("hostileShell.swallowingCreator"));
@@ -226,6 +273,33 @@ VELMORA_PAGE_FLOWS(hostile_keys) {
     s.h.screenshot("hostile_keys-creator-stays");
     real_key(s.h, "Alt+Home again", "Home", {"Alt_L"});
     s.expect_page("discarding the edit leaves for the card list", step("hostileShell.discardLeaves"), "#/cards");
+  });
+
+  // A page that answers nothing: the shell loads the card list itself a second later, before the
+  // watchdog would ask.
+  s.flow("home-while-frozen", [&] {
+    s.do_page("an intro page that freezes the page", step("hostileShell.openStuck"));
+    auto pressed = std::make_shared<Clock::time_point>();
+    pause_for(s, 1500);
+    s.h.add([pressed](Harness::Next next) {
+      *pressed = Clock::now();
+      next();
+    });
+    real_key(s.h, "Alt+Home while frozen", "Home", {"Alt_L"});
+    s.h.wait_until("the page is loaded again", [&s] {
+      const char* uri = webkit_web_view_get_uri(s.shell.view());
+      return uri && std::string(uri).starts_with("velmora://localhost/index.html?recovered=1") &&
+             !webkit_web_view_is_loading(s.shell.view());
+    });
+    s.h.add([&s, pressed](Harness::Next next) {
+      const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - *pressed);
+      s.h.expect("loaded again within 4 s of the key, nothing asked, no notice",
+                 after.count() <= 4000 && s.prompts.asked() == 0 && s.prompts.told().empty(),
+                 std::to_string(after.count()) + " ms");
+      next();
+    });
+    s.expect_page("the card list of a recovered page, the stuck card named paused", step("hostileShell.recoveredHome"),
+                  json{"#/cards", true, true});
   });
 }
 

@@ -2,6 +2,7 @@
 // can swallow them: not even a card's intro page that holds the focus inside its frame. On Escape
 // it calls escape(), and hands the key on to the page as usual only when that answers false; on
 // Alt+Home it calls home(), and the page never sees the key.
+import { dismissDialogs } from "./components/dialogs";
 import { navigate } from "./routes";
 
 type Handler = () => void;
@@ -26,8 +27,12 @@ export const shellKeys = Object.freeze({
     handler();
     return true;
   },
-  /** Back to the card list from any view; a view's leave guard still asks first. */
+  /**
+   * Back to the card list from any view, closing the view's open dialogs as Escape would; a
+   * view's leave guard still asks first.
+   */
   home(): void {
+    dismissDialogs();
     navigate({ name: "cards" });
   },
 });

@@ -1,5 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { choiceDialog } from "../src/components/dialogs";
 import { installShellKeys, onShellEscape, SHELL_KEYS_NAME, shellKeys } from "../src/shellKeys";
 
 const removers: (() => void)[] = [];
@@ -29,6 +30,14 @@ describe("the shell's Alt+Home", () => {
   it.each(["", "#/play/c1", "#/create/c1", "#/settings"])("from %j goes to the card list", (from) => {
     location.hash = from;
     shellKeys.home();
+    expect(location.hash).toBe("#/cards");
+  });
+
+  it("closes the view's open dialogs as Escape would", async () => {
+    location.hash = "#/play/c1";
+    const answer = choiceDialog({ title: "新游戏", message: "m", choices: [{ value: "full", label: "全部" }] });
+    shellKeys.home();
+    expect(await answer).toBeNull();
     expect(location.hash).toBe("#/cards");
   });
 });

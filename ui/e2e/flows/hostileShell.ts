@@ -73,8 +73,15 @@ export async function stayed() {
   return [!!query("card-list-view") || !!query("play-view"), location.protocol];
 }
 
-/** An intro page whose script runs `spin` 300 ms after it is written (the frame shares the page's process and thread). */
-const freezingIntro = (spin: string) => ({ detailedIntroHtml: "<p>冻结</p>", customCss: "", customJs: `setTimeout(() => { ${spin} }, 300);` });
+/**
+ * An intro page whose script runs `spin` 300 ms after it is written (the frame shares the page's
+ * process and thread), and a stylesheet that draws a red outline around the page.
+ */
+const freezingIntro = (spin: string) => ({
+  detailedIntroHtml: "<p>冻结</p>",
+  customCss: "body { outline: 3px solid rgb(200, 0, 0); }",
+  customJs: `setTimeout(() => { ${spin} }, 300);`,
+});
 
 // Set before a freeze; a reload of the page loses it.
 let marker = "";
@@ -90,21 +97,59 @@ export async function asItWas() {
   return [marker, !!query("intro-overlay"), location.search, location.hash.startsWith("#/play/")];
 }
 
+/** Opens an intro page that keeps the page busy for 4.5 s of every 4.53 s. */
+export async function mostlyStalled() {
+  const spin = "const busy = () => { const end = Date.now() + 4500; while (Date.now() < end) {} setTimeout(busy, 30); }; busy();";
+  await openIntro(await makeCard("忙碌", { customUi: freezingIntro(spin) }));
+}
+
 /** Opens an intro page that never stops. */
 export async function neverStops() {
   await openIntro(await makeCard("冻结", { customUi: freezingIntro("while (true) {}") }));
 }
 
-/** The page loaded again: its query and route, the card list's link, the cards. */
+/**
+ * The page loaded again: its query (the frozen card's id shown as "{frozen}") and route, the card
+ * list's link, the cards.
+ */
 export async function recoveredList() {
   await waitFor("boot", () => document.documentElement.dataset.ready);
   await el("card-list-view");
-  return [location.search, location.hash, $("nav-cards").textContent, (await call("list_cards")).map((c) => c.cardName).sort()];
+  const cards = await call("list_cards");
+  const frozen = cards.find((c) => c.cardName === "冻结")?.cardId ?? "";
+  const search = decodeURIComponent(location.search).replace(frozen, "{frozen}");
+  return [search, location.hash, $("nav-cards").textContent, cards.map((c) => c.cardName).sort()];
+}
+
+async function frozenCard() {
+  return (await call("list_cards")).find((c) => c.cardName === "冻结")?.cardId ?? "";
+}
+
+/**
+ * The frozen card's play view after the reload: whether the paused notice shows, whether the
+ * card's stylesheet is in force; then a new game: whether the intro page's placeholder shows, and
+ * whether its frame does.
+ */
+export async function playPaused() {
+  const id = await frozenCard();
+  location.hash = "#/play/" + encodeURIComponent(id);
+  await waitFor("the card in play", () => query("play-view")?.dataset.cardId === id && query("new-game"));
+  const notice = !!query("card-style-paused");
+  const styled = !!document.getElementById("card-custom-style");
+  await newGame("strategy-keepLongTerm");
+  await el("intro-paused");
+  return [notice, styled, true, !!query("intro-frame")];
+}
+
+/** Once the stylesheet applies: whether the notice still shows, whether the red outline is drawn. */
+export async function styleApplied() {
+  await waitFor("the stylesheet", () => document.getElementById("card-custom-style"));
+  return [!!query("card-style-paused"), getComputedStyle(document.body).outlineColor];
 }
 
 /** The frozen card's intro tab: whether a preview frame shows, whether it offers to run it (after a while). */
 export async function previewPaused() {
-  const id = (await call("list_cards")).find((c) => c.cardName === "冻结")?.cardId ?? "";
+  const id = await frozenCard();
   location.hash = "#/create/" + encodeURIComponent(id);
   await el("card-name");
   await click("tab-intro");
@@ -238,4 +283,32 @@ export async function stayKeepsEdit() {
 export async function discardLeaves() {
   await click("leave-discard", await el("leave-dialog"));
   return onCardList();
+}
+
+/** The swallowing card's play view with the new-game dialog open. */
+export async function playWithNewGameDialog() {
+  location.hash = "#/play/" + encodeURIComponent(swallowing);
+  await waitFor("the card in play", () => query("play-view")?.dataset.cardId === swallowing && query("new-game"));
+  await openNewGameDialog();
+}
+
+/** Once on the card list, a moment later: the route, whether the new-game dialog still shows. */
+export async function listWithoutDialog() {
+  await el("card-list-view");
+  await sleep(300);
+  return [location.hash, !!query("new-game-dialog")];
+}
+
+/** Opens the intro page of a card "卡死" that freezes the page 300 ms after it shows. */
+export async function openStuck() {
+  await openIntro(await makeCard("卡死", { customUi: freezingIntro("while (true) {}") }));
+}
+
+/** The page loaded again: the route, whether it is a recovered page, whether it names "卡死" paused. */
+export async function recoveredHome() {
+  await waitFor("boot", () => document.documentElement.dataset.ready);
+  await el("card-list-view");
+  const stuck = (await call("list_cards")).find((c) => c.cardName === "卡死")?.cardId;
+  const query = new URLSearchParams(location.search);
+  return [location.hash, query.has("recovered"), query.get("paused") === stuck];
 }

@@ -53,6 +53,17 @@ function settle(request: Request, answer: () => void): void {
   answer();
 }
 
+/** Answers `request` as Escape does: Cancel's answer, or Close's where there is no Cancel. */
+function dismiss(request: Request): void {
+  if (request.kind === "text") settle(request, () => request.resolve(null));
+  else settle(request, () => request.resolve(request.cancelLabel === null ? true : null));
+}
+
+/** Closes every open dialog as Escape would, newest first: the view they belong to is leaving. */
+export function dismissDialogs(): void {
+  for (const request of [...open.get()].reverse()) dismiss(request);
+}
+
 /**
  * The control a choice dialog focuses first, as an index of `choices` or -1 for Cancel: the choice
  * `focus` names (null: Cancel); else Cancel when a choice destroys something, so that Enter never
@@ -163,7 +174,7 @@ export function textDialog(o: {
 function ChoiceView({ r }: { r: ChoiceRequest }) {
   const cancel = () => settle(r, () => r.resolve(null));
   return (
-    <Modal title={r.title} onCancel={r.cancelLabel === null ? () => settle(r, () => r.resolve(true)) : cancel} testId={r.testId} alert={r.alert}>
+    <Modal title={r.title} onCancel={() => dismiss(r)} testId={r.testId} alert={r.alert}>
       <p class="modal-message" role={r.alert ? "alert" : undefined} data-testid="dialog-message">
         {r.message}
       </p>

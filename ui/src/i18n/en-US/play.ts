@@ -63,4 +63,7 @@ export const play: Pack["play"] = {
   exported: "Exported to:",
   sidebar: "Sidebar",
   sidebarEmpty: "The latest reply has no sidebar modules.",
+  stylePaused: "The page stopped answering or ended the last time it showed this card, so the card's stylesheet and intro page are paused.",
+  styleApply: "Apply card style",
+  introPaused: "The card's intro page is paused. It shows once the card style is applied.",
 };

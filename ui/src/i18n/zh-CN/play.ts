@@ -61,4 +61,7 @@ export const play = {
   exported: "已导出到：",
   sidebar: "侧栏",
   sidebarEmpty: "最新回复中没有侧栏模块。",
+  stylePaused: "页面上次在这张卡片中没有响应或意外结束，卡片的样式和开场页已暂停。",
+  styleApply: "应用卡片样式",
+  introPaused: "卡片的开场页已暂停。应用卡片样式后才会显示。",
 };

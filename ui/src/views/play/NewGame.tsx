@@ -8,6 +8,8 @@ import { t } from "../../i18n";
 import type { PlayController } from "../../play/controller";
 import { initialAnswers, missingRequired, newGameDialog, type ResetStrategy } from "../../play/newGame";
 import { answerTo } from "../../play/template";
+import { applyPausedCard, pausedCard } from "../../recovery";
+import { useStore } from "../../stores/store";
 import { onShellEscape } from "../../shellKeys";
 import type { PlayerCustomField, RpCard } from "../../records/card";
 import { useSlice } from "../../components/useSlice";
@@ -35,14 +37,23 @@ export async function askNewGame(ctl: PlayController): Promise<void> {
   if (strategy !== null) await ctl.newGame(strategy);
 }
 
-function IntroPage({ ctl, card }: { ctl: PlayController; card: RpCard }) {
+function IntroPage({ ctl, card, paused }: { ctl: PlayController; card: RpCard; paused: boolean }) {
   const ui = card.customUi;
   const content = useMemo(() => ({ html: ui.detailedIntroHtml, css: ui.customCss, js: ui.customJs }), [ui]);
   // Escape closes the overlay even while the card's page holds the focus and swallows keys.
   useEffect(() => onShellEscape(() => ctl.cancelPending()), [ctl]);
   return (
     <Modal title={t("play.intro")} onCancel={() => ctl.cancelPending()} testId="intro-overlay" class="intro-overlay">
-      <CardFrame content={content} title={t("play.intro")} class="intro-frame" testId="intro-frame" onMessage={(d) => ctl.introMessage(d)} />
+      {paused ? (
+        <div class="notice" role="status" data-testid="intro-paused">
+          <span>{t("play.introPaused")}</span>
+          <button type="button" class="button" data-testid="card-style-apply" onClick={applyPausedCard}>
+            {t("play.styleApply")}
+          </button>
+        </div>
+      ) : (
+        <CardFrame content={content} title={t("play.intro")} class="intro-frame" testId="intro-frame" onMessage={(d) => ctl.introMessage(d)} />
+      )}
       <div class="modal-actions">
         <button type="button" class="button" data-testid="intro-cancel" onClick={() => ctl.cancelPending()}>
           {t("common.cancel")}
@@ -141,9 +152,13 @@ function PlayerForm({ ctl, card }: { ctl: PlayController; card: RpCard }) {
   );
 }
 
-/** The intro page or the player form of the pending game, if any. */
+/**
+ * The intro page (a placeholder while the card is paused, recovery.ts) or the player form of the
+ * pending game, if any.
+ */
 export function PendingGame({ ctl, card }: { ctl: PlayController; card: RpCard }) {
   const pending = useSlice(ctl.state, (s) => s.pending);
+  const paused = useStore(pausedCard) === card.cardId;
   if (!pending) return null;
-  return pending.via === "intro" ? <IntroPage ctl={ctl} card={card} /> : <PlayerForm ctl={ctl} card={card} />;
+  return pending.via === "intro" ? <IntroPage ctl={ctl} card={card} paused={paused} /> : <PlayerForm ctl={ctl} card={card} />;
 }

@@ -19,6 +19,7 @@ import { pageWork, type PlayController } from "../../play/controller";
 import { controllerFor } from "../../play/controllers";
 import { regenerateBasis } from "../../play/history";
 import { chooseModel, settingsFault } from "../../play/model";
+import { applyPausedCard, pausedCard } from "../../recovery";
 import { navigate, routeHref } from "../../routes";
 import { settings } from "../../stores/settings";
 import { useStore } from "../../stores/store";
@@ -63,6 +64,18 @@ function useShownErrors(ctl: PlayController): void {
   }, [errors]);
 }
 
+/** The card's stylesheet and intro page wait for the user (the page was loaded again after this card's play view held it). */
+function PausedStyle() {
+  return (
+    <div class="notice play-notice" role="status" data-testid="card-style-paused">
+      <span>{t("play.stylePaused")}</span>
+      <button type="button" class="button" data-testid="card-style-apply" onClick={applyPausedCard}>
+        {t("play.styleApply")}
+      </button>
+    </div>
+  );
+}
+
 export function PlayView({ cardId }: { cardId: string }) {
   const ctl = controllerFor(cardId, pageEffects);
   useEffect(() => {
@@ -87,7 +100,8 @@ export function PlayView({ cardId }: { cardId: string }) {
   const [exported, setExported] = useState<string | null>(null);
   const exportChat = (format: "txt" | "json") =>
     void ctl.exportChat(format).then((path) => path !== null && setExported(path));
-  const css = card?.customUi.customCss;
+  const paused = useStore(pausedCard) === cardId;
+  const css = paused ? undefined : card?.customUi.customCss;
   useCardStyle(css);
   const [look, probes] = useThemeLook(css);
   const light = (
@@ -157,6 +171,7 @@ export function PlayView({ cardId }: { cardId: string }) {
             </button>
           </div>
         )}
+        {paused && <PausedStyle />}
         {model === null && (
           <div class="notice play-no-model" role="alert" data-testid="no-model">
             <span>{t("play.noModel")}</span>
