@@ -184,7 +184,7 @@ VELMORA_PAGE_FLOWS(hostile_freeze) {
     s.h.screenshot("hostile_freeze-play-paused");
     real_click_at(s, "a real click on 应用卡片样式", step("common.centreOfId", {{"id", "card-style-apply"}}));
     s.expect_page("the stylesheet applies and the notice goes", step("hostileShell.styleApplied"),
-                  json{false, "rgb(200, 0, 0)"});
+                  json{false, "marked"});
     s.h.screenshot("hostile_freeze-play-applied");
     s.expect_page("the frozen card's creator opens with its preview paused, and the page keeps answering",
                   step("hostileShell.previewPaused"),

@@ -75,11 +75,11 @@ export async function stayed() {
 
 /**
  * An intro page whose script runs `spin` 300 ms after it is written (the frame shares the page's
- * process and thread), and a stylesheet that draws a red outline around the page.
+ * process and thread), and a stylesheet that marks the page with a custom property.
  */
 const freezingIntro = (spin: string) => ({
   detailedIntroHtml: "<p>冻结</p>",
-  customCss: "body { outline: 3px solid rgb(200, 0, 0); }",
+  customCss: ":root { --frozen-card-mark: marked; }",
   customJs: `setTimeout(() => { ${spin} }, 300);`,
 });
 
@@ -135,16 +135,16 @@ export async function playPaused() {
   location.hash = "#/play/" + encodeURIComponent(id);
   await waitFor("the card in play", () => query("play-view")?.dataset.cardId === id && query("new-game"));
   const notice = !!query("card-style-paused");
-  const styled = !!document.getElementById("card-custom-style");
+  const styled = getComputedStyle(document.documentElement).getPropertyValue("--frozen-card-mark").trim() !== "";
   await newGame("strategy-keepLongTerm");
   await el("intro-paused");
   return [notice, styled, true, !!query("intro-frame")];
 }
 
-/** Once the stylesheet applies: whether the notice still shows, whether the red outline is drawn. */
+/** Once the stylesheet applies: whether the notice still shows, the stylesheet's mark on the page. */
 export async function styleApplied() {
   await waitFor("the stylesheet", () => document.getElementById("card-custom-style"));
-  return [!!query("card-style-paused"), getComputedStyle(document.body).outlineColor];
+  return [!!query("card-style-paused"), getComputedStyle(document.documentElement).getPropertyValue("--frozen-card-mark").trim()];
 }
 
 /** The frozen card's intro tab: whether a preview frame shows, whether it offers to run it (after a while). */
