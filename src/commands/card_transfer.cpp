@@ -1,5 +1,6 @@
 #include "commands/card_transfer.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
@@ -91,11 +92,30 @@ void import_assets(Logger& log, const std::string& card_id, Json assets) {
   }
 }
 
+// An export file holds at most the card quota of media in Base64 (50 MiB as about 67 MiB of text)
+// beside the card's own text and pictures; anything larger is refused before it is read whole.
+constexpr std::uint64_t kImportFileLimit = 100 * 1'048'576;
+
+std::string import_too_large(const std::string& path) {
+  struct stat st {};
+  const double size = ::stat(path.c_str(), &st) == 0 ? static_cast<double>(st.st_size) : static_cast<double>(kImportFileLimit);
+  return fmt::format("导入文件大小 {:.2f} MiB 超出上限 {} MiB，未导入", size / 1'048'576.0, kImportFileLimit / 1'048'576);
+}
+
+// The whole import file as UTF-8 text. A NUL in the path fails with "Invalid argument", before
+// anything is opened.
+std::expected<std::string, std::string> read_import_file(const std::string& path) {
+  auto bytes = read_whole_file(path, kImportFileLimit);
+  if (!bytes && bytes.error() == EFBIG) return std::unexpected(import_too_large(path));
+  if (!bytes) return std::unexpected(fmt::format("读取导入文件失败: {}", system_error_text(bytes.error())));
+  if (!is_valid_utf8(*bytes)) return std::unexpected(fmt::format("读取导入文件失败: {}", kNotUtf8Cause));
+  return std::move(*bytes);
+}
+
 Outcome import_card(Call& call, Logger& log) {
   Json doc;
   {
-    // A NUL in the path fails here with "Invalid argument", before anything is opened.
-    auto text = read_utf8_file(call.text("filePath"), "读取导入文件失败");
+    auto text = read_import_file(call.text("filePath"));
     if (!text) return std::unexpected(std::move(text.error()));
     auto parsed = json::parse_document(*text);
     if (!parsed) return std::unexpected(fmt::format("解析导入 JSON 失败: {}", parsed.error()));

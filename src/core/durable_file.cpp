@@ -182,7 +182,9 @@ std::optional<std::string_view> exclusive_temp_stem(std::string_view name) {
   return stem;
 }
 
-std::expected<std::string, int> read_whole_file(const std::string& path) {
+std::expected<std::string, int> read_whole_file(const std::string& path) { return read_whole_file(path, UINT64_MAX); }
+
+std::expected<std::string, int> read_whole_file(const std::string& path, std::uint64_t limit) {
   if (holds_nul(path)) return std::unexpected(EINVAL);
   // Without blocking: opening a FIFO that nobody writes to would wait for a writer.
   Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -190,6 +192,7 @@ std::expected<std::string, int> read_whole_file(const std::string& path) {
   struct stat st {};
   if (::fstat(file.get(), &st) != 0) return std::unexpected(errno);
   if (!S_ISREG(st.st_mode)) return std::unexpected(not_regular_errno(st.st_mode));
+  if (static_cast<std::uint64_t>(st.st_size) > limit) return std::unexpected(EFBIG);
   const int flags = ::fcntl(file.get(), F_GETFL);
   if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return std::unexpected(errno);
   std::string out;
@@ -206,6 +209,7 @@ std::expected<std::string, int> read_whole_file(const std::string& path) {
     }
     if (n == 0) break;
     used += static_cast<std::size_t>(n);
+    if (used > limit) return std::unexpected(EFBIG);
   }
   out.resize(used);
   return out;

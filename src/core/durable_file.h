@@ -2,6 +2,7 @@
 // content or the whole new one, never a mix and never an empty file.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
@@ -85,5 +86,9 @@ std::optional<std::string_view> exclusive_temp_stem(std::string_view name);
 // end nor hold it: EISDIR for a folder, ENODEV for a device, EINVAL for the rest (a FIFO). The
 // open never waits.
 std::expected<std::string, int> read_whole_file(const std::string& path);
+
+// As read_whole_file, but a file of more than `limit` bytes fails with EFBIG: by its size before a
+// byte is read, or as soon as the read passes the limit (a file that grows meanwhile).
+std::expected<std::string, int> read_whole_file(const std::string& path, std::uint64_t limit);
 
 }  // namespace velmora
