@@ -20,6 +20,7 @@
 #include "core/time_source.h"
 #include "services/asset_kinds.h"
 #include "services/card_files.h"
+#include "services/picture_size.h"
 #include "services/utf8_file.h"
 
 namespace velmora {
@@ -62,6 +63,16 @@ std::uint64_t sum_sizes(const AssetMetadata& metadata) {
   std::uint64_t total = 0;
   for (const auto& asset : metadata.assets) total = saturating_add(total, asset.file_size);
   return total;
+}
+
+// An image whose header declares more pixels than a picture may have is refused; bytes whose
+// header is not read are stored as they are (nothing of the store decodes them).
+std::expected<void, std::string> check_picture_pixels(const AssetKind& kind, std::string_view file_name,
+                                                      std::string_view bytes) {
+  if (kind.type != AssetType::image) return {};
+  auto size = read_picture_size(bytes);
+  if (!size || size->pixels() <= kMaxPicturePixels) return {};
+  return std::unexpected(picture_too_large_text(file_name, *size));
 }
 
 // Best effort: the caller's own error stands whatever happens here.
@@ -158,6 +169,7 @@ std::expected<Asset, std::string> upload_card_asset(Logger& log, std::string_vie
   if (size > kind->limit)
     return std::unexpected(fmt::format("文件大小 {:.2f}MB 超出{}类型限制 {}MB", static_cast<double>(size) / kMiB,
                                        kind->word, kind->limit_mib));
+  if (auto refused = check_picture_pixels(*kind, file_name, *bytes); !refused) return std::unexpected(std::move(refused.error()));
 
   std::lock_guard lock(card_asset_locks().of(card_id));
   auto metadata = begin_index_cycle(card_id, log);

@@ -6,6 +6,7 @@
 #include "core/state.h"
 #include "db/card_index.h"
 #include "json/document.h"
+#include "support/picture_headers.h"
 #include "support/silent_fifo.h"
 
 namespace velmora {
@@ -89,7 +90,10 @@ TEST_F(CardImport, BadItemsAreSkippedWithTheirLines) {
   text_plain["mimeType"] = "text/plain";
   Json bad_base64 = good;
   bad_base64["data"] = "QR==";
-  std::string path = write_import(with_assets(card, {no_data, numeric_id, text_plain, 7, bad_base64, good}));
+  Json huge_picture = good;
+  huge_picture["fileName"] = "huge.png";
+  huge_picture["data"] = base64::encode(testing::png_header(23'000, 23'000));
+  std::string path = write_import(with_assets(card, {no_data, numeric_id, text_plain, 7, bad_base64, huge_picture, good}));
 
   testing::StderrCapture err;
   std::string reply = import_card(path);
@@ -98,7 +102,8 @@ TEST_F(CardImport, BadItemsAreSkippedWithTheirLines) {
             "解析素材项失败，跳过: invalid type: integer `5`, expected a string\n"
             "素材导入失败: 不支持的 MIME 类型: text/plain\n"
             "解析素材项失败，跳过: invalid type: integer `7`, expected struct AssetExportItem\n"
-            "素材导入失败: Base64 解码失败: Invalid last symbol 82, offset 1.\n");
+            "素材导入失败: Base64 解码失败: Invalid last symbol 82, offset 1.\n"
+            "素材导入失败: 图片 huge.png 的尺寸 23000 × 23000 像素超出上限（最多 5000 万像素）\n");
   auto assets = assets_of(card_records_from_json<RpCard>(reply)->card_id);
   ASSERT_EQ(assets.size(), 1u);
   EXPECT_EQ(assets[0]["fileName"], "ok.png");
@@ -131,6 +136,18 @@ std::string array_form(const RpCard& card) {
   return json::write_document(array);
 }
 
+TEST_F(CardImport, CardPicturesOfAnySizeAreKeptAsTheyAre) {
+  RpCard card = new_rp_card("巨图");
+  const std::string huge = "data:image/png;base64," + base64::encode(testing::png_header(23'000, 23'000));
+  card.cover_image = huge;
+  card.characters.push_back(Character{"c1", "角色", "", "", "", "", "", {}});
+  card.characters[0].avatar = huge;
+  RpCard imported = *card_records_from_json<RpCard>(import_card(write_import(card_records_to_pretty_json(card))));
+  EXPECT_EQ(imported.cover_image, huge);
+  EXPECT_EQ(imported.characters.at(0).avatar, huge);
+  EXPECT_EQ(read_card_file(imported.card_id)->cover_image, huge);
+}
+
 TEST_F(CardImport, CardFormsWithoutAssets) {
   RpCard card = new_rp_card("原名");
   std::string card_text = card_records_to_pretty_json(card);
@@ -159,6 +176,12 @@ TEST_F(CardImport, CardFormsWithoutAssets) {
 }
 
 TEST_F(CardImport, RefusedFilesChangeNothing) {
+  constexpr std::uintmax_t MiB = 1 << 20;
+  auto sparse = [this](std::uintmax_t size) {
+    std::string path = write_import("");
+    std::filesystem::resize_file(path, size);
+    return path;
+  };
   std::string brackets(128, '[');
   const testing::SilentFifo fifo(files_ / "fifo");
   struct Case {
@@ -177,6 +200,9 @@ TEST_F(CardImport, RefusedFilesChangeNothing) {
       // Refused before a byte is read: one would never end, the other never start.
       {"/dev/zero", "读取导入文件失败: No such device"},
       {fifo.path(), "读取导入文件失败: Invalid argument"},
+      // Refused by its size alone (the files are sparse: nothing of them is read).
+      {sparse(200 * MiB), "导入文件大小 200.00 MiB 超出上限 100 MiB，未导入"},
+      {sparse(100 * MiB + 1), "导入文件大小 100.00 MiB 超出上限 100 MiB，未导入"},
   };
   const auto before = testing::snapshot(app_.root().home());
   for (const auto& c : cases) EXPECT_EQ(import_card(c.path, false), c.error);

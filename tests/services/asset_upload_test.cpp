@@ -2,6 +2,7 @@
 
 #include "asset_fixture.h"
 #include "services/asset_service.h"
+#include "support/picture_headers.h"
 
 namespace velmora {
 namespace {
@@ -71,6 +72,35 @@ TEST_F(AssetUpload, PerKindLimitsPassAtTheLimit) {
       ASSERT_FALSE(asset.has_value()) << c.mime << " " << c.size;
       EXPECT_EQ(asset.error(), c.error);
     }
+  }
+}
+
+TEST_F(AssetUpload, PicturesOverTheirPixelLimitAreRefusedUnstored) {
+  const auto before = tree();
+  for (const char* mime : {"image/png", "image/jpeg", "image/svg+xml"}) {
+    auto asset = upload_card_asset(log_, "c", b64(testing::png_header(23'000, 23'000)), "炸弹.png", mime, {});
+    ASSERT_FALSE(asset.has_value()) << mime;
+    EXPECT_EQ(asset.error(), "图片 炸弹.png 的尺寸 23000 × 23000 像素超出上限（最多 5000 万像素）") << mime;
+  }
+  EXPECT_EQ(tree(), before);
+}
+
+TEST_F(AssetUpload, PicturesUpToThePixelLimitAndOtherBytesAreStored) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* mime;
+  };
+  const Case cases[] = {
+      {"exactly the limit", testing::png_header(10'000, 5'000), "image/png"},
+      {"a header cut short", testing::png_header(23'000, 23'000).substr(0, 20), "image/png"},
+      {"bytes of no picture", "not a picture", "image/png"},
+      {"a large picture's bytes as a video", testing::png_header(23'000, 23'000), "video/mp4"},
+  };
+  for (const auto& c : cases) {
+    auto asset = upload_card_asset(log_, "c", b64(c.bytes), "f", c.mime, {});
+    ASSERT_TRUE(asset.has_value()) << c.what << ": " << asset.error();
+    EXPECT_EQ(read_asset_base64("c", *asset), b64(c.bytes)) << c.what;
   }
 }
 

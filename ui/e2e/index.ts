@@ -18,6 +18,7 @@ import * as hostile from "./flows/hostile";
 import * as hostileControls from "./flows/hostileControls";
 import * as hostileShell from "./flows/hostileShell";
 import * as layout from "./flows/layout";
+import * as pictures from "./flows/pictures";
 import * as play from "./flows/play";
 import * as playCard from "./flows/playCard";
 import * as playLog from "./flows/playLog";
@@ -44,6 +45,7 @@ const groups = {
   hostileControls,
   hostileShell,
   layout,
+  pictures,
   play,
   playCard,
   playLog,

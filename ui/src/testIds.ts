@@ -209,6 +209,7 @@ export const TEST_IDS = [
   "portrait-remove",
   "portrait-cut",
   "picture-error",
+  "picture-withheld",
   "angle-list",
   "angle-item",
   "angle-cut",

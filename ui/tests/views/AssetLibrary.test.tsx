@@ -7,6 +7,7 @@ import { AssetLibrary } from "../../src/views/AssetLibrary";
 import { asset, FakeObserver, installFakeObserver } from "../support/assets";
 import { allByTestId, byTestId, click, dialogs, isolation, mount, REVERSING, settle, stubDialogs, unmount } from "../support/dom";
 import { FakeBridge, type Call } from "../support/fakeBridge";
+import { pngBase64 } from "../support/pictures";
 
 stubDialogs();
 
@@ -28,7 +29,7 @@ const answer = (c: Call): unknown => {
     case "list_cards":
       return [{ cardId: "c", cardName, lastSavedAt: "", characterCount: 0 }];
     case "get_asset":
-      return JSON.stringify({ asset: items[0], data: "AAEC" });
+      return JSON.stringify({ asset: items[0], data: pngBase64(1, 1) });
     case "delete_asset":
       items = items.filter((a) => a.assetId !== c.args.assetId);
       return null;
@@ -65,7 +66,7 @@ describe("asset library", () => {
     await act(() => FakeObserver.all[0]!.show(rows().slice(0, 3)));
     await settle();
     expect(bridge.calls.filter((c) => c.cmd === "get_asset").map((c) => c.args.assetId)).toEqual(["a0", "a1", "a2"]);
-    expect(rows()[0]!.querySelector("img")?.getAttribute("src")).toBe("data:image/png;base64,AAEC");
+    expect(rows()[0]!.querySelector("img")?.getAttribute("src")).toBe(`data:image/png;base64,${pngBase64(1, 1)}`);
     expect(rows()[10]!.querySelector("img, audio, video")).toBeNull();
     expect(FakeObserver.all[0]!.targets.has(rows()[10]!)).toBe(false);
   });

@@ -9,6 +9,13 @@ export const common: Pack["common"] = {
   loading: "Loading…",
   save: "Save",
   unnamed: "(unnamed)",
+  picture: {
+    tooLarge: "Picture too large ({width} × {height} pixels); not shown",
+    unreadable: "Unreadable picture; not shown",
+    short: "Hidden",
+    refused: "The picture {name} is {width} × {height} pixels, over the limit of 50 million pixels",
+  },
+  fullName: "Whole name ({count} characters)",
   chooseFile: "Choose file",
   nav: {
     label: "Main",

@@ -7,6 +7,13 @@ export const common = {
   loading: "加载中…",
   save: "保存",
   unnamed: "（未命名）",
+  picture: {
+    tooLarge: "图片过大（{width} × {height} 像素），未显示",
+    unreadable: "无法读取的图片，未显示",
+    short: "未显示",
+    refused: "图片 {name} 的尺寸 {width} × {height} 像素超出上限（最多 5000 万像素）",
+  },
+  fullName: "完整名称（{count} 个字符）",
   chooseFile: "选择文件",
   nav: {
     label: "主导航",

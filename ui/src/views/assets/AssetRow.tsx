@@ -4,6 +4,7 @@
 import { useEffect, useMemo, useRef, useState } from "preact/hooks";
 import { fileSize } from "../../assets/size";
 import type { ThumbnailLoader } from "../../assets/thumbnails";
+import { Picture } from "../../components/Picture";
 import { UserText } from "../../components/Text";
 import { isolate } from "../../format";
 import { t } from "../../i18n";
@@ -99,7 +100,7 @@ export function AssetRow({ asset, loader, observe, onRetag, onDelete }: RowProps
 
 function Thumb({ asset, loader }: { asset: Asset; loader: ThumbnailLoader }) {
   const thumb = useStore(loader.thumbnails).get(asset.assetId);
-  if (thumb?.state === "ready") return <img src={thumb.value} alt="" decoding="async" data-testid="asset-thumb" />;
+  if (thumb?.state === "ready") return <Picture value={thumb.value} alt="" testId="asset-thumb" compact />;
   if (thumb?.state === "error")
     return (
       <span class="asset-kind" title={thumb.message} data-testid="asset-thumb-failed">

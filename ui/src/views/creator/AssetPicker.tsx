@@ -7,6 +7,7 @@ import { bareBase64 } from "../../assets/upload";
 import { invoke } from "../../bridge/client";
 import { useAction, useLoad } from "../../components/load";
 import { Modal } from "../../components/Modal";
+import { Picture } from "../../components/Picture";
 import { UserText } from "../../components/Text";
 import { isolate } from "../../format";
 import { t } from "../../i18n";
@@ -28,7 +29,7 @@ function Thumbnail({ asset, loader, observe }: { asset: Asset; loader: Thumbnail
   const thumb = useStore(loader.thumbnails).get(asset.assetId);
   return (
     <span ref={ref} class="asset-thumb">
-      {thumb?.state === "ready" && <img src={thumb.value} alt="" />}
+      {thumb?.state === "ready" && <Picture value={thumb.value} alt="" />}
     </span>
   );
 }

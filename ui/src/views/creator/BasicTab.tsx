@@ -6,6 +6,8 @@ import { COVER_ACCEPT, coverRefusal } from "../../creator/cover";
 import { t } from "../../i18n";
 import type { TabProps } from "./edit";
 import { FileButton } from "../../components/FileButton";
+import { Picture } from "../../components/Picture";
+import { pictureRefusal } from "../../pictures/check";
 import { tx } from "../../components/Text";
 import { TextArea, TextField } from "./controls";
 
@@ -22,6 +24,8 @@ export function BasicTab({ card, edit }: TabProps) {
     }
     try {
       const url = await readDataUrl(file!);
+      const refused = pictureRefusal(file!.name, url);
+      if (refused) return setRefusal(refused);
       edit("coverImage", () => url);
     } catch {
       setRefusal(tx("creator.readFailed", { name: file!.name }));
@@ -43,7 +47,7 @@ export function BasicTab({ card, edit }: TabProps) {
         <h2 id="cover-heading">{t("creator.basic.cover")}</h2>
         <div class="cover-row">
           {cover ? (
-            <img class="cover-image" src={cover} alt={t("creator.basic.coverAlt")} data-testid="cover-image" />
+            <Picture class="cover-image" value={cover} alt={t("creator.basic.coverAlt")} testId="cover-image" />
           ) : (
             <div class="cover-image cover-empty muted small" data-testid="cover-empty">
               {t("creator.basic.noCover")}

@@ -6,7 +6,8 @@ import { useState } from "preact/hooks";
 import { fileRefusal } from "../../assets/limits";
 import { readDataUrl } from "../../assets/upload";
 import { addMultiAngle, removeMultiAngle } from "../../creator/characters";
-import { avatarSrc } from "../../play/display";
+import { Picture } from "../../components/Picture";
+import { PictureWithheld, pictureRefusal } from "../../pictures/check";
 import { isolate, shownName } from "../../format";
 import { t } from "../../i18n";
 import type { Character } from "../../records/card";
@@ -48,6 +49,11 @@ export function CharacterPictures({
     }
     try {
       const urls = await Promise.all(files.map(readDataUrl));
+      const refused = urls.map((url, i) => pictureRefusal(files[i]!.name, url)).find((r) => r !== null);
+      if (refused) {
+        setError(refused);
+        return null;
+      }
       setError(null);
       return urls;
     } catch {
@@ -68,8 +74,8 @@ export function CharacterPictures({
       const avatar = await cutAvatar(picture);
       setError(null);
       onChange((x) => ({ ...x, avatar }));
-    } catch {
-      setError(t("creatorCast.pictures.cutFailed"));
+    } catch (e) {
+      setError(e instanceof PictureWithheld ? `${t("creatorCast.pictures.cutFailed")} ${e.message}` : t("creatorCast.pictures.cutFailed"));
     }
   };
 
@@ -79,7 +85,7 @@ export function CharacterPictures({
       <section class={`picture-slot picture-${which}`} aria-label={kind}>
         <h3>{kind}</h3>
         {value ? (
-          <img class="picture" src={avatarSrc(value) ?? undefined} alt={t("creatorCast.pictures.alt", { name: isolate(name), kind })} data-testid={`${which}-img`} />
+          <Picture class="picture" value={value} alt={t("creatorCast.pictures.alt", { name: isolate(name), kind })} testId={`${which}-img`} />
         ) : (
           <div class="picture picture-empty muted small">{t("creatorCast.pictures.none")}</div>
         )}
@@ -120,7 +126,7 @@ export function CharacterPictures({
           <ul class="angle-grid" data-testid="angle-list">
             {angles.map((p, i) => (
               <li key={i} class="angle-item" data-testid="angle-item">
-                <img class="picture" src={avatarSrc(p) ?? undefined} alt={t("creatorCast.pictures.angleAlt", { name: isolate(name), n: i + 1 })} />
+                <Picture class="picture" value={p} alt={t("creatorCast.pictures.angleAlt", { name: isolate(name), n: i + 1 })} />
                 <div class="toolbar">
                   <button type="button" class="button" onClick={() => void cut(p)} data-testid="angle-cut">
                     {t("creatorCast.pictures.cut")}

@@ -1,6 +1,6 @@
 // Cutting avatars, in the page.
 import { AVATAR_SIZE, centredSquare } from "../../creator/characters";
-import { avatarSrc } from "../../play/display";
+import { checkPicture, PictureWithheld, withheldNote } from "../../pictures/check";
 
 function loadImage(src: string): Promise<HTMLImageElement> {
   return new Promise((resolve, reject) => {
@@ -13,10 +13,13 @@ function loadImage(src: string): Promise<HTMLImageElement> {
 
 /**
  * The avatar cut of an image text (bare Base64 read as PNG): its largest centred square, scaled to 200 × 200 and clipped
- * to the inscribed circle (transparent corners), as a PNG data URL.
+ * to the inscribed circle (transparent corners), as a PNG data URL. A picture checkPicture withholds is never
+ * decoded: it fails with PictureWithheld.
  */
 export async function cutAvatar(picture: string): Promise<string> {
-  const img = await loadImage(avatarSrc(picture) ?? "");
+  const check = checkPicture(picture);
+  if (check.kind !== "shown") throw new PictureWithheld(withheldNote(check));
+  const img = await loadImage(check.src);
   const { x, y, side } = centredSquare(img.naturalWidth, img.naturalHeight);
   const canvas = document.createElement("canvas");
   canvas.width = AVATAR_SIZE;

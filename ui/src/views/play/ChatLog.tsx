@@ -5,11 +5,12 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
 import { memo } from "../../components/memo";
 import { Shield, shieldKind } from "../../components/shield";
+import { Picture } from "../../components/Picture";
 import { UserText } from "../../components/Text";
 import { isolate } from "../../format";
 import { language, t } from "../../i18n";
 import type { PlayController } from "../../play/controller";
-import { avatarSrc, isOpening, sidebarIds } from "../../play/display";
+import { isOpening, sidebarIds } from "../../play/display";
 import type { LiveReply } from "../../play/liveReply";
 import type { BrokenReply } from "../../play/state";
 import { splitReply, type ParsedModule } from "../../play/splitter";
@@ -29,7 +30,7 @@ interface Look {
 }
 
 function Avatar({ look }: { look: Look }) {
-  return look.avatar ? <img class="chat-avatar" src={look.avatar} alt={t("play.avatar", { name: isolate(look.name) })} /> : null;
+  return look.avatar ? <Picture class="chat-avatar" compact value={look.avatar} alt={t("play.avatar", { name: isolate(look.name) })} /> : null;
 }
 
 /** Who wrote a message, for screen readers; the program's opening request says so visibly. */
@@ -158,7 +159,7 @@ export function ChatLog({ ctl, card, slot }: { ctl: PlayController; card: RpCard
     () => ({
       modules: card.outputFormat.modules,
       sidebar: sidebarIds(card.outputFormat.modules),
-      avatar: avatarSrc(first?.avatar),
+      avatar: first?.avatar || null,
       name: first?.name ?? "",
       lang,
     }),

@@ -4,11 +4,12 @@ import { AssetPicker } from "../../../src/views/creator/AssetPicker";
 import { asset as assetRow, FakeObserver, installFakeObserver } from "../../support/assets";
 import { allByTestId, click, dialogs, mount, settle, stubDialogs, unmount } from "../../support/dom";
 import { FakeBridge } from "../../support/fakeBridge";
+import { pngBase64 } from "../../support/pictures";
 
 installFakeObserver();
 
 const asset = (i: number, mimeType = "image/png") => assetRow(i, mimeType, 3);
-const DATA: Record<string, string> = { a0: "AAEC", a1: "AwQF" };
+const DATA: Record<string, string> = { a0: pngBase64(1, 1), a1: pngBase64(2, 2) };
 
 let bridge: FakeBridge;
 let root: HTMLElement;
@@ -40,17 +41,17 @@ describe("the asset picker", () => {
     FakeObserver.all.forEach((o) => o.showAll());
     await settle();
     expect(reads()).toEqual(["a0", "a1"]);
-    expect(choices[1]!.querySelector("img")!.getAttribute("src")).toBe("data:image/webp;base64,AwQF");
+    expect(choices[1]!.querySelector("img")!.getAttribute("src")).toBe(`data:image/webp;base64,${DATA.a1}`);
     await click(choices[1]!);
     await settle();
-    expect(picked).toEqual([{ assetId: "a1", data: "AwQF" }]);
+    expect(picked).toEqual([{ assetId: "a1", data: DATA.a1 }]);
     expect(reads()).toEqual(["a0", "a1"]);
   });
 
   it("reads the picture when it is picked before its thumbnail has loaded", async () => {
     await click(allByTestId(dialogs(), "asset-choice")[0]!);
     await settle();
-    expect(picked).toEqual([{ assetId: "a0", data: "AAEC" }]);
+    expect(picked).toEqual([{ assetId: "a0", data: DATA.a0 }]);
     expect(reads()).toEqual(["a0"]);
   });
 });
