@@ -3,6 +3,7 @@
 // MAX_PICTURE_PIXELS, or an SVG (drawn at the size it is shown). Anything else is withheld, the
 // card's text untouched, and a short note stands in its place.
 import { t } from "../i18n";
+import { avatarSrc } from "../play/display";
 import { base64Source, MAX_PICTURE_PIXELS, readPictureSize, type PictureSize } from "./header";
 
 export type PictureCheck =
@@ -24,7 +25,7 @@ export function checkPicture(value: string): PictureCheck {
     if (!params.includes("base64")) return { kind: "unreadable" };
     start = comma + 1;
   } else {
-    src = `data:image/png;base64,${value}`;
+    src = avatarSrc(value)!;
   }
   const size = readPictureSize(base64Source(value, start));
   if (size === null) return { kind: "unreadable" };
