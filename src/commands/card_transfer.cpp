@@ -107,8 +107,8 @@ std::string import_too_large(const std::string& path) {
 std::expected<std::string, std::string> read_import_file(const std::string& path) {
   auto bytes = read_whole_file(path, kImportFileLimit);
   if (!bytes && bytes.error() == EFBIG) return std::unexpected(import_too_large(path));
-  if (!bytes) return std::unexpected(fmt::format("读取导入文件失败: {}", system_error_text(bytes.error())));
-  if (!is_valid_utf8(*bytes)) return std::unexpected(fmt::format("读取导入文件失败: {}", kNotUtf8Cause));
+  if (!bytes) return std::unexpected(fmt::format("读取导入文件失败: {}", util::system_error_text(bytes.error())));
+  if (!util::is_valid_utf8(*bytes)) return std::unexpected(fmt::format("读取导入文件失败: {}", kNotUtf8Cause));
   return std::move(*bytes);
 }
 

@@ -92,7 +92,7 @@ TEST_F(CardImport, BadItemsAreSkippedWithTheirLines) {
   bad_base64["data"] = "QR==";
   Json huge_picture = good;
   huge_picture["fileName"] = "huge.png";
-  huge_picture["data"] = base64::encode(testing::png_header(23'000, 23'000));
+  huge_picture["data"] = util::base64::encode(testing::png_header(23'000, 23'000));
   std::string path = write_import(with_assets(card, {no_data, numeric_id, text_plain, 7, bad_base64, huge_picture, good}));
 
   testing::StderrCapture err;
@@ -138,7 +138,7 @@ std::string array_form(const RpCard& card) {
 
 TEST_F(CardImport, CardPicturesOfAnySizeAreKeptAsTheyAre) {
   RpCard card = new_rp_card("巨图");
-  const std::string huge = "data:image/png;base64," + base64::encode(testing::png_header(23'000, 23'000));
+  const std::string huge = "data:image/png;base64," + util::base64::encode(testing::png_header(23'000, 23'000));
   card.cover_image = huge;
   card.characters.push_back(Character{"c1", "角色", "", "", "", "", "", {}});
   card.characters[0].avatar = huge;

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "core/base64.h"
+#include "util/base64.h"
 #include "db_rows.h"
 #include "page_steps.h"
 
@@ -107,7 +107,7 @@ VELMORA_PAGE_FLOWS(pictures) {
 
   s.flow("imported-card", [&] {
     s.page("a card carrying the picture as cover and as each character picture, exported and imported",
-           step("pictures.importedCard", {{"picture", base64::encode(*bytes)}}),
+           step("pictures.importedCard", {{"picture", util::base64::encode(*bytes)}}),
            [card](const json& v) { *card = v.is_string() ? v.get<std::string>() : ""; });
     s.h.add([card, bytes](Harness::Next next) {
       insert_rows(Suite::data_root(),
