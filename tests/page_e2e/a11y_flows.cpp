@@ -1,9 +1,11 @@
 // The program's window through the accessibility bus (AT-SPI), as a screen reader meets it: each
 // dialog found by role and name while it is open, its title, text, fields and buttons named, the
-// keyboard focus inside it, and an answer given through the bus doing what it says. The cards in
+// keyboard focus inside it, and an answer given through the bus doing what it says; the shell's
+// own dialogs alike. The cards in
 // play carry a stylesheet that turns the document's dialogs and the layer's host into
 // `display: contents` and hides them, which must not reach the program's dialogs.
 #include <fstream>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +13,8 @@
 #include "atspi.h"
 #include "page_steps.h"
 #include "real_input.h"
+#include "shell/gtk/recovery_prompts.h"
+#include "shell/page_recovery.h"
 
 namespace velmora::e2e {
 namespace {
@@ -163,11 +167,56 @@ void game_flows(Suite& s) {
   });
 }
 
+// The shell's own dialogs (GTK, outside the page): the question about a page that stopped
+// answering and the notice after a reload, read and answered through the bus.
+void shell_flows(Suite& s) {
+  using shell::gtk::RecoveryPrompts;
+  static std::unique_ptr<RecoveryPrompts> native;
+  static std::vector<RecoveryPrompts::Choice> answers;
+  s.flow("shell dialogs", [&s] {
+    s.h.add([&s](Harness::Next next) {
+      native = shell::gtk::native_recovery_prompts();
+      native->ask_unresponsive(s.shell.window(), [](RecoveryPrompts::Choice c) { answers.push_back(c); });
+      next();
+    });
+    const json question = node("alert", shell::kUnresponsiveTitle);
+    expect_atspi(s.h, "the shell's question is on the bus, its text and buttons named", {{"find", question}, {"outline", true}},
+                 [](const json& a) {
+                   return one(a) && mentions(a, shell::kUnresponsiveText) &&
+                          reads(a, {{"push button", shell::kWaitLabel}, {"push button", shell::kReloadLabel}});
+                 });
+    // Without a window manager the dialog never becomes the active window, so it holds no focus
+    // here; what a person's Enter answers is the default button's.
+    expect_atspi(s.h, "等待 is the question's default button", {{"find", {{"name", shell::kWaitLabel}, {"states", {"is-default"}}}}, {"within", question}}, one);
+    s.h.screenshot_screen("a11y-shell-question");
+    atspi_act(s.h, "重新加载 pressed through the bus", node("push button", shell::kReloadLabel), question);
+    s.h.wait_until("the question answers reload", [] { return answers == std::vector{RecoveryPrompts::Choice::reload}; });
+    dialog_gone(s, "the question", question);
+    s.h.add([&s](Harness::Next next) {
+      native->tell_reloaded(s.shell.window(), shell::reloaded_text(shell::ProcessEnd::crashed, 2048));
+      next();
+    });
+    const json notice = node("alert", shell::kReloadedTitle);
+    expect_atspi(s.h, "the reload notice is on the bus, its text and button named", {{"find", notice}, {"outline", true}},
+                 [](const json& a) {
+                   return one(a) && mentions(a, shell::reloaded_text(shell::ProcessEnd::crashed, 2048)) &&
+                          reads(a, {{"push button", shell::kReloadedOkLabel}});
+                 });
+    atspi_act(s.h, "确定 pressed through the bus", node("push button", shell::kReloadedOkLabel), notice);
+    dialog_gone(s, "the notice", notice);
+    s.h.add([](Harness::Next next) {
+      native.reset();
+      next();
+    });
+  });
+}
+
 }  // namespace
 
 VELMORA_PAGE_FLOWS(a11y) {
   card_flows(s);
   game_flows(s);
+  shell_flows(s);
 }
 
 }  // namespace velmora::e2e

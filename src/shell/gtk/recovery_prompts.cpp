@@ -9,10 +9,13 @@ namespace {
 
 enum Response { kWait = 1, kReload = 2 };
 
+// A modal message dialog titled `title`, which is also its name to assistive technology (GTK
+// names a message dialog by its type: "Warning", "Information").
 GtkWidget* message_dialog(GtkWindow* parent, GtkMessageType type, const char* title, const std::string& text) {
   GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, type,
                                              GTK_BUTTONS_NONE, "%s", title);
   gtk_window_set_title(GTK_WINDOW(dialog), title);
+  atk_object_set_name(gtk_widget_get_accessible(dialog), title);
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", text.c_str());
   return dialog;
 }
