@@ -1,16 +1,15 @@
 #include "bridge_table.h"
 
-#include <cstdint>
 #include <string>
-#include <string_view>
-#include <tuple>
-#include <type_traits>
 #include <variant>
+#include <vector>
 
 #include <fmt/format.h>
 
 #include "core/command_table.h"
 #include "models/wire.h"
+#include "record_types.h"
+#include "ts_types.h"
 
 namespace velmora::tools {
 namespace {
@@ -23,37 +22,6 @@ const char* arg_type_name(ArgType type) {
     case ArgType::kBoolean: return "boolean";
   }
   return "?";
-}
-
-// The TypeScript type of a member of a written record. Only the member types that event
-// payloads use are mapped; another type fails to compile here.
-template <class M>
-struct TsType;
-template <>
-struct TsType<std::string> {
-  static std::string name() { return "string"; }
-};
-template <>
-struct TsType<std::int64_t> {
-  static std::string name() { return "number"; }
-};
-template <json::FixedText S>
-struct TsType<json::Const<S>> {
-  static std::string name() { return fmt::format("\"{}\"", json::Const<S>::kText); }
-};
-
-// "{ key: type; ... }" of record R, its keys in the order they are written.
-template <class R>
-std::string ts_object() {
-  std::string members;
-  std::apply(
-      [&](const auto&... field) {
-        ((members += fmt::format("{}{}: {}", members.empty() ? "" : "; ", field.key,
-                                 TsType<typename std::remove_cvref_t<decltype(field)>::Member>::name())),
-         ...);
-      },
-      json::table<R>.fields);
-  return "{ " + members + " }";
 }
 
 // A union type, one line per alternative of the variant V.
@@ -69,7 +37,7 @@ struct TsUnion<std::variant<R...>> {
 std::string page_command_table_source() {
   std::string out =
       "// Generated from the back end's command table and event record by velmora-bridge-table; do not edit.\n"
-      "// After changing either: build/test/tools/velmora-bridge-table > ui/src/bridge/commands.gen.ts\n"
+      "// After changing either: build/dev/tools/velmora-bridge-table .\n"
       "// Per command: its arguments in the order the back end takes them, and its reply kind.\n"
       "export const COMMAND_TABLE = {\n";
   for (const CommandRow& row : command_table()) {
@@ -86,6 +54,14 @@ std::string page_command_table_source() {
   out.back() = ';';
   out += "\n";
   return out;
+}
+
+const std::vector<GeneratedFile>& page_generated_files() {
+  static const std::vector<GeneratedFile> files = {
+      {"ui/src/bridge/commands.gen.ts", &page_command_table_source},
+      {"ui/src/records/records.gen.ts", &page_record_types_source},
+  };
+  return files;
 }
 
 }  // namespace velmora::tools

@@ -1,6 +1,6 @@
 // What several flow files do with cards: make one through the commands, open it in play, start a
 // new game.
-import type { RpCard } from "../src/records/card";
+import type { RpCard } from "../src/records/records.gen";
 import { $$, call, click, el, query, waitFor } from "./driver";
 
 /** Creates a card with `patch` over the new card's record, through the commands: its id. */

@@ -1,7 +1,6 @@
 // Steps that several groups share: the boot, the first-run notice, settings planted behind the
 // page's back.
-import type { RpCard } from "../../src/records/card";
-import type { GlobalSettings } from "../../src/records/settings";
+import type { GlobalSettings, RpCard } from "../../src/records/records.gen";
 import type { TestId } from "../../src/testIds";
 import { $$, activeElement, call, centreOf, click, el, sleep, waitFor } from "../driver";
 

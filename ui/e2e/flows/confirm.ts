@@ -1,7 +1,7 @@
 // Confirmations before something is deleted: each opens with the focus on the safe choice, so a
 // person's Enter deletes nothing; the creator asks before it drops a character or a world-book
 // entry.
-import type { SaveListItem } from "../../src/records/chat";
+import type { SaveListItem } from "../../src/records/records.gen";
 import type { TestId } from "../../src/testIds";
 import { openPlay } from "../cards";
 import { $, $$, activeElement, call, click, el, fill, frame, query, waitFor } from "../driver";

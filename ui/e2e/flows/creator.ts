@@ -1,8 +1,7 @@
 // The creator studio: every tab of a new card saved and read back, pictures (upload, cut, asset
 // library), the live preview's isolation and fallbacks, the cover's limits, the AI review and
 // leaving with unsaved edits.
-import type { RpCard } from "../../src/records/card";
-import type { AiModelConfig } from "../../src/records/settings";
+import type { AiModelConfig, RpCard } from "../../src/records/records.gen";
 import type { IdsAfter, TestId } from "../../src/testIds";
 import { $, $$, activeElement, call, click, el, fill, frame, query, sleep, texts, waitFor } from "../driver";
 

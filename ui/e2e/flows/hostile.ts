@@ -1,6 +1,6 @@
 // Hostile card stylesheets against the program's own dialogs: the card still styles its play view,
 // but reaches neither a dialog, nor its buttons, nor a click meant for them.
-import type { MemoryLists } from "../../src/records/chat";
+import type { MemoryLists } from "../../src/records/records.gen";
 import type { TestId } from "../../src/testIds";
 import { openPlay } from "../cards";
 import { $, $$, call, click, el, fill, query, sleep, waitFor } from "../driver";

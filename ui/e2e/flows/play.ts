@@ -1,8 +1,7 @@
 // The play view against the fake provider: turns that stream into modules and the sidebar, stop,
 // regenerate, edit, the intro page and the player form, memories, the card stylesheet, save
 // slots, the chat export and a runaway world-book pattern.
-import type { OutputModule, RpCard } from "../../src/records/card";
-import type { ChatMessage, MemoryLists, SaveListItem } from "../../src/records/chat";
+import type { ChatMessage, MemoryLists, OutputModule, RpCard, SaveListItem } from "../../src/records/records.gen";
 import { entry, module } from "../../tests/support/cards";
 import { makeCard, newGame, openPlay } from "../cards";
 import { $, $$, call, click, el, fill, query, rootsIn, sleep, texts, waitFor } from "../driver";

@@ -3,7 +3,7 @@
 // entry, an empty reply and the program's opening request, the new-game dialog's wording and
 // first focus, and the way from a model error to the settings.
 import type { TestId } from "../../src/testIds";
-import type { ChatMessage } from "../../src/records/chat";
+import type { ChatMessage } from "../../src/records/records.gen";
 import { makeCard, newGame } from "../cards";
 import { $, $$, activeElement, call, click, el, fill, query, sleep, texts, waitFor } from "../driver";
 

@@ -1,6 +1,6 @@
 // The chat log over a long stored history: what it renders, where Home and End take it, and that
 // a new reply streams in view.
-import type { ChatMessage } from "../../src/records/chat";
+import type { ChatMessage } from "../../src/records/records.gen";
 import { makeCard, openPlay } from "../cards";
 import { $, $$, call, centreOf, click, fill, frame, query, sleep, waitFor } from "../driver";
 

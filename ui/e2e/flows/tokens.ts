@@ -1,5 +1,5 @@
 // The token statistics in the play view's sidebar.
-import type { ChatMessage } from "../../src/records/chat";
+import type { ChatMessage } from "../../src/records/records.gen";
 import { newGame } from "../cards";
 import { $, $$, call, click, el, fill, query, waitFor } from "../driver";
 

@@ -4,7 +4,7 @@
 import { invoke } from "../bridge/client";
 import { errorText } from "../errors";
 import { logShown } from "../log";
-import type { Asset } from "../records/assets";
+import type { Asset } from "../records/records.gen";
 import { Store, type Loadable } from "../stores/store";
 
 /** A thumbnail's image source, as a data URL, once read. */

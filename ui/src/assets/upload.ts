@@ -6,7 +6,7 @@
 import { invoke } from "../bridge/client";
 import { errorText } from "../errors";
 import { uploadRefusal } from "./limits";
-import type { Asset } from "../records/assets";
+import type { Asset } from "../records/records.gen";
 
 /**
  * Names this web engine reports for a kind the back end knows under another name. Every other

@@ -1,5 +1,5 @@
 // Generated from the back end's command table and event record by velmora-bridge-table; do not edit.
-// After changing either: build/test/tools/velmora-bridge-table > ui/src/bridge/commands.gen.ts
+// After changing either: build/dev/tools/velmora-bridge-table .
 // Per command: its arguments in the order the back end takes them, and its reply kind.
 export const COMMAND_TABLE = {
   write_log: { args: [["level", "text"], ["message", "text"]], reply: "null" },

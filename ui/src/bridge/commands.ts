@@ -1,9 +1,6 @@
 // The typed contract of the 47 commands: argument types come from the generated table, reply
 // types and the commands whose text reply holds JSON are the page's knowledge of each reply.
-import type { Asset, AssetWithData } from "../records/assets";
-import type { BackupInfo, CardListItem, RpCard } from "../records/card";
-import type { ChatMessage, MemoryLists, SaveListItem, TokenTotals } from "../records/chat";
-import type { AppPaths, GlobalSettings } from "../records/settings";
+import type { AppPaths, Asset, AssetWithData, BackupInfo, CardListItem, ChatMessage, GlobalSettings, MemoryLists, RpCard, SaveListItem, TokenTotals } from "../records/records.gen";
 import { COMMAND_TABLE } from "./commands.gen";
 
 type Table = typeof COMMAND_TABLE;

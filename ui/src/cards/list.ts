@@ -1,5 +1,5 @@
 // Search and sort of the card list. Pure.
-import type { CardListItem } from "../records/card";
+import type { CardListItem } from "../records/records.gen";
 
 export type CardSort = "recent" | "name";
 

@@ -3,7 +3,7 @@
 // view's sidebar shows them for the loaded history and the turn in progress.
 import { language, t } from "../i18n";
 import { chooseModel } from "../play/model";
-import type { ChatMessage } from "../records/chat";
+import type { ChatMessage } from "../records/records.gen";
 import { settings } from "../stores/settings";
 import { useStore } from "../stores/store";
 import "../styles/tokens.css";

@@ -1,6 +1,6 @@
 // Prompt blocks. Blocks are used, and shown, in ascending `order`; equal orders keep their saved
 // (array) order. Every edit that renumbers writes 0, 1, 2… so orders never gap or repeat after it.
-import type { PromptBlock } from "../records/card";
+import type { PromptBlock } from "../records/records.gen";
 import { moveItem } from "./lists";
 
 /** The blocks in shown order: ascending `order`, stable. */

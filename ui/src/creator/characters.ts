@@ -1,7 +1,7 @@
 // Characters and their pictures. Characters are selected, updated and removed by `characterId`;
 // `characters[0]` is the current character of play. A picture is an image text: a data URL, or
 // bare Base64 when it was picked from the card's asset library.
-import type { Character } from "../records/card";
+import type { Character } from "../records/records.gen";
 import { removeById } from "./lists";
 
 /** A new character: exactly the six keys a created character carries. */

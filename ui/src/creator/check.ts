@@ -1,7 +1,7 @@
 // The card check: rows of faults and notes, each with its level, in the order of the card's parts.
 import { isolate } from "../format";
 import { t } from "../i18n";
-import type { RpCard } from "../records/card";
+import type { RpCard } from "../records/records.gen";
 
 type CheckLevel = "error" | "warning" | "info";
 

@@ -1,5 +1,5 @@
 // Player fields: appended, then edited and removed by `fieldId`.
-import type { PlayerCustomField } from "../records/card";
+import type { PlayerCustomField } from "../records/records.gen";
 import { choicesWith } from "./lists";
 
 export const FIELD_TYPES = ["text", "number", "textarea"] as const;

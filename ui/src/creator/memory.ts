@@ -1,6 +1,6 @@
 // The memory tab's values. A card read by the back end always holds every memory key; the tab
 // still shows the new-card value for any that is absent, and every edit writes the whole record.
-import type { MemorySystem } from "../records/card";
+import type { MemorySystem } from "../records/records.gen";
 
 export const NEW_CARD_MEMORY: MemorySystem = {
   enabled: true,

@@ -2,8 +2,7 @@
 // added; `order` the ids in the order the model writes them. The editor keeps both in step.
 import { NARRATIVE_ID } from "../play/splitter";
 import { BUILT_IN_PRESETS } from "../settings/builtInPresets";
-import type { OutputFormat, OutputModule } from "../records/card";
-import type { CustomPresetModule, GlobalSettings } from "../records/settings";
+import type { CustomPresetModule, GlobalSettings, OutputFormat, OutputModule } from "../records/records.gen";
 import { moveItem } from "./lists";
 
 /** The fixed module: it cannot be deleted or moved, and never goes to the sidebar. */

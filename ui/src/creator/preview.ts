@@ -2,7 +2,7 @@
 // fallbacks. A blank stylesheet previews the "default" theme; a blank intro page previews a
 // sample chat drawn with the chat classes, and runs no script.
 import type { CardFrameContent } from "../components/CardFrame";
-import type { CustomUI } from "../records/card";
+import type { CustomUI } from "../records/records.gen";
 import { THEMES } from "./themes";
 
 export interface SampleChatTexts {

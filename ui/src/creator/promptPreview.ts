@@ -7,8 +7,7 @@ import { selectMemories } from "../play/memories";
 import { initialAnswers } from "../play/newGame";
 import { systemSections, type SystemSection } from "../play/prompt";
 import { renderTemplate, type Answers } from "../play/template";
-import type { RpCard } from "../records/card";
-import type { MemoryLists } from "../records/chat";
+import type { MemoryLists, RpCard } from "../records/records.gen";
 import { keywordList } from "./review";
 
 /**

@@ -1,8 +1,7 @@
 // The AI review: an instruction and a text summary of the card, sent as one prompt to the default
 // chat model through `diagnose_card`.
 import { t } from "../i18n";
-import type { ChatCompletionMessage } from "../records/chat";
-import type { RpCard } from "../records/card";
+import type { ChatCompletionMessage, RpCard } from "../records/records.gen";
 
 const blank = (s: string) => s.trim() === "";
 const orNone = (s: string) => (blank(s) ? t("creatorReview.summary.none") : s);

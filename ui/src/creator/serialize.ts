@@ -1,111 +1,15 @@
 // The card text sent to `save_card`, and the check that it reads back under the back end's
 // strict reader: every required key present, no null or undefined, every count a u32 integer.
-import type {
-  BasePrompt,
-  CardSettings,
-  Character,
-  CmConfig,
-  CustomUI,
-  CustomVariable,
-  LtmConfig,
-  MemoryLoadConfig,
-  MemorySystem,
-  OutputFormat,
-  OutputModule,
-  PlayerCustomField,
-  PromptBlock,
-  RpCard,
-  StmConfig,
-  WorldBookEntry,
-} from "../records/card";
+import { CARD_SHAPES, type RpCard } from "../records/records.gen";
 import { isU32 } from "./numbers";
 
-type Kind = "text" | "bool" | "u32" | { list: Kind } | { record: Schema };
+type RecordName = keyof typeof CARD_SHAPES;
+type Kind = "text" | "bool" | "u32" | { readonly list: Kind } | { readonly record: RecordName };
 interface Slot {
-  kind: Kind;
-  optional?: true;
+  readonly kind: Kind;
+  readonly optional?: true;
 }
-type Schema = Readonly<Record<string, Slot>>;
-
-/** A record's schema: one slot per key of the interface, `optional` exactly for its `?` keys. */
-type SchemaOf<T> = { [K in keyof T]-?: {} extends Pick<T, K> ? { kind: Kind; optional: true } : { kind: Kind } };
-
-const text = { kind: "text" } as const;
-const bool = { kind: "bool" } as const;
-const u32 = { kind: "u32" } as const;
-const listOf = (kind: Kind): Slot => ({ kind: { list: kind } });
-const rec = (schema: Schema): Slot => ({ kind: { record: schema } });
-const texts = listOf("text");
-
-const BLOCK: SchemaOf<PromptBlock> = { blockId: text, blockName: text, content: text, order: u32 };
-const BASE_PROMPT: SchemaOf<BasePrompt> = { blocks: listOf({ record: BLOCK }) };
-const CHARACTER: SchemaOf<Character> = {
-  characterId: text,
-  name: text,
-  personality: text,
-  appearance: text,
-  initialRelationship: text,
-  avatar: text,
-  portrait: { kind: "text", optional: true },
-  multiAnglePortraits: { kind: { list: "text" }, optional: true },
-};
-const FIELD: SchemaOf<PlayerCustomField> = { fieldId: text, fieldName: text, fieldType: text, defaultValue: text, required: bool };
-const MODULE: SchemaOf<OutputModule> = {
-  moduleId: text,
-  title: text,
-  contentTemplate: text,
-  defaultCollapsed: bool,
-  maxWords: u32,
-  isCustom: bool,
-  showInSidebar: { kind: "bool", optional: true },
-};
-const OUTPUT_FORMAT: SchemaOf<OutputFormat> = { modules: listOf({ record: MODULE }), order: texts };
-const STM: SchemaOf<StmConfig> = { maxLength: u32, maxCount: u32, enableAiSummary: bool, aiSummaryPrompt: text };
-const LTM: SchemaOf<LtmConfig> = { maxLength: u32, enableAiSummary: bool, aiSummaryPrompt: text };
-const CM: SchemaOf<CmConfig> = { enableAiSummary: bool, aiSummaryPrompt: text };
-const LOAD: SchemaOf<MemoryLoadConfig> = { stmLoadCount: u32, ltmLoadCount: u32, cmLoadAll: bool };
-const MEMORY: SchemaOf<MemorySystem> = {
-  enabled: bool,
-  stm: rec(STM),
-  ltm: rec(LTM),
-  cm: rec(CM),
-  consolidationCycle: u32,
-  loadConfig: rec(LOAD),
-};
-const ENTRY: SchemaOf<WorldBookEntry> = {
-  worldBookId: text,
-  enabled: bool,
-  keywords: texts,
-  triggerAreas: texts,
-  mode: text,
-  priority: u32,
-  regexEnabled: bool,
-  regexPattern: text,
-  content: text,
-};
-const CUSTOM_UI: SchemaOf<CustomUI> = { detailedIntroHtml: text, customCss: text, customJs: text };
-const SETTINGS: SchemaOf<CardSettings> = { integrityCheck: bool, aiDiagnosis: bool, newGameResetStrategy: text, contextHistoryRounds: u32 };
-const VARIABLE: SchemaOf<CustomVariable> = { id: text, name: text, description: text };
-
-const CARD_SCHEMA: SchemaOf<RpCard> = {
-  version: text,
-  cardId: text,
-  cardName: text,
-  createdAt: text,
-  lastSavedAt: text,
-  openingMessage: text,
-  basePrompt: rec(BASE_PROMPT),
-  characters: listOf({ record: CHARACTER }),
-  playerCustomFields: listOf({ record: FIELD }),
-  outputFormat: rec(OUTPUT_FORMAT),
-  memorySystem: rec(MEMORY),
-  worldBooks: listOf({ record: ENTRY }),
-  customUi: rec(CUSTOM_UI),
-  settings: rec(SETTINGS),
-  recentDialogueSummary: texts,
-  customVariables: { kind: { list: { record: VARIABLE } }, optional: true },
-  coverImage: { kind: "text", optional: true },
-};
+const SHAPES: Readonly<Record<RecordName, Readonly<Record<string, Slot>>>> = CARD_SHAPES;
 
 // What was found, for the log: never a text's content.
 function found(v: unknown): string {
@@ -130,10 +34,10 @@ function kindProblem(v: unknown, kind: Kind, path: string): string | null {
   return recordProblem(v, kind.record, path);
 }
 
-function recordProblem(v: unknown, schema: Schema, path: string): string | null {
+function recordProblem(v: unknown, name: RecordName, path: string): string | null {
   if (typeof v !== "object" || v === null || Array.isArray(v)) return `${path || "the card"} is ${found(v)}, not a record`;
   const record = v as Record<string, unknown>;
-  for (const [key, slot] of Object.entries(schema)) {
+  for (const [key, slot] of Object.entries(SHAPES[name])) {
     const at = path ? `${path}.${key}` : key;
     if (!(key in record)) {
       if (slot.optional) continue;
@@ -151,7 +55,7 @@ function recordProblem(v: unknown, schema: Schema, path: string): string | null 
  * nothing.
  */
 export function cardProblem(card: unknown): string | null {
-  return recordProblem(card, CARD_SCHEMA, "");
+  return recordProblem(card, "RpCard", "");
 }
 
 // The JSON text of the card, of its branches and of its lists' elements, kept by identity. The

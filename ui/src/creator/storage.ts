@@ -3,7 +3,7 @@
 import { invoke } from "../bridge/client";
 import { t } from "../i18n";
 import { logError } from "../log";
-import type { RpCard } from "../records/card";
+import type { RpCard } from "../records/records.gen";
 import { blankCardName } from "./check";
 import { cardProblem, serializeCard } from "./serialize";
 

@@ -1,5 +1,5 @@
 // Custom variables and the variable inserter's catalogue.
-import type { CustomVariable, RpCard } from "../records/card";
+import type { CustomVariable, RpCard } from "../records/records.gen";
 
 /** A new variable, its texts trimmed; null when the trimmed name is empty. */
 export function newVariable(id: string, name: string, description: string): CustomVariable | null {

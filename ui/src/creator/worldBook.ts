@@ -1,6 +1,6 @@
 // World-book entries: made with their new-entry values, then found, replaced and deleted by id.
 import { regexJobs, selectWorldBook, type RegexJob } from "../play/worldBook";
-import type { WorldBookEntry } from "../records/card";
+import type { WorldBookEntry } from "../records/records.gen";
 import { choicesWith } from "./lists";
 
 export const TRIGGER_AREAS = ["system", "user", "ai"] as const;

@@ -4,8 +4,7 @@ import { selectMemories } from "./memories";
 import { buildRequest, buildSystemText } from "./prompt";
 import type { Answers } from "./template";
 import { regexJobs, scanText, selectWorldBook } from "./worldBook";
-import type { RpCard } from "../records/card";
-import type { ChatCompletionMessage, ChatMessage, MemoryLists } from "../records/chat";
+import type { ChatCompletionMessage, ChatMessage, MemoryLists, RpCard } from "../records/records.gen";
 import type { RegexRun, RegexTester } from "../workers/regexTester";
 
 export interface PromptParts {

@@ -10,7 +10,7 @@
 // command already sent runs to its end: the back end answers every call once.
 import type { ChatStreamEvent } from "../bridge/commands.gen";
 import { errorText } from "../errors";
-import type { ChatCompletionMessage, ChatMessage, SaveListItem } from "../records/chat";
+import type { ChatCompletionMessage, ChatMessage, SaveListItem } from "../records/records.gen";
 import { assembleRequest } from "./assemble";
 import { abortable, type PlayEffects } from "./effects";
 import { exportFileName, snapshotJson } from "./files";

@@ -1,7 +1,6 @@
 // How the conversation is shown: which parsed modules of a reply go into the message and which
 // to the sidebar, and which message is the program's own opening request.
-import type { OutputModule, RpCard } from "../records/card";
-import type { ChatMessage } from "../records/chat";
+import type { ChatMessage, OutputModule, RpCard } from "../records/records.gen";
 import { openingInput } from "./prompt";
 import { NARRATIVE_ID, type ParsedModule } from "./splitter";
 

@@ -3,7 +3,7 @@
 // real ones (views/play/effects.ts); tests pass fakes.
 import type { ArgsOf, CommandName, Replies } from "../bridge/commands";
 import type { ChatStreamEvent } from "../bridge/commands.gen";
-import type { GlobalSettings } from "../records/settings";
+import type { GlobalSettings } from "../records/records.gen";
 import type { PatternRunner } from "./assemble";
 import type { FrameScheduler } from "./liveReply";
 

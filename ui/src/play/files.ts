@@ -1,5 +1,5 @@
 // Names and contents of what play writes out: the chat export's file name and a save snapshot.
-import type { ChatMessage, MemoryLists } from "../records/chat";
+import type { ChatMessage, MemoryLists } from "../records/records.gen";
 import type { Answers } from "./template";
 
 const pad = (n: number, width = 2) => String(n).padStart(width, "0");

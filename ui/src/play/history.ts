@@ -1,6 +1,6 @@
 // The loaded chat history: what a regeneration is built from, and how a fresh load is laid
 // over the one on screen.
-import type { ChatMessage } from "../records/chat";
+import type { ChatMessage } from "../records/records.gen";
 
 export interface RegenerateBasis {
   /** The last player message before the newest reply: the regeneration's input. */

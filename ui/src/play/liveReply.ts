@@ -1,6 +1,6 @@
 // The reply being streamed. Deltas go into the splitter at once; what is shown is committed at
 // most once per frame (the scheduler's), however many deltas arrived in between.
-import type { OutputModule } from "../records/card";
+import type { OutputModule } from "../records/records.gen";
 import { Store } from "../stores/store";
 import { ReplySplitter, type ParsedModule } from "./splitter";
 

@@ -1,7 +1,5 @@
 // Which memories a prompt carries, and the arguments of a consolidation.
-import type { RpCard } from "../records/card";
-import type { MemoryLists } from "../records/chat";
-import type { GlobalSettings } from "../records/settings";
+import type { GlobalSettings, MemoryLists, RpCard } from "../records/records.gen";
 
 export interface SelectedMemories {
   cm: string[];

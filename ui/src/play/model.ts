@@ -1,7 +1,7 @@
 // The model that plays: the first entry whose `modelId` equals `defaultModelId` byte for byte,
 // else the first entry; none when no model is configured. And which of a turn's failures the
 // model's settings can mend.
-import type { AiModelConfig, GlobalSettings } from "../records/settings";
+import type { AiModelConfig, GlobalSettings } from "../records/records.gen";
 
 export function chooseModel(settings: Pick<GlobalSettings, "models" | "defaultModelId"> | null): AiModelConfig | null {
   if (!settings) return null;

@@ -1,6 +1,5 @@
 // The start of a new game: the player form, and the intro page's "startGame" message.
-import type { PlayerCustomField, RpCard } from "../records/card";
-import type { MemoryLists } from "../records/chat";
+import type { MemoryLists, PlayerCustomField, RpCard } from "../records/records.gen";
 import { answerTo, type Answers } from "./template";
 
 export type ResetStrategy = "full" | "keepLongTerm";

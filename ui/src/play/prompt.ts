@@ -1,8 +1,7 @@
 // The system text of every request (turn, regeneration, opening) and the message list around
 // it. The system text is a list of sections so that a prompt preview can show each one; the
 // text sent is the sections joined with one empty line between them.
-import type { ChatCompletionMessage } from "../records/chat";
-import type { RpCard, WorldBookEntry } from "../records/card";
+import type { ChatCompletionMessage, RpCard, WorldBookEntry } from "../records/records.gen";
 import { answerTo, renderTemplate, type Answers } from "./template";
 
 export interface SystemSection {

@@ -2,7 +2,7 @@
 // streaming `ReplySplitter` keeps state per reply and gives the same result for the text
 // accumulated so far, however it arrived. Texts are cut only next to a marker's "【" or "】",
 // never inside a surrogate pair.
-import type { OutputModule } from "../records/card";
+import type { OutputModule } from "../records/records.gen";
 import { endMarker, startMarker } from "./prompt";
 
 export interface ParsedModule {

@@ -4,8 +4,7 @@
 // A card's state outlives the view: the running turn, the message box's text and the player's
 // answers stay while the page runs. What is loaded for the view (the card, its history and
 // memories) is dropped when the view leaves and no turn runs.
-import type { RpCard } from "../records/card";
-import type { ChatMessage, MemoryLists } from "../records/chat";
+import type { ChatMessage, MemoryLists, RpCard } from "../records/records.gen";
 import type { TokenCounts } from "../tokens/stats";
 import { reconcile } from "./history";
 import type { LiveReply } from "./liveReply";

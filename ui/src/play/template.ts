@@ -1,6 +1,6 @@
 // The card template language: one pass over "{{…}}" placeholders, the inner text matched
 // exactly. A value put in is never read again, so an answer holding "{{x}}" stays as typed.
-import type { RpCard } from "../records/card";
+import type { RpCard } from "../records/records.gen";
 
 /**
  * The player's answers, keyed by `fieldName`. A map, not an object: a field may be named like a

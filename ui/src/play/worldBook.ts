@@ -1,7 +1,7 @@
 // World-book selection. Keyword entries are decided here; the regular-expression part is a
 // separate step (`regexJobs` → verdicts) so that patterns can be run where a runaway one cannot
 // stall the page, and the verdicts are then folded in by `selectWorldBook`.
-import type { WorldBookEntry } from "../records/card";
+import type { WorldBookEntry } from "../records/records.gen";
 
 /** Messages of the history that go into the scan text. */
 const SCAN_MESSAGES = 6;

@@ -4,7 +4,7 @@
 // language; the library shows a built-in's title in the interface's language. Ids are fixed:
 // cards and the hidden list refer to them.
 import { t, type TextKey } from "../i18n";
-import type { CustomPresetModule } from "../records/settings";
+import type { CustomPresetModule } from "../records/records.gen";
 
 interface BuiltInPreset extends CustomPresetModule {
   /** The title as the interface shows it. */

@@ -1,7 +1,7 @@
 // Chat-model entries of the settings record. Every function returns a new record; the forms can
 // only produce entries the back end's strict reader accepts (finite prices, u32 window), since
 // one bad entry makes `update_settings`, `ai_translate` and `diagnose_card` refuse the list.
-import type { AiModelConfig, GlobalSettings } from "../records/settings";
+import type { AiModelConfig, GlobalSettings } from "../records/records.gen";
 
 const U32_MAX = 4294967295;
 

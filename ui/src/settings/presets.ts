@@ -1,7 +1,7 @@
 // The preset library in the settings record: built-in presets are hidden and shown again through
 // `hiddenPresetModuleIds`; the user's own presets (`customPresetModules`) are edited in place or
 // deleted. Every function returns a new record.
-import type { CustomPresetModule, GlobalSettings } from "../records/settings";
+import type { CustomPresetModule, GlobalSettings } from "../records/records.gen";
 
 export function isHidden(s: GlobalSettings, moduleId: string): boolean {
   return s.hiddenPresetModuleIds.includes(moduleId);

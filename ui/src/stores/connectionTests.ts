@@ -6,7 +6,7 @@ import { invoke } from "../bridge/client";
 import { errorText } from "../errors";
 import { t } from "../i18n";
 import { logShown } from "../log";
-import type { AiModelConfig } from "../records/settings";
+import type { AiModelConfig } from "../records/records.gen";
 import { Store } from "./store";
 
 /** The three values `test_api_connection` takes (`baseUrl`, not `apiBaseUrl`). */

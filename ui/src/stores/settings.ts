@@ -5,7 +5,7 @@
 import { invoke } from "../bridge/client";
 import { errorText } from "../errors";
 import { logShown } from "../log";
-import { SETTINGS_KEYS, type GlobalSettings } from "../records/settings";
+import { SETTINGS_KEYS, type GlobalSettings } from "../records/records.gen";
 import { Store } from "./store";
 
 export const settings = new Store<GlobalSettings | null>(null);

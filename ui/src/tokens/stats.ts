@@ -1,8 +1,7 @@
 // Token statistics of the game on screen: the back end's counts of the assistant replies in the
 // loaded history, plus the running turn's counts until the history holds its reply, priced at
 // the playing model's per-million prices.
-import type { ChatMessage } from "../records/chat";
-import type { AiModelConfig } from "../records/settings";
+import type { AiModelConfig, ChatMessage } from "../records/records.gen";
 
 export interface TokenCounts {
   inputTokens: number;

@@ -12,7 +12,7 @@ import { t } from "../i18n";
 import { CARD_QUOTA_BYTES, mib } from "../assets/size";
 import { ThumbnailLoader } from "../assets/thumbnails";
 import { parseTags, uploadFiles } from "../assets/upload";
-import type { Asset } from "../records/assets";
+import type { Asset } from "../records/records.gen";
 import { logShown } from "../log";
 import { routeHref } from "../routes";
 import { loaded } from "../stores/store";

@@ -13,7 +13,7 @@ import { tx } from "../components/Text";
 import { shownName } from "../format";
 import { language, t } from "../i18n";
 import { forgetCard, stopCardWork } from "../play/controllers";
-import type { CardListItem, RpCard } from "../records/card";
+import type { CardListItem, RpCard } from "../records/records.gen";
 import { loaded, useStore } from "../stores/store";
 import { CardDetails } from "./cards/CardDetails";
 import { CardRows } from "./cards/CardRows";

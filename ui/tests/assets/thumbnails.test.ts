@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { ThumbnailLoader } from "../../src/assets/thumbnails";
-import type { Asset } from "../../src/records/assets";
+import type { Asset } from "../../src/records/records.gen";
 import { deferred, FakeBridge } from "../support/fakeBridge";
 
 const asset = (assetId: string, mimeType = "image/png"): Asset => ({

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { visibleCards, type CardSort } from "../../src/cards/list";
-import type { CardListItem } from "../../src/records/card";
+import type { CardListItem } from "../../src/records/records.gen";
 
 // Newest first, as list_cards answers.
 const names = ["张三的冒险", "Alpha", "阿狸", "beta", "巴黎之夜", "alphabet"];

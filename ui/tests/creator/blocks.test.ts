@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { addBlock, deleteBlock, moveBlock, shownBlocks } from "../../src/creator/blocks";
-import type { PromptBlock } from "../../src/records/card";
+import type { PromptBlock } from "../../src/records/records.gen";
 
 const block = (blockId: string, order: number): PromptBlock => ({ blockId, blockName: blockId, content: "", order });
 const ids = (blocks: PromptBlock[]) => blocks.map((b) => b.blockId);

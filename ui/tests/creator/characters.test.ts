@@ -4,7 +4,7 @@ import { applyLanguage, t } from "../../src/i18n";
 import { enUS } from "../../src/i18n/en-US";
 import { avatarSrc } from "../../src/play/display";
 import { zhCN } from "../../src/i18n/zh-CN";
-import type { Character } from "../../src/records/card";
+import type { Character } from "../../src/records/records.gen";
 
 const c = (id: string) => newCharacter(id, id);
 const list = [c("a"), c("b"), c("c")];

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { cardCheck, type CheckRow } from "../../src/creator/check";
-import type { RpCard } from "../../src/records/card";
+import type { RpCard } from "../../src/records/records.gen";
 import { fixtureCard } from "../support/cards";
 
 function clean(): RpCard {

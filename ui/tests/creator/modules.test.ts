@@ -11,8 +11,7 @@ import {
   type LibraryEntry,
 } from "../../src/creator/modules";
 import { BUILT_IN_PRESETS } from "../../src/settings/builtInPresets";
-import type { OutputFormat, OutputModule } from "../../src/records/card";
-import type { GlobalSettings } from "../../src/records/settings";
+import type { GlobalSettings, OutputFormat, OutputModule } from "../../src/records/records.gen";
 import { module } from "../support/cards";
 import { storedSettings } from "../support/settings";
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { previewAnswers, previewSections } from "../../src/creator/promptPreview";
-import type { MemoryLists } from "../../src/records/chat";
+import type { MemoryLists } from "../../src/records/records.gen";
 import { fixtureCard } from "../support/cards";
 
 const lists: MemoryLists = {

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { deleteBlock } from "../../src/creator/blocks";
 import { updateById } from "../../src/creator/lists";
 import { cardProblem, serializeCard } from "../../src/creator/serialize";
-import type { RpCard } from "../../src/records/card";
+import { CARD_SHAPES, type RpCard } from "../../src/records/records.gen";
 import { fixtureCard } from "../support/cards";
 
 describe("serializeCard", () => {
@@ -67,5 +67,45 @@ describe("cardProblem", () => {
     const card = fixtureCard();
     (card as unknown as Record<string, unknown>).cardName = ["秘密"];
     expect(cardProblem(card)).toBe("cardName is a list, not a text");
+  });
+});
+
+describe("cardProblem follows the back end's generated card shape", () => {
+  type Name = keyof typeof CARD_SHAPES;
+  type Kind = "text" | "bool" | "u32" | { readonly list: Kind } | { readonly record: Name };
+  // One place of each record in the fixture: its path and the object there.
+  function places(value: unknown, name: Name, path: string, found: Map<Name, [string, Record<string, unknown>]>): void {
+    if (!found.has(name)) found.set(name, [path, value as Record<string, unknown>]);
+    for (const [key, slot] of Object.entries(CARD_SHAPES[name]) as [string, { kind: Kind }][]) {
+      const at = path ? `${path}.${key}` : key;
+      const inner = (value as Record<string, unknown>)[key];
+      let kind = slot.kind;
+      let target = inner;
+      let where = at;
+      while (typeof kind === "object" && "list" in kind) {
+        if (!Array.isArray(target) || target.length === 0) return;
+        [kind, target, where] = [kind.list, target[0], `${where}[0]`];
+      }
+      if (typeof kind === "object") places(target, kind.record, where, found);
+    }
+  }
+  const found = new Map<Name, [string, Record<string, unknown>]>();
+  places(fixtureCard(), "RpCard", "", found);
+  const cases = [...found].flatMap(([name, [path]]) =>
+    Object.entries(CARD_SHAPES[name])
+      .filter(([, slot]) => !("optional" in slot))
+      .map(([key]) => [name, path, key] as const),
+  );
+
+  it("reaches every record of the card in the fixture", () => {
+    expect([...found.keys()].sort()).toEqual(Object.keys(CARD_SHAPES).sort());
+  });
+
+  it.each(cases)("%s: a card without %s.%s is refused", (name, path, key) => {
+    const card = fixtureCard();
+    const copy = new Map<Name, [string, Record<string, unknown>]>();
+    places(card, "RpCard", "", copy);
+    delete copy.get(name)![1][key];
+    expect(cardProblem(card)).toBe(`${path ? `${path}.` : ""}${key} is missing`);
   });
 });

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { patternMatches } from "../../src/play/worldBook";
 import { testFires, testJobs } from "../../src/creator/worldBook";
-import type { WorldBookEntry } from "../../src/records/card";
+import type { WorldBookEntry } from "../../src/records/records.gen";
 import { entry } from "../support/cards";
 
 // The verdicts the worker would give: each job's pattern on the text.

@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it } from "vitest";
 import { pageWork, PlayController } from "../../src/play/controller";
 import { OPENING_REQUEST } from "../../src/play/prompt";
 import type { PlayState } from "../../src/play/state";
-import type { RpCard } from "../../src/records/card";
+import type { RpCard } from "../../src/records/records.gen";
 import { card, entry, message } from "../support/cards";
 import { FakePlay, settle } from "../support/fakePlay";
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { consolidationArgs, selectMemories } from "../../src/play/memories";
-import type { MemoryLists } from "../../src/records/chat";
+import type { MemoryLists } from "../../src/records/records.gen";
 import { card } from "../support/cards";
 
 const five = (p: string) => [1, 2, 3, 4, 5].map((i) => `${p}${i}`);

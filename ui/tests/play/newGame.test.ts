@@ -3,7 +3,7 @@ import { answersFromPlayerData, initialAnswers, missingRequired, newGameDialog, 
 import { snapshotJson } from "../../src/play/files";
 import { buildSystemText } from "../../src/play/prompt";
 import { renderTemplate } from "../../src/play/template";
-import type { PlayerCustomField } from "../../src/records/card";
+import type { PlayerCustomField } from "../../src/records/records.gen";
 import { card } from "../support/cards";
 
 const field = (fieldName: string, required: boolean, defaultValue = ""): PlayerCustomField => ({

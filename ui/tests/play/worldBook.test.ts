@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { patternMatches, regexJobs, scanText, selectWorldBook } from "../../src/play/worldBook";
-import type { WorldBookEntry } from "../../src/records/card";
+import type { WorldBookEntry } from "../../src/records/records.gen";
 import { RegexTester, type RegexBatch, type RegexReply, type WorkerLike } from "../../src/workers/regexTester";
 import { entry, message } from "../support/cards";
 

@@ -1,6 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { GlobalSettings } from "../../src/records/settings";
-import { SETTINGS_KEYS } from "../../src/records/settings";
+import { type GlobalSettings, SETTINGS_KEYS } from "../../src/records/records.gen";
 import { addModel, changeModel, deleteModel, newModel, parseContextWindow, parsePrice, setDefaultModel } from "../../src/settings/models";
 import { storedSettings } from "../support/settings";
 

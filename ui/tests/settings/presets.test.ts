@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { GlobalSettings } from "../../src/records/settings";
+import type { GlobalSettings } from "../../src/records/records.gen";
 import { changeCustomPreset, deleteCustomPreset, hidePreset, unhidePreset } from "../../src/settings/presets";
 import { storedSettings } from "../support/settings";
 

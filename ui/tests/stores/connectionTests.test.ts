@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it } from "vitest";
-import type { AiModelConfig } from "../../src/records/settings";
+import type { AiModelConfig } from "../../src/records/records.gen";
 import { clearConnectionResult, connectionResults, resultFor, testConnection } from "../../src/stores/connectionTests";
 import { newModel } from "../../src/settings/models";
 import { deferred, FakeBridge } from "../support/fakeBridge";

@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it } from "vitest";
-import type { GlobalSettings } from "../../src/records/settings";
+import type { GlobalSettings } from "../../src/records/records.gen";
 import { changeModel, newModel } from "../../src/settings/models";
 import { loadSettings, settings, settingsJson, updateSettings, writeError } from "../../src/stores/settings";
 import { deferred, FakeBridge } from "../support/fakeBridge";

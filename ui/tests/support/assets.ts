@@ -1,6 +1,6 @@
 // Asset rows and an IntersectionObserver that reports only what a test shows it, for the screens
 // that read thumbnails of the rows in view.
-import type { Asset } from "../../src/records/assets";
+import type { Asset } from "../../src/records/records.gen";
 
 export const asset = (i: number, mimeType = "image/png", fileSize = 1000): Asset => ({
   assetId: `a${i}`,

@@ -2,8 +2,7 @@
 // branch filled.
 import { completeMemory } from "../../src/creator/memory";
 import { newEntry } from "../../src/creator/worldBook";
-import type { OutputModule, RpCard, WorldBookEntry } from "../../src/records/card";
-import type { ChatMessage } from "../../src/records/chat";
+import type { ChatMessage, OutputModule, RpCard, WorldBookEntry } from "../../src/records/records.gen";
 
 export function card(over: Partial<RpCard> = {}): RpCard {
   return {

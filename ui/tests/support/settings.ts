@@ -1,5 +1,5 @@
 // The settings record as a fresh data root stores it.
-import type { AiModelConfig, GlobalSettings } from "../../src/records/settings";
+import type { AiModelConfig, GlobalSettings } from "../../src/records/records.gen";
 import { newModel } from "../../src/settings/models";
 
 export const storedSettings: GlobalSettings = {

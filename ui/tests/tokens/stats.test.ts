@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { ChatMessage, MessageRole } from "../../src/records/chat";
+import type { ChatMessage, MessageRole } from "../../src/records/records.gen";
 import { formatCost, tokenCost, tokenTotals } from "../../src/tokens/stats";
 import { message as storedMessage } from "../support/cards";
 

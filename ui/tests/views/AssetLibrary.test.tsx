@@ -2,7 +2,7 @@
 import { act } from "preact/test-utils";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { DialogHost } from "../../src/components/dialogs";
-import type { Asset } from "../../src/records/assets";
+import type { Asset } from "../../src/records/records.gen";
 import { AssetLibrary } from "../../src/views/AssetLibrary";
 import { asset, FakeObserver, installFakeObserver } from "../support/assets";
 import { allByTestId, byTestId, click, dialogs, isolation, mount, REVERSING, settle, stubDialogs, unmount } from "../support/dom";

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { DialogHost } from "../../src/components/dialogs";
-import type { CardListItem } from "../../src/records/card";
+import type { CardListItem } from "../../src/records/records.gen";
 import { CardList } from "../../src/views/CardList";
 import { card } from "../support/cards";
 import { allByTestId, byTestId, click, dialogs, isolation, mount, REVERSING, settle, stubDialogs, typeInto, unmount } from "../support/dom";

@@ -2,7 +2,7 @@
 import { act } from "preact/test-utils";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { DialogHost } from "../../src/components/dialogs";
-import type { GlobalSettings } from "../../src/records/settings";
+import type { GlobalSettings } from "../../src/records/records.gen";
 import { flatten } from "../../src/i18n/flatten";
 import { zhCN } from "../../src/i18n/zh-CN";
 import { connectionResults } from "../../src/stores/connectionTests";

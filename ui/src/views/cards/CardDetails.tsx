@@ -2,7 +2,7 @@
 import { UserText } from "../../components/Text";
 import { formatTime, isolate, shownName } from "../../format";
 import { t } from "../../i18n";
-import type { CardListItem } from "../../records/card";
+import type { CardListItem } from "../../records/records.gen";
 import { routeHref } from "../../routes";
 
 interface CardDetailsProps {

@@ -5,7 +5,7 @@ import { useEffect, useRef } from "preact/hooks";
 import { UserText } from "../../components/Text";
 import { formatTime, shownName } from "../../format";
 import { t } from "../../i18n";
-import type { CardListItem } from "../../records/card";
+import type { CardListItem } from "../../records/records.gen";
 import { navigate } from "../../routes";
 
 interface CardRowsProps {

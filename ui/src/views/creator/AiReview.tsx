@@ -5,7 +5,7 @@ import { invoke } from "../../bridge/client";
 import { useAction } from "../../components/load";
 import { reviewMessages } from "../../creator/review";
 import { t } from "../../i18n";
-import type { RpCard } from "../../records/card";
+import type { RpCard } from "../../records/records.gen";
 
 export function AiReview({ card }: { card: RpCard }) {
   const [answer, setAnswer] = useState<string | null>(null);

@@ -11,7 +11,7 @@ import { Picture } from "../../components/Picture";
 import { UserText } from "../../components/Text";
 import { isolate } from "../../format";
 import { t } from "../../i18n";
-import type { Asset } from "../../records/assets";
+import type { Asset } from "../../records/records.gen";
 import { useStore } from "../../stores/store";
 import { useRowObserver } from "../assets/AssetRow";
 

@@ -5,7 +5,7 @@ import { memo } from "../../components/memo";
 import { addBlock, deleteBlock, moveBlock, shownBlocks } from "../../creator/blocks";
 import { updateById } from "../../creator/lists";
 import { t } from "../../i18n";
-import type { PromptBlock } from "../../records/card";
+import type { PromptBlock } from "../../records/records.gen";
 import { AddBar, TextArea, TextField } from "./controls";
 import type { TabProps } from "./edit";
 import { blockRowId, PromptPreview } from "./PromptPreview";

@@ -2,7 +2,7 @@
 import { useState } from "preact/hooks";
 import { cardCheck, type CheckRow } from "../../creator/check";
 import { t } from "../../i18n";
-import type { RpCard } from "../../records/card";
+import type { RpCard } from "../../records/records.gen";
 
 export function CardCheck({ card }: { card: RpCard }) {
   const [rows, setRows] = useState<CheckRow[] | null>(null);

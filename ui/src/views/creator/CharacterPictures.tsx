@@ -10,7 +10,7 @@ import { Picture } from "../../components/Picture";
 import { PictureWithheld, pictureRefusal } from "../../pictures/check";
 import { isolate, shownName } from "../../format";
 import { t } from "../../i18n";
-import type { Character } from "../../records/card";
+import type { Character } from "../../records/records.gen";
 import { AssetPicker } from "./AssetPicker";
 import { FileButton } from "../../components/FileButton";
 import { tx } from "../../components/Text";

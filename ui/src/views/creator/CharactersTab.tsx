@@ -6,7 +6,7 @@ import { newCharacter, removeCharacter } from "../../creator/characters";
 import { moveItem, updateById } from "../../creator/lists";
 import { shownName } from "../../format";
 import { t } from "../../i18n";
-import type { Character } from "../../records/card";
+import type { Character } from "../../records/records.gen";
 import { CharacterPictures } from "./CharacterPictures";
 import { TextArea, TextField } from "./controls";
 import type { TabProps } from "./edit";

@@ -10,7 +10,7 @@ import { errorText } from "../../errors";
 import { shownName } from "../../format";
 import { t } from "../../i18n";
 import { logShown } from "../../log";
-import type { RpCard } from "../../records/card";
+import type { RpCard } from "../../records/records.gen";
 import { routeHref, setLeaveGuard } from "../../routes";
 import "../../styles/creator.css";
 import { BasicTab } from "./BasicTab";

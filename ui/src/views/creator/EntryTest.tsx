@@ -3,7 +3,7 @@
 import { useState } from "preact/hooks";
 import { testFires, testJobs } from "../../creator/worldBook";
 import { t } from "../../i18n";
-import type { WorldBookEntry } from "../../records/card";
+import type { WorldBookEntry } from "../../records/records.gen";
 import type { RegexTester } from "../../workers/regexTester";
 import { TextField } from "./controls";
 

@@ -2,7 +2,7 @@
 import { fieldTypeOptions, FIELD_TYPES, newField } from "../../creator/fields";
 import { isOneOf, removeById, updateById } from "../../creator/lists";
 import { t } from "../../i18n";
-import type { PlayerCustomField } from "../../records/card";
+import type { PlayerCustomField } from "../../records/records.gen";
 import { AddBar, SelectField, Switch, TextField } from "./controls";
 import type { TabProps } from "./edit";
 

@@ -6,7 +6,7 @@ import { appendPicture } from "../../creator/preview";
 import { isOneOf } from "../../creator/lists";
 import { detectTheme, THEME_IDS, THEMES } from "../../creator/themes";
 import { t } from "../../i18n";
-import type { CustomUI } from "../../records/card";
+import type { CustomUI } from "../../records/records.gen";
 import { AssetPicker } from "./AssetPicker";
 import { SelectField, TextArea } from "./controls";
 import type { TabProps } from "./edit";

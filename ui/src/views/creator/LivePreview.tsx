@@ -9,7 +9,7 @@ import { previewContent } from "../../creator/preview";
 import { language, t } from "../../i18n";
 import { startGameData } from "../../play/newGame";
 import { isRecoveredPage } from "../../recovery";
-import type { CustomUI } from "../../records/card";
+import type { CustomUI } from "../../records/records.gen";
 import { useStore } from "../../stores/store";
 
 const PREVIEW_DELAY_MS = 300;

@@ -2,7 +2,7 @@
 // record. While the system is off, the rest of the tab is dimmed and takes no input.
 import { completeMemory, NEW_CARD_MEMORY } from "../../creator/memory";
 import { t } from "../../i18n";
-import type { MemorySystem } from "../../records/card";
+import type { MemorySystem } from "../../records/records.gen";
 import { CountField } from "./CountField";
 import { Switch, TextArea } from "./controls";
 import type { TabProps } from "./edit";

@@ -20,7 +20,7 @@ import {
 import { errorText } from "../../errors";
 import { isolate } from "../../format";
 import { t } from "../../i18n";
-import type { OutputFormat, OutputModule } from "../../records/card";
+import type { OutputFormat, OutputModule } from "../../records/records.gen";
 import { presetTitle } from "../../settings/builtInPresets";
 import { settings, updateSettings } from "../../stores/settings";
 import { useStore } from "../../stores/store";

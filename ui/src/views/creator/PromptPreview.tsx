@@ -5,7 +5,7 @@ import { useLoad } from "../../components/load";
 import { NO_MEMORIES, previewSections } from "../../creator/promptPreview";
 import { isolate } from "../../format";
 import { t } from "../../i18n";
-import type { RpCard } from "../../records/card";
+import type { RpCard } from "../../records/records.gen";
 import { loaded } from "../../stores/store";
 
 /** The id of a block's row, by which the preview goes to it. */

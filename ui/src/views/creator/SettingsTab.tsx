@@ -4,7 +4,7 @@ import { useState } from "preact/hooks";
 import { parseRounds, RESET_STRATEGIES, ROUNDS_MAX, ROUNDS_MIN, strategyOptions } from "../../creator/cardSettings";
 import { isOneOf } from "../../creator/lists";
 import { t } from "../../i18n";
-import type { CardSettings } from "../../records/card";
+import type { CardSettings } from "../../records/records.gen";
 import { AiReview } from "./AiReview";
 import { CardCheck } from "./CardCheck";
 import { SelectField, Switch } from "./controls";

@@ -4,7 +4,7 @@ import { useEffect, useState } from "preact/hooks";
 import { Modal } from "../../components/Modal";
 import { insertAt, variableCatalogue } from "../../creator/variables";
 import { t } from "../../i18n";
-import type { RpCard } from "../../records/card";
+import type { RpCard } from "../../records/records.gen";
 import { Store, useStore } from "../../stores/store";
 
 type TemplateField = HTMLInputElement | HTMLTextAreaElement;

@@ -8,7 +8,7 @@ import { isOneOf, removeById, updateById } from "../../creator/lists";
 import { modeOptions, MODES, newEntry, toggleArea, TRIGGER_AREAS } from "../../creator/worldBook";
 import { isolate } from "../../format";
 import { t } from "../../i18n";
-import type { WorldBookEntry } from "../../records/card";
+import type { WorldBookEntry } from "../../records/records.gen";
 import { CountField } from "./CountField";
 import { AddBar, SelectField, Switch, TextArea, TextField } from "./controls";
 import type { TabProps } from "./edit";

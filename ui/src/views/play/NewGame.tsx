@@ -11,7 +11,7 @@ import { answerTo } from "../../play/template";
 import { applyPausedCard, pausedCard } from "../../recovery";
 import { useStore } from "../../stores/store";
 import { onShellEscape } from "../../shellKeys";
-import type { PlayerCustomField, RpCard } from "../../records/card";
+import type { PlayerCustomField, RpCard } from "../../records/records.gen";
 import { useSlice } from "../../components/useSlice";
 
 /**

@@ -11,8 +11,7 @@ import { logWarn } from "../../log";
 import type { PlayController } from "../../play/controller";
 import { snapshotMessages } from "../../play/files";
 import { splitReply } from "../../play/splitter";
-import type { OutputModule } from "../../records/card";
-import type { ChatMessage, SaveListItem } from "../../records/chat";
+import type { ChatMessage, OutputModule, SaveListItem } from "../../records/records.gen";
 import { loaded, useStore } from "../../stores/store";
 import { Lines, ReplyBody } from "./Reply";
 

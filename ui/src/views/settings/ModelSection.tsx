@@ -5,7 +5,7 @@ import { confirmDialog } from "../../components/dialogs";
 import { tx, UserText } from "../../components/Text";
 import { isolate } from "../../format";
 import { t } from "../../i18n";
-import type { AiModelConfig, GlobalSettings } from "../../records/settings";
+import type { AiModelConfig, GlobalSettings } from "../../records/records.gen";
 import { clearConnectionResult, connectionResults, resultFor, testConnection } from "../../stores/connectionTests";
 import { addModel, changeModel, deleteModel, newModel, parseContextWindow, parsePrice, setDefaultModel } from "../../settings/models";
 import { saveSettings } from "../../stores/settings";

@@ -6,7 +6,7 @@ import { tx } from "../../components/Text";
 import { isolate } from "../../format";
 import { t } from "../../i18n";
 import { BUILT_IN_PRESETS, presetTitle } from "../../settings/builtInPresets";
-import type { CustomPresetModule, GlobalSettings } from "../../records/settings";
+import type { CustomPresetModule, GlobalSettings } from "../../records/records.gen";
 import { changeCustomPreset, deleteCustomPreset, hidePreset, isHidden, unhidePreset } from "../../settings/presets";
 import { saveSettings } from "../../stores/settings";
 

@@ -2,8 +2,7 @@
 import { act } from "preact/test-utils";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { DialogHost } from "../../../src/components/dialogs";
-import type { RpCard } from "../../../src/records/card";
-import type { GlobalSettings } from "../../../src/records/settings";
+import type { GlobalSettings, RpCard } from "../../../src/records/records.gen";
 import { followRoutes, type Route } from "../../../src/routes";
 import { loadSettings, settings } from "../../../src/stores/settings";
 import { Creator } from "../../../src/views/creator/Creator";

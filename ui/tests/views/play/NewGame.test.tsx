@@ -2,7 +2,7 @@
 import { act } from "preact/test-utils";
 import { afterEach, describe, expect, it } from "vitest";
 import { pageWork, PlayController } from "../../../src/play/controller";
-import type { PlayerCustomField } from "../../../src/records/card";
+import type { PlayerCustomField } from "../../../src/records/records.gen";
 import { DialogHost } from "../../../src/components/dialogs";
 import { askNewGame, PendingGame } from "../../../src/views/play/NewGame";
 import { card, message } from "../../support/cards";

@@ -3,7 +3,7 @@ import { render } from "preact";
 import { act } from "preact/test-utils";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { startChatStream, type ChatStreamEvent } from "../../../src/bridge/events";
-import type { ChatMessage } from "../../../src/records/chat";
+import type { ChatMessage } from "../../../src/records/records.gen";
 import { DialogHost } from "../../../src/components/dialogs";
 import { forgetCard } from "../../../src/play/controllers";
 import { settings } from "../../../src/stores/settings";
