@@ -8,6 +8,7 @@
 
 #include "core/command_table.h"
 #include "models/wire.h"
+#include "failure_table.h"
 #include "record_types.h"
 #include "ts_types.h"
 
@@ -60,6 +61,7 @@ const std::vector<GeneratedFile>& page_generated_files() {
   static const std::vector<GeneratedFile> files = {
       {"ui/src/bridge/commands.gen.ts", &page_command_table_source},
       {"ui/src/records/records.gen.ts", &page_record_types_source},
+      {"ui/src/failures/texts.gen.ts", &page_failure_table_source},
   };
   return files;
 }

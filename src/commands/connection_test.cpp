@@ -6,6 +6,7 @@
 #include "commands/outcome.h"
 #include "core/router.h"
 #include "json/document.h"
+#include "services/failure_texts.h"
 #include "services/model_endpoint.h"
 #include "services/model_transport.h"
 
@@ -28,11 +29,11 @@ std::expected<std::string, std::string> test_api_connection(std::string_view api
   const services::TransferResult result = services::post_model_request({url, api_key, text}, hooks, connect_limit);
 
   if (result.end == services::TransferEnd::kNoResponse)
-    return std::unexpected(fmt::format("网络请求失败: {}", result.error));
+    return std::unexpected(fmt::format(services::texts::kNetworkFailed, result.error));
   if (result.head.success()) return fmt::format("连接成功: {}", model_name);
   if (result.head.status == 404)
-    return std::unexpected(fmt::format("模型不存在或 Base URL 错误 ({})", services::http_status_text(404)));
-  return std::unexpected(services::failed_status_message(result, "请求失败 ({}): {}"));
+    return std::unexpected(fmt::format(services::texts::kModelMissing, services::http_status_text(404)));
+  return std::unexpected(services::failed_status_message(result, services::texts::kRequestFailed));
 }
 
 void register_connection_test_commands(Router& router) {

@@ -6,6 +6,7 @@
 
 #include "core/channel.h"
 #include "core/state.h"
+#include "services/failure_texts.h"
 #include "services/model_endpoint.h"
 #include "services/model_transport.h"
 #include "services/stream_error.h"
@@ -103,15 +104,15 @@ std::expected<StreamOutcome, std::string> stream_chat_completion(EventSink& wind
   hooks.stop_requested = [&gen] { return gen.stop_requested(); };
   TransferResult result = post_model_request(ModelRequest{url, settings.api_key, body}, hooks);
 
-  if (result.end == TransferEnd::kNoResponse) return std::unexpected(fmt::format("网络请求失败: {}", result.error));
+  if (result.end == TransferEnd::kNoResponse) return std::unexpected(fmt::format(texts::kNetworkFailed, result.error));
   if (!result.head.success()) {
-    std::string message = failed_status_message(result, "请求失败 ({}): {}");
+    std::string message = failed_status_message(result, texts::kRequestFailed);
     emit(window, ChatStreamError{.message = message});
     return std::unexpected(std::move(message));
   }
   if (reply.failure()) return std::unexpected(*reply.failure());
   if (result.end == TransferEnd::kStopped) return reply.stop();
-  if (result.end == TransferEnd::kBroken) return std::unexpected(fmt::format("流读取错误: {}", result.error));
+  if (result.end == TransferEnd::kBroken) return std::unexpected(fmt::format(texts::kStreamBroken, result.error));
   return reply.finish(prompt_content_bytes(messages));
 }
 

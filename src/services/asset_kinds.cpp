@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "services/failure_texts.h"
+
 namespace velmora {
 
 namespace {
@@ -14,11 +16,6 @@ constexpr std::array<AssetKind, 3> kKinds = {{
     {"video/", AssetType::video, 15'728'640, "视频", 15},
     {"audio/", AssetType::audio, 5'242'880, "音频", 5},
 }};
-
-struct MimeRow {
-  std::string_view mime;
-  std::string_view extension;
-};
 
 constexpr std::array<MimeRow, 19> kMimeTable = {{
     {"image/png", "png"},
@@ -44,6 +41,10 @@ constexpr std::array<MimeRow, 19> kMimeTable = {{
 
 }  // namespace
 
+std::span<const AssetKind> asset_kinds() { return kKinds; }
+
+std::span<const MimeRow> asset_mime_table() { return kMimeTable; }
+
 const AssetKind* asset_kind_of(std::string_view mime_type) {
   std::string_view prefix = mime_type.substr(0, 6);
   for (const auto& kind : kKinds) {
@@ -56,7 +57,7 @@ std::expected<std::string_view, std::string> mime_to_extension(std::string_view 
   for (const auto& row : kMimeTable) {
     if (row.mime == mime_type) return row.extension;
   }
-  return std::unexpected(fmt::format("不支持的 MIME 类型: {}", mime_type));
+  return std::unexpected(fmt::format(services::texts::kUnsupportedMime, mime_type));
 }
 
 bool is_asset_extension(std::string_view extension) {

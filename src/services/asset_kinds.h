@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,18 @@ struct AssetKind {
   std::string_view word;    // the kind as the size message names it
   unsigned limit_mib;       // the limit as the size message writes it
 };
+
+// One row of the MIME table: a type the store takes and its stored file's extension.
+struct MimeRow {
+  std::string_view mime;
+  std::string_view extension;
+};
+
+// The three kinds, in the order they are tested.
+std::span<const AssetKind> asset_kinds();
+
+// The MIME table, in its order; several types may share an extension.
+std::span<const MimeRow> asset_mime_table();
 
 // The sum of `fileSize` over a card's index plus a new file must stay at or below this.
 inline constexpr std::uint64_t kCardAssetQuota = 52'428'800;

@@ -20,6 +20,7 @@
 #include "core/time_source.h"
 #include "services/asset_kinds.h"
 #include "services/card_files.h"
+#include "services/failure_texts.h"
 #include "services/picture_size.h"
 #include "services/utf8_file.h"
 
@@ -162,13 +163,13 @@ std::expected<Asset, std::string> upload_card_asset(Logger& log, std::string_vie
                                                     std::vector<std::string> tags) {
   // Checks of the content run outside the lock: a 20 MiB decode never holds up the card.
   const AssetKind* kind = asset_kind_of(mime_type);
-  if (kind == nullptr) return std::unexpected(fmt::format("不支持的 MIME 类型: {}", mime_type));
+  if (kind == nullptr) return std::unexpected(fmt::format(services::texts::kUnsupportedMime, mime_type));
   auto bytes = util::base64::decode(file_data);
   if (!bytes) return std::unexpected(fmt::format("Base64 解码失败: {}", bytes.error()));
   const std::uint64_t size = bytes->size();
   if (size > kind->limit)
-    return std::unexpected(fmt::format("文件大小 {:.2f}MB 超出{}类型限制 {}MB", static_cast<double>(size) / kMiB,
-                                       kind->word, kind->limit_mib));
+    return std::unexpected(fmt::format(services::texts::kFileTooLarge, static_cast<double>(size) / kMiB, kind->word,
+                                       kind->limit_mib));
   if (auto refused = check_picture_pixels(*kind, file_name, *bytes); !refused) return std::unexpected(std::move(refused.error()));
 
   std::lock_guard lock(card_asset_locks().of(card_id));
@@ -176,7 +177,7 @@ std::expected<Asset, std::string> upload_card_asset(Logger& log, std::string_vie
   if (!metadata) return std::unexpected(std::move(metadata.error()));
   std::uint64_t total = saturating_add(sum_sizes(*metadata), size);
   if (total > kCardAssetQuota)
-    return std::unexpected(fmt::format("卡片素材总大小 {:.2f}MB 超出限制 50MB", static_cast<double>(total) / kMiB));
+    return std::unexpected(fmt::format(services::texts::kCardQuota, static_cast<double>(total) / kMiB));
   std::string asset_id = util::new_uuid();
   auto extension = mime_to_extension(mime_type);
   if (!extension) return std::unexpected(std::move(extension.error()));

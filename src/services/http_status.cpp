@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "services/failure_texts.h"
+
 namespace velmora::services {
 namespace {
 
@@ -69,10 +71,10 @@ std::string http_status_text(int status) {
 }
 
 std::string ai_status_message(int status, std::string_view body_text, StatusFallback fallback) {
-  if (status == 401) return "API Key 无效或已过期";
-  if (status == 402 || status == 429) return "API 额度不足或请求过于频繁";
+  if (status == 401) return std::string(texts::kBadKey);
+  if (status == 402 || status == 429) return std::string(texts::kQuota);
   const std::string status_text = http_status_text(status);
-  if (status >= 500 && status <= 599) return fmt::format("AI 服务暂时不可用 ({})", status_text);
+  if (status >= 500 && status <= 599) return fmt::format(texts::kServiceDown, status_text);
   return fmt::vformat(fmt::string_view(fallback), fmt::make_format_args(status_text, body_text));
 }
 

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "json/document.h"
+#include "services/failure_texts.h"
 #include "services/http_status.h"
 
 namespace velmora::services {
@@ -36,9 +37,9 @@ std::string stream_error_message(const nlohmann::json& error) {
   if (error.is_object()) {
     int status = status_member(error, "code");
     if (status == 0) status = status_member(error, "status");
-    if (status != 0) return ai_status_message(status, error_text(error), "请求失败 ({}): {}");
+    if (status != 0) return ai_status_message(status, error_text(error), texts::kRequestFailed);
   }
-  return fmt::format("模型返回错误: {}", error_text(error));
+  return fmt::format(texts::kModelError, error_text(error));
 }
 
 std::optional<std::string> error_line_failure(std::string_view rest) {
