@@ -1,9 +1,15 @@
 // A turn belongs to its card, in the real window against the fake provider: leaving play while a
 // reply streams and coming back, deleting a card whose turn runs, a connection that breaks off,
 // the message box kept per card and focused on entry, an empty reply and the program's opening
-// request, the new-game dialog's wording and first focus (real keys), and the way from a model
-// error to the settings.
+// request, the new-game dialog's wording and first focus (real keys), the way from a model error
+// to the settings, and the hints under failures the page recognises, in both languages.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "page_steps.h"
@@ -27,6 +33,19 @@ ScriptedResponse stream(std::vector<Step> steps, bool done = true) {
   r.steps = std::move(steps);
   if (done) r.steps.push_back(Step::write("data: [DONE]\n\n"));
   return r;
+}
+
+// "http://127.0.0.1:{port}" where nothing listens: the port was bound once and let go.
+std::string refusing_address() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  ::close(fd);
+  return "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
 }
 
 }  // namespace
@@ -121,6 +140,38 @@ VELMORA_PAGE_FLOWS(play_card) {
     s.expect_page("a refused key offers the way to the settings", step("playCard.errorToSettings"),
                   json{"API Key 无效或已过期", false});
   });
+
+  s.flow("failure-hints", [&s] {
+    ScriptedResponse missing;
+    missing.status = 404;
+    missing.headers = {{"Content-Type", "application/json"}};
+    missing.steps = {Step::write(R"({"error":{"message":"The model `fake-model` does not exist","type":"invalid_request_error"}})")};
+    script(s, missing);
+    s.expect_page("a 404 whose body is a JSON error shows its message, not the JSON, and what to check",
+                  step("playCard.failureHint"),
+                  json{"请求失败 (404 Not Found): The model `fake-model` does not exist",
+                       "服务器上没有这个模型或地址：请检查 Base URL 和模型名称。"});
+    s.h.screenshot("play_card-hint-not-found");
+    real_click_at(s, "a real click on the way to the settings", step("common.centreOfId", {{"id", "error-to-settings"}}));
+    s.expect_page("the settings are open", step("playCard.settingsShown"), true);
+  });
+
+  for (const auto& [language, hint] : {std::pair{"zh-CN", "这个地址上没有服务在应答：请确认服务器已经启动、端口填写正确。"},
+                                       std::pair{"en-US", "Nothing answers at that address: check that the server is running and that the port is right."}}) {
+    s.flow(std::string("no-server-") + language, [&s, language, hint] {
+      plant(s, "a model at an address where nothing listens",
+            {{"language", language},
+             {"models",
+              {{{"modelId", "closed"}, {"alias", "无人"}, {"apiKey", "sk-test"}, {"apiBaseUrl", refusing_address()},
+                {"modelName", "fake-model"}, {"inputPricePerMillion", 0}, {"outputPricePerMillion", 0},
+                {"contextWindowSize", 0}, {"enableAdvancedTokenStats", false}, {"provider", nullptr}}}},
+             {"defaultModelId", "closed"}});
+      s.do_page("open the settings", step("settings.open"));
+      real_click_at(s, "a real click on the connection test", step("common.centreOfId", {{"id", "model-test"}}));
+      s.expect_page("the failure says what probably happened, in the interface's language", step("playCard.connectionHint"),
+                    json{"failed", true, hint});
+    });
+  }
 }
 
 }  // namespace velmora::e2e

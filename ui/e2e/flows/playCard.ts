@@ -216,3 +216,27 @@ export async function errorToSettings() {
   await el("settings-view");
   return [text, !!query("error-dialog")];
 }
+
+/** A turn the provider refuses with a failure the page explains: the dialog's text and its hint line. */
+export async function failureHint() {
+  await openPlay(await makeCard("无此模型"));
+  await send("你好");
+  const d = await el("error-dialog");
+  return [$("dialog-message", d).textContent, $("dialog-hint", d).textContent];
+}
+
+/** Once the settings show: whether the error dialog is gone. */
+export async function settingsShown() {
+  await el("settings-view");
+  await waitFor("the dialog gone", () => !query("error-dialog"));
+  return true;
+}
+
+/** The settings' connection test once it has answered: its state, whether it shows the back end's network failure, and its hint. */
+export async function connectionHint() {
+  const r = await waitFor("the result", () => {
+    const e = query("model-test-result");
+    return e && e.dataset.state !== "testing" && e;
+  });
+  return [r.dataset.state, r.textContent?.startsWith("网络请求失败: ") ?? false, query("model-test-hint")?.textContent ?? null];
+}

@@ -2,10 +2,12 @@
 // user's answer. <DialogHost/> (once, at the root) renders them, newest on top.
 import type { ComponentChildren } from "preact";
 import { useState } from "preact/hooks";
+import { readFailure } from "../failures/hints";
 import { t } from "../i18n";
 import { logShown } from "../log";
 import { Store, useStore } from "../stores/store";
 import type { TestId } from "../testIds";
+import { FailureHint } from "./FailureHint";
 import { Modal } from "./Modal";
 
 export interface Choice<V> {
@@ -19,6 +21,8 @@ interface ChoiceRequest {
   kind: "choice";
   title: ComponentChildren;
   message: ComponentChildren;
+  /** A line under the message, such as a failure's hint. */
+  note?: ComponentChildren;
   choices: Choice<unknown>[];
   cancelLabel: string | null;
   /** The choice focused first (its index), or -1 for Cancel. */
@@ -122,17 +126,21 @@ export async function confirmDialog(o: {
 }
 
 /**
- * Shows a back-end error (or any message) as it is, announced as an alert. An `action` (a way to
- * mend the cause) is offered beside Close; resolves true when it was chosen.
+ * Shows a back-end error (or any message) as it is, announced as an alert, with the hint of a
+ * failure the page recognises under it (a JSON error body is shown as its message; the log keeps
+ * the text as it came). An `action` (a way to mend the cause) is offered beside Close; resolves
+ * true when it was chosen.
  */
 export function errorDialog(message: string, title = t("common.errorTitle"), action?: { label: string; testId: TestId }): Promise<boolean> {
   logShown(message);
+  const reading = readFailure(message);
   const offered: Choice<unknown>[] = action ? [{ value: "action", label: action.label, testId: action.testId }] : [];
   return new Promise((resolve) =>
     push({
       kind: "choice",
       title,
-      message,
+      message: reading.shown,
+      note: reading.hint && <FailureHint hint={reading.hint} testId="dialog-hint" />,
       choices: [...offered, { value: true, label: t("common.close"), variant: "primary", testId: "dialog-close" }],
       cancelLabel: null,
       focus: offered.length,
@@ -175,9 +183,12 @@ function ChoiceView({ r }: { r: ChoiceRequest }) {
   const cancel = () => settle(r, () => r.resolve(null));
   return (
     <Modal title={r.title} onCancel={() => dismiss(r)} testId={r.testId} alert={r.alert}>
-      <p class="modal-message" role={r.alert ? "alert" : undefined} data-testid="dialog-message">
-        {r.message}
-      </p>
+      <div role={r.alert ? "alert" : undefined}>
+        <p class="modal-message" data-testid="dialog-message">
+          {r.message}
+        </p>
+        {r.note && <p class="modal-message">{r.note}</p>}
+      </div>
       <div class="modal-actions">
         {r.cancelLabel !== null && (
           <button type="button" class="button" autoFocus={r.focus === -1} onClick={cancel} data-testid="dialog-cancel">

@@ -5,9 +5,11 @@ import { useEffect, useMemo, useState } from "preact/hooks";
 import { invoke } from "../bridge/client";
 import { confirmDialog, textDialog } from "../components/dialogs";
 import { ErrorBox } from "../components/ErrorBox";
+import { FailureHint } from "../components/FailureHint";
 import { FileButton } from "../components/FileButton";
 import { useAction, useLoad } from "../components/load";
 import { tx, UserText } from "../components/Text";
+import { readFailure } from "../failures/hints";
 import { t } from "../i18n";
 import { CARD_QUOTA_BYTES, mib } from "../assets/size";
 import { ThumbnailLoader } from "../assets/thumbnails";
@@ -137,6 +139,7 @@ export function AssetLibrary({ cardId }: { cardId: string }) {
               <li key={i}>
                 <span class="asset-failed-name">{tx("assets.failedFile", { name: f.name })}</span>
                 <span data-testid="asset-upload-error-text">{f.error}</span>
+                <FailureHint hint={readFailure(f.error).hint} testId="asset-upload-error-hint" />
               </li>
             ))}
           </ul>

@@ -8,9 +8,10 @@ import { creatorIntro } from "./creatorIntro";
 import { creatorPrompt } from "./creatorPrompt";
 import { creatorReview } from "./creatorReview";
 import { creatorWorld } from "./creatorWorld";
+import { failures } from "./failures";
 import { onboarding } from "./onboarding";
 import { play } from "./play";
 import { settings } from "./settings";
 import { tokens } from "./tokens";
 
-export const zhCN = { common, cards, onboarding, play, creator, creatorCast, creatorPrompt, creatorWorld, creatorIntro, creatorReview, settings, assets, tokens };
+export const zhCN = { common, cards, onboarding, play, creator, creatorCast, creatorPrompt, creatorWorld, creatorIntro, creatorReview, settings, assets, tokens, failures };

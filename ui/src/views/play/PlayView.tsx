@@ -13,12 +13,13 @@ import { useEffect, useState } from "preact/hooks";
 import { errorDialog } from "../../components/dialogs";
 import { ErrorBox } from "../../components/ErrorBox";
 import { UserText } from "../../components/Text";
+import { readFailure } from "../../failures/hints";
 import { t } from "../../i18n";
 import { logShown } from "../../log";
 import { pageWork, type PlayController } from "../../play/controller";
 import { controllerFor } from "../../play/controllers";
 import { regenerateBasis } from "../../play/history";
-import { chooseModel, settingsFault } from "../../play/model";
+import { chooseModel } from "../../play/model";
 import { applyPausedCard, pausedCard } from "../../recovery";
 import { navigate, routeHref } from "../../routes";
 import { settings } from "../../stores/settings";
@@ -58,7 +59,7 @@ function useShownErrors(ctl: PlayController): void {
   useEffect(() => {
     for (const e of errors) {
       ctl.errorShown(e.id);
-      const toSettings = settingsFault(e.text) ? { label: t("play.toSettings"), testId: "error-to-settings" as const } : undefined;
+      const toSettings = readFailure(e.text).settings ? { label: t("play.toSettings"), testId: "error-to-settings" as const } : undefined;
       void errorDialog(e.text, undefined, toSettings).then((go) => go && navigate({ name: "settings" }));
     }
   }, [errors]);

@@ -2,7 +2,9 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 import { CommitInput } from "../../components/CommitField";
 import { confirmDialog } from "../../components/dialogs";
+import { FailureHint } from "../../components/FailureHint";
 import { tx, UserText } from "../../components/Text";
+import { readFailure } from "../../failures/hints";
 import { isolate } from "../../format";
 import { t } from "../../i18n";
 import type { AiModelConfig, GlobalSettings } from "../../records/records.gen";
@@ -160,16 +162,30 @@ function ModelEntry({ entry, isDefault, focus }: { entry: AiModelConfig; isDefau
               {t("settings.models.testing")}
             </span>
           )}
-          {result && result.state !== "testing" && (
-            <span class={result.state === "ok" ? "test-ok" : "test-failed"} role={result.state === "failed" ? "alert" : "status"} data-testid="model-test-result" data-state={result.state}>
+          {result && result.state === "ok" && (
+            <span class="test-ok" role="status" data-testid="model-test-result" data-state="ok">
               {result.text}
             </span>
           )}
+          {result?.state === "failed" && <FailedTest text={result.text} />}
         </span>
         <button type="button" class="button button-danger-quiet" aria-label={t("settings.models.deleteFor", { name: isolate(name) })} onClick={() => void remove()} data-testid="model-delete">
           {t("settings.models.delete")}
         </button>
       </div>
     </li>
+  );
+}
+
+/** A failed connection test: the failure as shown, and its hint when the page recognises it. */
+function FailedTest({ text }: { text: string }) {
+  const reading = readFailure(text);
+  return (
+    <>
+      <span class="test-failed" role="alert" data-testid="model-test-result" data-state="failed">
+        {reading.shown}
+      </span>
+      <FailureHint hint={reading.hint} testId="model-test-hint" />
+    </>
   );
 }
