@@ -1,6 +1,6 @@
 // Hostile card stylesheets against the play view's own controls: the card styles the story, but
 // reaches neither a control, nor a click meant for one, nor the boxes around them.
-import type { ChatMessage } from "../../src/records/chat";
+import type { ChatMessage } from "../../src/records/records.gen";
 import type { TestId } from "../../src/testIds";
 import { makeCard, openPlay } from "../cards";
 import { $, $$, call, fill, query, sleep, waitFor } from "../driver";
