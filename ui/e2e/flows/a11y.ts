@@ -1,7 +1,7 @@
 // The program's window as assistive technology meets it: the page steps set the scene and check
 // the DOM's side; the C++ half (tests/page_e2e/a11y_flows.cpp) reads and acts through the
 // accessibility bus.
-import type { PlayerCustomField } from "../../src/records/card";
+import type { PlayerCustomField } from "../../src/records/records.gen";
 import type { TestId } from "../../src/testIds";
 import { makeCard, openPlay } from "../cards";
 import { $, $$, call, click, query, waitFor } from "../driver";
