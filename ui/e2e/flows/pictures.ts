@@ -1,7 +1,7 @@
 // Pictures that would take gigabytes to decode (a real 23000 × 23000 PNG of a few dozen KB): a
 // card that carries them, imported, shows a note in their place in play, in the creator and in
 // the asset library; nothing decodes them, and the card keeps them as they are.
-import type { RpCard } from "../../src/records/card";
+import type { RpCard } from "../../src/records/records.gen";
 import { makeCard, openPlay } from "../cards";
 import { $, $$, call, click, el, query, texts, waitFor } from "../driver";
 
