@@ -87,11 +87,13 @@ nlohmann::json report_probe(benchmark::State& state, const std::string& name, do
 // The helpers every probe body gets. Elements are found by data-testid; waits poll every 20 ms and
 // give up after 15 s (a safety net for hangs, never a measure of speed).
 inline constexpr char kPageDriver[] = R"JS(
-// The page's dialogs live in the open shadow root of <velmora-dialogs>; a search from the
-// document looks there too, after the document's own tree.
+// The page's dialogs live in the open shadow root of <velmora-dialogs>, the navigation bar and a
+// view's own controls in the open shadow roots of the app's boxes; a search from the document
+// looks there too, after the document's own tree.
 const scopes = (root) => {
-  const layer = root === document ? document.querySelector("velmora-dialogs")?.shadowRoot : null;
-  return layer ? [root, layer] : [root];
+  if (root !== document) return [root];
+  const hosts = [document.querySelector("velmora-dialogs"), ...document.querySelectorAll(".app > *")];
+  return [root, ...hosts.flatMap((h) => (h?.shadowRoot ? [h.shadowRoot] : []))];
 };
 const $ = (id, root = document) => {
   for (const s of scopes(root)) {
