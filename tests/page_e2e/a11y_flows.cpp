@@ -52,7 +52,7 @@ void dialog_read(Suite& s, const std::string& what, const json& dialog, Read rea
   expect_atspi(s.h, what + " is on the bus, its title, text, fields and buttons named", {{"find", dialog}, {"outline", true}},
                [read = std::move(read), text](const json& a) { return one(a) && reads(a, read) && (text.empty() || mentions(a, text)); });
   json focus = focused;
-  focus["states"] = {"focused"};
+  focus["states"].push_back("focused");
   expect_atspi(s.h, what + " holds the keyboard focus", {{"find", focus}, {"within", dialog}}, one);
 }
 
@@ -142,13 +142,31 @@ void game_flows(Suite& s) {
 
   s.flow("player form", [&s] {
     dialog_read(s, "the player form", kForm, {{"heading", "主角信息"}, {"push button", "取消"}, {"push button", "开始游戏"}}, "",
-                {{"role", "entry"}, {"name_has", "姓名"}});
+                {{"role", "entry"}, {"name", "姓名"}, {"states", {"required"}}});
     s.h.screenshot("a11y-player-form-open");
     script(s, reply("你好，阿九。"));
     real_type(s.h, "a name typed where the focus is", "Ajiu", 20);
     atspi_act(s.h, "开始游戏 pressed through the bus", node("push button", "开始游戏"), kForm);
     dialog_gone(s, "the player form", kForm);
     s.expect_page("the game started with the opening", step("a11y.chatShows", {{"count", 2}}), json{2, false});
+  });
+
+  s.flow("save slots", [&s] {
+    const json slots = node("dialog", "存档");
+    const json name = node("dialog", "保存当前进度");
+    atspi_act(s.h, "a screen reader presses 存档", node("push button", "存档"));
+    dialog_read(s, "the save slots", slots, {{"heading", "存档"}, {"push button", "保存当前进度"}}, "", json::object());
+    atspi_act(s.h, "保存当前进度 pressed through the bus", node("push button", "保存当前进度"), slots);
+    dialog_read(s, "the slot's name, asked over the slots", name,
+                {{"heading", "保存当前进度"}, {"entry", "存档名称"}, {"push button", "取消"}, {"push button", "保存"}}, "",
+                node("entry", "存档名称"));
+    real_type(s.h, "a name typed where the focus is", "Harbor", 20);
+    atspi_act(s.h, "保存 pressed through the bus", node("push button", "保存"), name);
+    dialog_gone(s, "the name dialog", name);
+    expect_atspi(s.h, "the new slot is read in the save slots", {{"find", {{"text", "Harbor"}}}, {"within", slots}},
+                 [](const json& a) { return !a["found"].empty(); });
+    real_key(s.h, "Escape", "Escape");
+    dialog_gone(s, "the save slots", slots);
   });
 
   s.flow("intro overlay", [&s] {

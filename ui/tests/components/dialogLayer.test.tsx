@@ -33,6 +33,19 @@ describe("the dialog layer", () => {
     expect(dialogs().querySelector('[data-testid="confirm-dialog"]')).toBeNull();
   });
 
+  // The engine leaves a modal dialog under a `display: contents` box out of the accessibility tree.
+  it("keeps every box between the layer's shadow root and a dialog an ordinary box", async () => {
+    const root = await mount(
+      <Modal title="x" onCancel={() => undefined} testId="confirm-dialog">
+        <p />
+      </Modal>,
+    );
+    const displays: string[] = [];
+    for (let e = dialogs().querySelector("dialog")!.parentElement; e; e = e.parentElement) displays.push(getComputedStyle(e).display);
+    expect(displays).toEqual(["block", "block"]);
+    await unmount(root);
+  });
+
   // content-visibility and zoom are pinned beside it; jsdom's style object knows neither.
   it("pins the root element's display, which would hide the top layer", () => {
     dialogRoot();

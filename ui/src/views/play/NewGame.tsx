@@ -80,6 +80,9 @@ function FieldInput({
     class: "input",
     value,
     placeholder: f.defaultValue || f.fieldName,
+    // Named by the field's name alone: the label's " *" and the placeholder would be read with it;
+    // `required` says what the star shows.
+    "aria-label": f.fieldName,
     required: f.required,
     "aria-invalid": describedBy ? true : undefined,
     "aria-describedby": describedBy,
