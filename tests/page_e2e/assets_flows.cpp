@@ -113,6 +113,21 @@ VELMORA_PAGE_FLOWS(assets) {
     s.expect_page("a WAV is listed with its type and size, without a player", step("assets.uploadAudio"),
                   json{"audio", {"audio/wav"}, {"7.9 KiB"}, false, false});
   });
+
+  s.flow("unsupported-type", [&] {
+    const fs::path notes = Suite::scratch() / "notes.txt";
+    s.h.add([notes](Harness::Next next) {
+      std::ofstream(notes) << "not a picture";
+      next();
+    });
+    choose_file(s, notes);
+    s.expect_page("a type the library does not take is refused with the list of those it takes",
+                  step("assets.uploadRefusedWithHint"),
+                  json{{"不支持的 MIME 类型: text/plain"},
+                       {"素材库只接受这些类型：image/png, image/jpg, image/jpeg, image/gif, image/bmp, image/ico, "
+                        "image/webp, image/svg+xml, video/mp4, video/avi, video/webm, video/quicktime, audio/mp3, "
+                        "audio/mpeg, audio/wav, audio/ogg, audio/aac, audio/flac, audio/webm。"}});
+  });
 }
 
 }  // namespace velmora::e2e

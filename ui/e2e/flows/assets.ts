@@ -77,3 +77,10 @@ export async function uploadAudio() {
   const row = $("asset-item");
   return [row.dataset.kind, texts("asset-type"), texts("asset-size"), !!row.querySelector("img, audio, video"), !!query("asset-upload-error")];
 }
+
+/** Uploads the chooser's file of a type the library does not take: the refusal and its hint line. */
+export async function uploadRefusedWithHint() {
+  await click("asset-file-input");
+  await el("asset-upload-error");
+  return [texts("asset-upload-error-text"), texts("asset-upload-error-hint")];
+}
