@@ -1,6 +1,7 @@
 // velmora_page_e2e GROUP: runs one group of the page's flows in the real program's window (the
 // built page, the real set-up and commands) under the display run_e2e.sh provides. Prints one
-// line per check and "page_e2e GROUP: N passed, M failed"; exits 1 on any failure.
+// line per check and "page_e2e GROUP: N passed, M failed"; exits 1 on any failure. A group may
+// end by closing the window (ending_run()).
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -44,6 +45,13 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
       std::_Exit(failed == 0 ? 0 : 1);
     });
+  };
+  // A group whose last flow closes the window ends here, its remaining steps not run.
+  hooks.on_closed = [](shell::gtk::Shell&) {
+    harness.expect("the window closed only when a flow asked it to", suite && suite->closing);
+    std::printf("page_e2e %s: %d passed, %d failed\n", group.c_str(), harness.passed(), harness.failed());
+    std::fflush(stdout);
+    std::_Exit(harness.failed() == 0 ? 0 : 1);
   };
   shell::gtk::start_application(e2e::test_parts(), std::move(hooks));
 }

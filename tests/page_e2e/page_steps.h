@@ -2,6 +2,8 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <gtk/gtk.h>
 
 #include <filesystem>
@@ -60,6 +62,27 @@ inline void snapshot_area(Suite& s, std::shared_ptr<nlohmann::json> rect, std::s
         },
         new Shot{rect, out, next});
   });
+}
+
+// The steps `steps` adds end the run by closing the window: the program's loop ends and main()
+// counts the checks. A group's last steps.
+inline void ending_run(Suite& s, const std::string& name, const std::function<void()>& steps) {
+  s.h.add([&s](Harness::Next next) {
+    s.closing = true;
+    next();
+  });
+  steps();
+  s.h.wait_until(name + ": the window closes and the program ends", [] { return false; });
+}
+
+// Lets `ms` pass on the shell's side (the page may be frozen meanwhile).
+inline void pause_shell(Suite& s, int ms) {
+  auto until = std::make_shared<std::chrono::steady_clock::time_point>();
+  s.h.add([until, ms](Harness::Next next) {
+    *until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    next();
+  });
+  s.h.wait_until("a pause of " + std::to_string(ms) + " ms", [until] { return std::chrono::steady_clock::now() >= *until; });
 }
 
 // Dismisses the first-run notice of a fresh run.

@@ -67,6 +67,7 @@ class Suite {
   shell::gtk::Shell& shell;
   ScriptedChooser& chooser;
   ScriptedPrompts& prompts;  // the shell's questions about a page that stopped answering
+  bool closing = false;      // a flow asked the window to close: the run ends when it goes
 
   // A fake model provider on 127.0.0.1, started on first use and kept for the run.
   testing::FakeProvider& provider();

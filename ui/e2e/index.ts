@@ -17,6 +17,7 @@ import * as frame from "./flows/frame";
 import * as hostile from "./flows/hostile";
 import * as hostileControls from "./flows/hostileControls";
 import * as hostileShell from "./flows/hostileShell";
+import * as keep from "./flows/keep";
 import * as layout from "./flows/layout";
 import * as pictures from "./flows/pictures";
 import * as play from "./flows/play";
@@ -44,6 +45,7 @@ const groups = {
   hostile,
   hostileControls,
   hostileShell,
+  keep,
   layout,
   pictures,
   play,

@@ -1,4 +1,4 @@
-// Boot: log uncaught errors, give the shell its keys, listen for the reply stream, load the settings and their language
+// Boot: log uncaught errors, give the shell its keys and calls, listen for the reply stream, load the settings and their language
 // (a built-in pack, or a cached translation laid over zh-CN), then render.
 import { render } from "preact";
 import { App } from "./app";
@@ -6,6 +6,8 @@ import { startChatStream } from "./bridge/events";
 import { bootLanguage } from "./languages/cached";
 import { errorText } from "./errors";
 import { describeError, logError, logWarn, watchWindowErrors } from "./log";
+import { keeper } from "./keep/page";
+import { installShellCalls } from "./shellCalls";
 import { installShellKeys } from "./shellKeys";
 import { installFrameGuard } from "./components/pageGuard";
 import { loadSettings } from "./stores/settings";
@@ -15,6 +17,7 @@ async function boot(): Promise<void> {
   watchWindowErrors(window);
   installFrameGuard();
   installShellKeys();
+  installShellCalls(keeper);
   const [stream, loaded] = await Promise.allSettled([startChatStream(), loadSettings()]);
   if (stream.status === "rejected") logError(describeError(stream.reason));
   if (loaded.status === "rejected") logWarn(`settings could not be read: ${errorText(loaded.reason)}`);

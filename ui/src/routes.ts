@@ -39,13 +39,17 @@ export function navigate(route: Exclude<Route, { name: "notFound" }>): void {
   location.hash = routeHref(route);
 }
 
+/** Why the page would leave: for another route, or because the window closes. */
+export type LeaveReason = "leave" | "close";
+
 /**
- * Asked before the page leaves the current route; resolves true to leave. A view with unsaved
- * work registers one while it has such work.
+ * Asked before the page leaves the current route or the window closes; resolves true to go. A
+ * view with unsaved work registers one while it has such work.
  */
-export type LeaveGuard = () => Promise<boolean>;
+export type LeaveGuard = (reason: LeaveReason) => Promise<boolean>;
 
 let leaveGuard: LeaveGuard | null = null;
+let question: Promise<boolean> | null = null;
 
 /** Registers the guard (one at a time); returns the function that removes it again. */
 export function setLeaveGuard(guard: LeaveGuard): () => void {
@@ -55,29 +59,46 @@ export function setLeaveGuard(guard: LeaveGuard): () => void {
   };
 }
 
+/** Whether leaving now would ask first: a guard is registered, or its question is open. */
+export function leaveAsks(): boolean {
+  return leaveGuard !== null || question !== null;
+}
+
 /**
- * Calls `show` with the route of every hash change. While a guard is registered, a change first
- * puts the current address back (no history entry, no event), asks the guard, and shows the new
- * route only when it answers true. Returns the function that stops following.
+ * The guard's answer to leaving for `reason`; true at once when none is registered. One question
+ * at a time: asking while one is open gets that question's answer.
+ */
+export function askToLeave(reason: LeaveReason): Promise<boolean> {
+  if (question) return question;
+  const guard = leaveGuard;
+  if (!guard) return Promise.resolve(true);
+  const asked = (async () => {
+    try {
+      return await guard(reason);
+    } finally {
+      question = null;
+    }
+  })();
+  question = asked;
+  return asked;
+}
+
+/**
+ * Calls `show` with the route of every hash change. While leaving would ask, a change first puts
+ * the current address back (no history entry, no event), asks the guard, and shows the new route
+ * only when it answers true; a change while the question is open is dropped. Returns the function
+ * that stops following.
  */
 export function followRoutes(show: (route: Route) => void): () => void {
   let current = location.hash;
-  let asking = false;
   const changed = async () => {
     const target = location.hash;
     if (target === current) return;
-    const guard = leaveGuard;
-    if (guard || asking) {
+    if (leaveAsks()) {
+      const open = question !== null;
       history.replaceState(history.state, "", current || "#");
-      if (asking) return;
-      asking = true;
-      let leave = false;
-      try {
-        leave = await guard!();
-      } finally {
-        asking = false;
-      }
-      if (!leave) return;
+      if (open) return;
+      if (!(await askToLeave("leave"))) return;
       history.replaceState(history.state, "", target);
     }
     current = target;

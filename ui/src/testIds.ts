@@ -43,6 +43,9 @@ export const TEST_IDS = [
   "leave-dialog",
   "leave-discard",
   "leave-save",
+  "close-dialog",
+  "close-discard",
+  "close-save",
   "replace-css-dialog",
   "variable-dialog",
 
@@ -157,6 +160,8 @@ export const TEST_IDS = [
   "creator-loading",
   "creator-title",
   "creator-status",
+  "creator-recovered",
+  "creator-recovered-discard",
   "creator-assets",
   "creator-save",
   "tab-basic",

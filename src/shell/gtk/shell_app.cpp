@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "shell/call_check.h"
 #include "shell/grants.h"
 #include "shell/gtk/appearance.h"
+#include "shell/gtk/close_guard.h"
 #include "shell/gtk/downloads.h"
 #include "shell/gtk/file_input.h"
 #include "shell/gtk/glib_text.h"
@@ -21,6 +23,7 @@
 #include "shell/gtk/launcher.h"
 #include "shell/gtk/no_network.h"
 #include "shell/gtk/page_guard.h"
+#include "shell/gtk/page_keeper.h"
 #include "shell/gtk/scheme.h"
 #include "shell/gtk/window_close.h"
 #include "shell/gtk/window_queries.h"
@@ -72,6 +75,8 @@ struct Shell::Impl final : Desktop {
   KeylessLog keyless;
   // The only references the shell holds to page calls: keyed calls awaiting their answer.
   std::unordered_map<std::string, std::unique_ptr<PendingReply>> pending;
+  // The ids among them of the commands that stream a reply.
+  std::unordered_set<std::string> replying;
   std::uint64_t next_call = 1;
   std::unique_ptr<FileChooser> native_chooser;
   std::unique_ptr<DownloadSaver> downloads;
@@ -79,6 +84,8 @@ struct Shell::Impl final : Desktop {
   std::unique_ptr<RecoveryPrompts> native_prompts;
   std::unique_ptr<PageGuard> guard;
   std::unique_ptr<KeyGuard> keys;
+  std::unique_ptr<CloseGuard> close;
+  std::unique_ptr<PageKeeper> keeper;
 
   FileChooser& chooser() {
     if (shell.hooks_.chooser) return *shell.hooks_.chooser;
@@ -104,8 +111,9 @@ struct Shell::Impl final : Desktop {
         continue;
       }
       self->services.deliver(std::exchange(events, {}));
+      self->replying.erase(d.call);
       auto it = self->pending.find(d.call);
-      if (it == self->pending.end()) continue;  // answered already
+      if (it == self->pending.end()) continue;  // answered already, or the shell's own call
       if (d.kind == Delivery::Kind::kOk) it->second->answer(std::move(d.body));
       else it->second->answer(std::unexpected(std::move(d.body)));
       self->pending.erase(it);
@@ -172,11 +180,24 @@ struct Shell::Impl final : Desktop {
       responder.reject(std::move(bad->message));
       return TRUE;
     }
-    const char* uri = webkit_web_view_get_uri(self->shell.view_);
-    self->calls.route(std::move(std::get<BridgeCall>(envelope)), page_origin_of(uri ? uri : ""), kMainLabel,
-                      self->shell.events_, std::move(responder));
+    auto& call = std::get<BridgeCall>(envelope);
+    if (streams_reply(call.name)) self->replying.insert(id);
+    self->route(std::move(call), std::move(responder));
     return TRUE;
   }
+
+  static bool streams_reply(std::string_view command) {
+    return command == "send_message" || command == "regenerate_last";
+  }
+
+  void route(BridgeCall call, Responder responder) {
+    const char* uri = webkit_web_view_get_uri(shell.view_);
+    calls.route(std::move(call), page_origin_of(uri ? uri : ""), kMainLabel, shell.events_, std::move(responder));
+  }
+
+  // The window closes: the replies that stream stop, and are stored as stopped replies. The
+  // shell's call has an id of its own, so its answer goes to no page call.
+  void stop_replies() { route(BridgeCall{"stop_generation", nlohmann::json::object()}, Responder(shell.fifo_, "close")); }
 
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
     auto* self = static_cast<Impl*>(data);
@@ -304,6 +325,9 @@ struct Shell::Impl final : Desktop {
     g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), window);
     guard = std::make_unique<PageGuard>(view, window, prompts(), memory_limit_mib);
     keys = std::make_unique<KeyGuard>(window, view);
+    close = std::make_unique<CloseGuard>(window, view, CloseGuard::Streams{[this] { return !replying.empty(); },
+                                                                           [this] { stop_replies(); }});
+    keeper = std::make_unique<PageKeeper>(view);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     // The shell keeps file drops to itself: the page never receives dropped files.
     if (cfg.file_drop_handling) gtk_drag_dest_unset(GTK_WIDGET(view));
@@ -315,6 +339,8 @@ struct Shell::Impl final : Desktop {
 };
 
 std::size_t Shell::held_calls() const { return impl_->pending.size(); }
+
+const KeptTexts* Shell::kept() const { return impl_->keeper ? &impl_->keeper->kept() : nullptr; }
 
 Shell::Shell(AppContext context, InvocationKey key, ShellParts parts, ShellHooks hooks)
     : context_(std::move(context)), key_(std::move(key)), parts_(std::move(parts)), hooks_(std::move(hooks)) {}
@@ -378,6 +404,7 @@ void Shell::run(AppContext context, InvocationKey key, ShellParts parts, ShellHo
 
   g_idle_add(&Impl::on_first_ready, impl);
   gtk_main();
+  if (shell->hooks_.on_closed) shell->hooks_.on_closed(*shell);
 }
 
 }  // namespace velmora::shell::gtk

@@ -19,6 +19,7 @@
 #include "shell/envelope.h"
 #include "shell/gtk/file_chooser.h"
 #include "shell/gtk/recovery_prompts.h"
+#include "shell/kept_texts.h"
 #include "core/channel.h"
 
 namespace velmora::shell::gtk {
@@ -43,6 +44,7 @@ struct ShellHooks {
   std::vector<std::string> user_scripts;
   std::function<void(Shell&)> on_window;       // after the window exists, before set-up
   std::function<void(Shell&)> on_page_loaded;  // each finished main-frame load
+  std::function<void(Shell&)> on_closed;       // the window is gone and the loop has ended
 };
 
 class Shell {
@@ -60,6 +62,9 @@ class Shell {
   // The page calls the shell holds a reply reference for: keyed calls not answered yet. Calls
   // without the key are dropped at once and never counted. Main thread only; for tests.
   std::size_t held_calls() const;
+  // What the page keeps with the shell (kept_texts.h); null before the window exists. Main thread
+  // only; for tests.
+  const KeptTexts* kept() const;
 
   // The one ordered channel of answers and events, drained on the main thread by one idle
   // source; and the event sink of the window "main", which queues into it. Any thread.

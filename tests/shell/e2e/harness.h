@@ -46,6 +46,7 @@ class Harness {
   // Runs every step, then calls `finish`.
   void run(WebKitWebView* view, std::function<void(int passed, int failed)> finish);
 
+  int passed() const { return passed_; }
   int failed() const { return failed_; }
   // The view the steps run in; null before run().
   WebKitWebView* view() const { return view_; }

@@ -175,4 +175,15 @@ void wm_close(GtkWindow* window) {
   XFlush(d);
 }
 
+void real_close(Harness& h, std::string name) {
+  h.add([&h, name = std::move(name)](Harness::Next next) {
+    auto* top = GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(h.view())));
+    const bool mapped = gtk_widget_get_window(GTK_WIDGET(top)) != nullptr;
+    h.expect(name + ": the window is mapped", mapped);
+    if (!mapped) return next();
+    wm_close(top);
+    after_sent(std::move(next));
+  });
+}
+
 }  // namespace velmora::e2e

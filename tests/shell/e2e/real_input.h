@@ -36,6 +36,10 @@ void real_type(Harness& h, std::string name, std::string text, unsigned interval
 // X server.
 void wm_close(GtkWindow* window);
 
+// Adds a step: asks the view's window to close as a window manager does, with a WM_DELETE_WINDOW
+// message of the WM_PROTOCOLS protocol sent to it through the X server.
+void real_close(Harness& h, std::string name);
+
 // A JS function for `where` bodies: centreOf(element) → {x, y} of its bounding box's centre.
 inline constexpr char kCentreOf[] = R"JS(
 function centreOf(e) {

@@ -40,6 +40,7 @@
 #include "shell/process_memory.h"
 #include "stderr_capture.h"
 #include "test_app.h"
+#include "web_processes.h"
 
 namespace velmora::e2e {
 namespace {
@@ -687,35 +688,6 @@ void add_prompt_checks(Harness& h, shell::gtk::Shell& shell) {
   h.screenshot_screen("shell-reloaded-notice");
   real_click_widget(h, "prompts: a real click on 确定", [] { return button_labelled(shell::kReloadedOkLabel); });
   h.wait_until("prompts: the notice goes", [] { return !shown_message_dialog(); });
-}
-
-// The web processes this program started: its descendants named WebKitWebProcess (the kernel
-// keeps 15 characters of a name).
-std::vector<pid_t> web_processes() {
-  std::map<pid_t, pid_t> parent_of;
-  std::map<pid_t, std::string> name_of;
-  for (const auto& e : fs::directory_iterator("/proc")) {
-    const std::string pid = e.path().filename().string();
-    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-    const std::string stat = file_text(e.path() / "stat");
-    const auto open = stat.find('('), close = stat.rfind(')');
-    if (open == std::string::npos || close == std::string::npos) continue;
-    int ppid = 0;
-    char state = 0;
-    if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) != 2) continue;
-    parent_of[std::stoi(pid)] = ppid;
-    name_of[std::stoi(pid)] = stat.substr(open + 1, close - open - 1);
-  }
-  std::vector<pid_t> found;
-  for (const auto& [pid, name] : name_of) {
-    if (name != "WebKitWebProces") continue;
-    for (pid_t p = pid; p > 1 && parent_of.contains(p); p = parent_of[p])
-      if (parent_of[p] == getpid()) {
-        found.push_back(pid);
-        break;
-      }
-  }
-  return found;
 }
 
 // After the web process ended on its own, the page is at the recovered address and answers.

@@ -3,8 +3,11 @@
 // view. What a controller loaded for the view goes when the view leaves (state.ts, `left`).
 import { PlayController } from "./controller";
 import type { PlayEffects } from "./effects";
+import { restored } from "./state";
 
 const controllers = new Map<string, PlayController>();
+/** Message box texts given back after a reload, for cards whose controller is not made yet. */
+const recovered = new Map<string, string>();
 
 /** The controller of `cardId`, made with `fx` on first use. */
 export function controllerFor(cardId: string, fx: PlayEffects): PlayController {
@@ -12,8 +15,24 @@ export function controllerFor(cardId: string, fx: PlayEffects): PlayController {
   if (!c) {
     c = new PlayController(cardId, fx);
     controllers.set(cardId, c);
+    const text = recovered.get(cardId);
+    recovered.delete(cardId);
+    if (text !== undefined) c.setDraft(text);
   }
   return c;
+}
+
+/** Every card's message box text (recovered ones not shown yet included). */
+export function* allDrafts(): Iterable<readonly [string, string]> {
+  yield* recovered;
+  for (const [cardId, c] of controllers) yield [cardId, c.state.get().draft] as const;
+}
+
+/** Gives a text kept across a reload back to `cardId`'s message box, before anything typed since. */
+export function placeDraft(cardId: string, text: string): void {
+  const c = controllers.get(cardId);
+  if (c) c.setDraft(restored(text, c.state.get().draft));
+  else recovered.set(cardId, text);
 }
 
 /**
@@ -28,4 +47,5 @@ export function stopCardWork(cardId: string): Promise<void> {
 /** After a card was deleted: its controller (its draft and answers with it) goes. */
 export function forgetCard(cardId: string): void {
   controllers.delete(cardId);
+  recovered.delete(cardId);
 }

@@ -33,6 +33,17 @@ export const creator: Pack["creator"] = {
     discard: "Discard",
     stay: "Stay",
   },
+  close: {
+    title: "Close the window",
+    body: "The card has unsaved changes. Save them before closing?",
+    save: "Save and close",
+    discard: "Discard",
+    cancel: "Cancel",
+  },
+  recovered: {
+    notice: "Unsaved edits recovered",
+    discard: "Discard these edits",
+  },
   controls: {
     moveUp: "Move up",
     moveDown: "Move down",

@@ -31,6 +31,17 @@ export const creator = {
     discard: "不保存",
     stay: "留下",
   },
+  close: {
+    title: "关闭窗口",
+    body: "卡片有未保存的修改。关闭前要保存吗？",
+    save: "保存并关闭",
+    discard: "不保存",
+    cancel: "取消",
+  },
+  recovered: {
+    notice: "已恢复未保存的编辑",
+    discard: "放弃这些编辑",
+  },
   controls: {
     moveUp: "上移",
     moveDown: "下移",

@@ -1,17 +1,19 @@
 // The creator studio at #/create/{cardId}: the open card is one object; an edit replaces only the
-// branch it changes. The card is dirty from the first edit until it is saved; leaving while dirty
-// asks whether to save, discard or stay.
+// branch it changes. The card is dirty from the first edit until it is saved; leaving while dirty,
+// or closing the window, asks whether to save, discard or stay. A dirty card is kept with the
+// shell (keep/keeper.ts); after a reload the creator opens the kept card with a notice.
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 import { choiceDialog, errorDialog } from "../../components/dialogs";
 import { ErrorBox } from "../../components/ErrorBox";
 import { UserText } from "../../components/Text";
 import { loadCard, saveCard } from "../../creator/storage";
+import { keeper } from "../../keep/page";
 import { errorText } from "../../errors";
 import { shownName } from "../../format";
 import { t } from "../../i18n";
 import { logShown } from "../../log";
 import type { RpCard } from "../../records/records.gen";
-import { routeHref, setLeaveGuard } from "../../routes";
+import { routeHref, setLeaveGuard, type LeaveReason } from "../../routes";
 import "../../styles/creator.css";
 import { BasicTab } from "./BasicTab";
 import { BlocksTab } from "./BlocksTab";
@@ -39,6 +41,10 @@ export function Creator({ cardId }: { cardId: string }) {
   const [saving, setSaving] = useState(false);
   const [saved, setSaved] = useState(false);
   const [tab, setTab] = useState<TabId>("basic");
+  // The open card came back from the shell after a reload, with edits not saved.
+  const [recovered, setRecovered] = useState(false);
+  // The intro page's script as last loaded or saved; null while unknown (a recovered card).
+  const [savedJs, setSavedJs] = useState<string | null>(null);
   const cardRef = useRef(card);
   cardRef.current = card;
   const header = useRef<HTMLElement>(null);
@@ -53,12 +59,39 @@ export function Creator({ cardId }: { cardId: string }) {
     window.scrollTo(0, 0);
   }, [tab]);
 
-  useEffect(() => {
-    loadCard(cardId).then(setCard, (e) => {
-      logShown(e);
-      setLoadError(errorText(e));
-    });
+  const load = useCallback(() => {
+    loadCard(cardId).then(
+      (loaded) => {
+        setCard(loaded);
+        setSavedJs(loaded.customUi.customJs);
+      },
+      (e) => {
+        logShown(e);
+        setLoadError(errorText(e));
+      },
+    );
   }, [cardId]);
+
+  useEffect(() => {
+    const kept = keeper.recoveredCard(cardId);
+    if (!kept) return load();
+    setCard(kept);
+    setDirty(true);
+    setRecovered(true);
+  }, [cardId, load]);
+
+  useEffect(() => {
+    if (card && dirty) keeper.keepCard(cardId, card);
+    else keeper.dropCard(cardId);
+  }, [cardId, card, dirty]);
+  useEffect(() => () => keeper.dropCard(cardId), [cardId]);
+
+  const discardRecovered = () => {
+    setRecovered(false);
+    setDirty(false);
+    setCard(null);
+    load();
+  };
 
   const edit: Edit = useCallback((key, change) => {
     setCard((c) => (c ? { ...c, [key]: change(c[key]) } : c));
@@ -72,6 +105,8 @@ export function Creator({ cardId }: { cardId: string }) {
     setSaving(true);
     try {
       await saveCard(sent);
+      setSavedJs(sent.customUi.customJs);
+      setRecovered(false);
       if (cardRef.current === sent) {
         setDirty(false);
         setSaved(true);
@@ -87,15 +122,16 @@ export function Creator({ cardId }: { cardId: string }) {
 
   useEffect(() => {
     if (!dirty) return;
-    return setLeaveGuard(async () => {
+    return setLeaveGuard(async (reason: LeaveReason) => {
+      const texts = reason === "close" ? "creator.close" : "creator.leave";
       const answer = await choiceDialog({
-        title: t("creator.leave.title"),
-        message: t("creator.leave.body"),
-        cancelLabel: t("creator.leave.stay"),
-        testId: "leave-dialog",
+        title: t(`${texts}.title`),
+        message: t(`${texts}.body`),
+        cancelLabel: t(reason === "close" ? "creator.close.cancel" : "creator.leave.stay"),
+        testId: reason === "close" ? "close-dialog" : "leave-dialog",
         choices: [
-          { value: "discard", label: t("creator.leave.discard"), variant: "danger", testId: "leave-discard" },
-          { value: "save", label: t("creator.leave.save"), variant: "primary", testId: "leave-save" },
+          { value: "discard", label: t(`${texts}.discard`), variant: "danger", testId: reason === "close" ? "close-discard" : "leave-discard" },
+          { value: "save", label: t(`${texts}.save`), variant: "primary", testId: reason === "close" ? "close-save" : "leave-save" },
         ],
       });
       if (answer === "discard") return true;
@@ -150,6 +186,14 @@ export function Creator({ cardId }: { cardId: string }) {
           </button>
         </div>
       </header>
+      {recovered && (
+        <div class="notice creator-recovered" role="status" data-testid="creator-recovered">
+          <span>{t("creator.recovered.notice")}</span>
+          <button type="button" class="button" onClick={discardRecovered} data-testid="creator-recovered-discard">
+            {t("creator.recovered.discard")}
+          </button>
+        </div>
+      )}
       <Tabs ids={TAB_IDS} current={tab} labelOf={(id) => t(`creator.tabs.${id}`)} onSelect={setTab} label={t("creator.tabsLabel")}>
         {tab === "basic" && <BasicTab {...props} />}
         {tab === "characters" && <CharactersTab {...props} />}
@@ -159,7 +203,7 @@ export function Creator({ cardId }: { cardId: string }) {
         {tab === "memory" && <MemoryTab {...props} />}
         {tab === "worldBook" && <WorldBookTab {...props} />}
         {tab === "variables" && <VariablesTab {...props} />}
-        {tab === "intro" && <IntroTab {...props} />}
+        {tab === "intro" && <IntroTab {...props} savedJs={savedJs} />}
         {tab === "settings" && <SettingsTab {...props} />}
       </Tabs>
     </main>

@@ -12,7 +12,8 @@ import { SelectField, TextArea } from "./controls";
 import type { TabProps } from "./edit";
 import { LivePreview } from "./LivePreview";
 
-export function IntroTab({ card, edit }: TabProps) {
+/** `savedJs`: the script as last loaded or saved, null while unknown. */
+export function IntroTab({ card, edit, savedJs }: TabProps & { savedJs: string | null }) {
   const ui = card.customUi;
   const [picking, setPicking] = useState(false);
   // Re-renders the theme select after a refused choice, so it shows the stylesheet's theme again.
@@ -69,7 +70,7 @@ export function IntroTab({ card, edit }: TabProps) {
         <TextArea label={t("creatorIntro.css")} value={ui.customCss} onValue={(v) => set({ customCss: v })} rows={10} code testId="intro-css" />
         <TextArea label={t("creatorIntro.js")} value={ui.customJs} onValue={(v) => set({ customJs: v })} rows={8} code testId="intro-js" />
       </div>
-      <LivePreview ui={ui} title={card.cardName.trim()} replyName={card.characters[0]?.name.trim() ?? ""} />
+      <LivePreview ui={ui} title={card.cardName.trim()} replyName={card.characters[0]?.name.trim() ?? ""} savedJs={savedJs} />
       {picking && (
         <AssetPicker
           cardId={card.cardId}

@@ -1,20 +1,26 @@
 // The intro page's live preview in the sandboxed card frame. The frame reloads with the new
 // document 300 ms after the last edit, so typing does not reload it per keystroke. A "startGame"
 // from the preview starts nothing. In a page the shell loaded again after a freeze or crash, a
-// preview with a script starts paused until the author runs it.
+// preview with a script starts paused until the author runs it. A script that differs from the
+// saved one runs only once the shell holds the card as it stands (keep/keeper.ts): a script that
+// loops forever loses the author nothing.
 import { useEffect, useRef, useState } from "preact/hooks";
-import { CardFrame } from "../../components/CardFrame";
+import { CardFrame, type CardFrameContent } from "../../components/CardFrame";
 import { shallowEqual } from "../../components/memo";
 import { previewContent } from "../../creator/preview";
 import { language, t } from "../../i18n";
 import { startGameData } from "../../play/newGame";
+import { keeper } from "../../keep/page";
 import { isRecoveredPage } from "../../recovery";
 import type { CustomUI } from "../../records/records.gen";
 import { useStore } from "../../stores/store";
 
 const PREVIEW_DELAY_MS = 300;
 
-export function LivePreview({ ui, title, replyName }: { ui: CustomUI; title: string; replyName: string }) {
+/** Whether `js` may run only once the card is kept: a script, and not the saved one (`savedJs`, null while unknown). */
+const mustKeepFirst = (js: string, savedJs: string | null) => js.trim() !== "" && js !== savedJs;
+
+export function LivePreview({ ui, title, replyName, savedJs }: { ui: CustomUI; title: string; replyName: string; savedJs: string | null }) {
   const lang = useStore(language).code;
   const make = () =>
     previewContent(ui, {
@@ -26,19 +32,33 @@ export function LivePreview({ ui, title, replyName }: { ui: CustomUI; title: str
       placeholder: t("creatorIntro.sample.placeholder"),
       send: t("creatorIntro.sample.send"),
     });
-  const [content, setContent] = useState(make);
-  const [paused, setPaused] = useState(() => isRecoveredPage() && content.js.trim() !== "");
+  // Null until a script that must be kept first is kept.
+  const [content, setContent] = useState<CardFrameContent | null>(() => {
+    const first = make();
+    return mustKeepFirst(first.js, savedJs) ? null : first;
+  });
+  const [paused, setPaused] = useState(() => isRecoveredPage() && ui.customJs.trim() !== "" && ui.detailedIntroHtml.trim() !== "");
   const [startAsked, setStartAsked] = useState(false);
   const rendered = useRef(0);
   const sectionRef = useRef<HTMLElement>(null);
 
   useEffect(() => {
-    const timer = setTimeout(() => {
+    let live = true;
+    const timer = setTimeout(async () => {
       const next = make();
-      setContent((cur) => (shallowEqual(cur, next) ? cur : next));
+      if (mustKeepFirst(next.js, savedJs)) await keeper.keptWithShell();
+      if (live) setContent((cur) => (cur && shallowEqual(cur, next) ? cur : next));
     }, PREVIEW_DELAY_MS);
-    return () => clearTimeout(timer);
+    return () => {
+      live = false;
+      clearTimeout(timer);
+    };
   }, [ui, title, replyName, lang]);
+
+  const run = async () => {
+    if (content && mustKeepFirst(content.js, savedJs)) await keeper.keptWithShell();
+    setPaused(false);
+  };
 
   return (
     <section class="preview" aria-labelledby="preview-heading" ref={sectionRef} data-testid="intro-preview">
@@ -51,10 +71,12 @@ export function LivePreview({ ui, title, replyName }: { ui: CustomUI; title: str
       {paused ? (
         <div class="preview-frame preview-paused" data-testid="preview-paused">
           <p>{t("creatorIntro.previewPaused")}</p>
-          <button type="button" class="button button-primary" data-testid="preview-run" onClick={() => setPaused(false)}>
+          <button type="button" class="button button-primary" data-testid="preview-run" onClick={() => void run()}>
             {t("creatorIntro.previewRun")}
           </button>
         </div>
+      ) : content === null ? (
+        <div class="preview-frame" aria-busy="true" />
       ) : (
         <CardFrame
           content={content}

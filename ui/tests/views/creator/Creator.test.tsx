@@ -1,11 +1,15 @@
 // @vitest-environment jsdom
 import { act } from "preact/test-utils";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { DialogHost } from "../../../src/components/dialogs";
 import type { GlobalSettings, RpCard } from "../../../src/records/records.gen";
 import { followRoutes, type Route } from "../../../src/routes";
 import { loadSettings, settings } from "../../../src/stores/settings";
 import { Creator } from "../../../src/views/creator/Creator";
+import { serializeCard } from "../../../src/creator/serialize";
+import { keeper } from "../../../src/keep/page";
+import { creatorText } from "../../../src/keep/texts";
+import { createShellCalls } from "../../../src/shellCalls";
 import { fixtureCard } from "../../support/cards";
 import { allByTestId, byTestId, click, dialogs, isolation, mount, REVERSING, settle, stubDialogs, typeInto, unmount } from "../../support/dom";
 import { FakeBridge } from "../../support/fakeBridge";
@@ -265,5 +269,65 @@ describe("leaving with unsaved edits", () => {
     await leave();
     expect(dialogs().querySelector('[data-testid="leave-dialog"]')).toBeNull();
     expect(shown).toEqual([{ name: "cards" }]);
+  });
+});
+
+describe("closing the window with unsaved edits", () => {
+  const calls = () => createShellCalls(keeper);
+
+  it.each([
+    ["保存并关闭 saves, then closes", "close-save", true, ["改过"]],
+    ["不保存 closes without saving", "close-discard", true, []],
+    ["取消 keeps the window and the edit", "dialog-cancel", false, []],
+  ] as const)("%s", async (_name, button, closes, savedNames) => {
+    await open();
+    await typeInto(byTestId(root, "card-name"), "改过");
+    const shell = calls();
+    expect(shell.closeRequested()).toBe("ask");
+    await settle();
+    const dialog = byTestId(dialogs(), "close-dialog");
+    expect([...dialog.querySelectorAll("button")].map((b) => b.textContent)).toEqual(["取消", "不保存", "保存并关闭"]);
+    const decision = shell.closeDecision();
+    await click(byTestId(dialogs(), button));
+    await settle();
+    await expect(decision).resolves.toBe(closes);
+    expect(saved().map((c) => c.cardName)).toEqual(savedNames);
+    expect(byTestId<HTMLInputElement>(root, "card-name").value).toBe("改过");
+  });
+
+  it("a clean card closes without asking", async () => {
+    await open();
+    expect(calls().closeRequested()).toBe("close");
+  });
+});
+
+describe("unsaved edits kept with the shell", () => {
+  it("keeps the card while it is dirty and drops it once saved", async () => {
+    await open();
+    await typeInto(byTestId(root, "card-name"), "改过");
+    const kept = keeper.keptWithShell();
+    const taken = keeper.take({});
+    expect(taken?.creator?.text).toContain('"cardName":"改过"');
+    await kept;
+    await click(byTestId(root, "creator-save"));
+    await settle();
+    expect(keeper.take({ creator: taken!.creator!.version })?.creator).toEqual({ version: "", text: null });
+  });
+
+  it("opens a recovered card with the notice; discarding loads the saved card", async () => {
+    // The card shows in the first render, before jsdom would have its layout.
+    vi.stubGlobal("ResizeObserver", class { observe() {} disconnect() {} });
+    keeper.restore({ creator: creatorText(stored.cardId, serializeCard({ ...stored, cardName: "恢复的" })) });
+    await open();
+    expect(byTestId<HTMLInputElement>(root, "card-name").value).toBe("恢复的");
+    expect(byTestId(root, "creator-recovered").textContent).toContain("已恢复未保存的编辑");
+    expect(byTestId(root, "creator-status").dataset.dirty).toBe("true");
+    expect(bridge.calls.filter((c) => c.cmd === "load_card")).toEqual([]);
+    await click(byTestId(root, "creator-recovered-discard"));
+    await settle();
+    expect(byTestId<HTMLInputElement>(root, "card-name").value).toBe(stored.cardName);
+    expect(root.querySelector('[data-testid="creator-recovered"]')).toBeNull();
+    expect(byTestId(root, "creator-status").dataset.dirty).toBe("false");
+    vi.unstubAllGlobals();
   });
 });
