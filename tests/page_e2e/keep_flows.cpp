@@ -60,6 +60,14 @@ void draft_and_edits(Suite& s) {
   expect_kept(s, "the shell keeps the unsaved card", "creator", "乙（未保存）");
 }
 
+// Waits until the page is loaded again at the recovered address.
+void expect_reloaded(Suite& s, const std::string& name) {
+  s.h.wait_until(name, [&s] {
+    const char* uri = webkit_web_view_get_uri(s.shell.view());
+    return uri && std::string(uri).starts_with(shell::kRecoveredPageUrl) && !webkit_web_view_is_loading(s.shell.view());
+  });
+}
+
 // After the reload: the creator shows 乙's edits with the notice; discarding them brings the saved
 // card; 甲's message box has the draft.
 void expect_given_back(Suite& s, const std::string& name, const std::string& script_part) {
@@ -87,6 +95,7 @@ VELMORA_PAGE_FLOWS(close_ask) {
     real_click_at(s, "a real click on 取消", step("common.centreOfId", {{"id", "dialog-cancel"}}));
     s.expect_page("取消 keeps the creator and its edit", step("keep.stillEditing"), json{false, "关窗（改）", "true"});
     expect_window_shown(s, "the window is still there");
+    s.do_page("leave without saving", step("keep.leaveDiscarding"));
   });
 
   s.flow("creator-cancel-en", [&] {
@@ -98,6 +107,7 @@ VELMORA_PAGE_FLOWS(close_ask) {
     s.h.screenshot("close_ask-question-en");
     real_key(s.h, "Enter on the focused Cancel", "Return");
     s.expect_page("Cancel keeps the creator and its edit", step("keep.stillEditing"), json{false, "close (edited)", "true"});
+    s.do_page("leave without saving", step("keep.leaveDiscarding"));
   });
 
   // A page that does not answer cannot keep the window open, unsaved edits or not.
@@ -160,6 +170,7 @@ VELMORA_PAGE_FLOWS(keep_freeze) {
       s.prompts.answer(Choice::reload);
       next();
     });
+    expect_reloaded(s, "the page is loaded again");
     expect_given_back(s, "freeze", "while (true) {}");
   });
 }
@@ -178,11 +189,8 @@ VELMORA_PAGE_FLOWS(keep_crash) {
       for (pid_t pid : pids) kill(pid, SIGKILL);
       next();
     });
-    s.h.wait_until("the page is loaded again, with the notice", [&s] {
-      const char* uri = webkit_web_view_get_uri(s.shell.view());
-      return s.prompts.told().size() == 1 && uri && std::string(uri).starts_with(shell::kRecoveredPageUrl) &&
-             !webkit_web_view_is_loading(s.shell.view());
-    });
+    s.h.wait_until("the notice", [&s] { return s.prompts.told().size() == 1; });
+    expect_reloaded(s, "the page is loaded again");
     expect_given_back(s, "crash", "");
   });
 }

@@ -2,14 +2,15 @@
 // streams, and the shell loading the page again after a freeze or a crash.
 import type { ChatMessage } from "../../src/records/records.gen";
 import { makeCard, openPlay } from "../cards";
-import { $, activeElement, call, click, el, fill, query, texts, waitFor } from "../driver";
+import { $, activeElement, call, click, el, fill, query, waitFor } from "../driver";
 
 const idOf = async (name: string) => (await call("list_cards")).find((c) => c.cardName === name)?.cardId ?? "";
 
 /** Opens the creator of card `id`; resolves once its name field shows. */
 async function openCreator(id: string) {
   location.hash = "#/create/" + encodeURIComponent(id);
-  return el<HTMLInputElement>("card-name");
+  const view = await waitFor("the creator", () => query("creator-view")?.dataset.cardId === id && query("creator-view"));
+  return el<HTMLInputElement>("card-name", view);
 }
 
 /** Makes a card `name`, opens it in the creator and renames it to `edit` without saving. */
@@ -82,14 +83,21 @@ export async function recoveredCreator({ name }: { name: string }) {
   ];
 }
 
-/** Opens card `name` in play (leaving the creator with "不保存"): the message box's text. */
+/** Discards the recovered edits, then opens card `name` in play: the creator's card name as stored, the message box's text. */
 export async function draftBack({ name }: { name: string }) {
   await click("creator-recovered-discard");
-  await waitFor("the saved card", () => !query("creator-recovered") && $("creator-status").dataset.dirty === "false");
-  const saved = $<HTMLInputElement>("card-name").value;
+  const title = await waitFor(
+    "the saved card",
+    () => !query("creator-recovered") && query("creator-status")?.dataset.dirty === "false" && query("creator-title"),
+  );
+  const saved = title.textContent;
   await openPlay(await idOf(name));
   return [saved, (await el<HTMLTextAreaElement>("chat-input")).value];
 }
 
-/** The creator's notice and its discard button, in the interface's language. */
-export const recoveredTexts = async () => [$("creator-recovered").textContent, texts("creator-recovered-discard")];
+/** Leaves the creator for the card list with "不保存". */
+export async function leaveDiscarding() {
+  location.hash = "#/cards";
+  await click("leave-discard", await el("leave-dialog"));
+  await el("card-list-view");
+}
