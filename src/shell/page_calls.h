@@ -9,7 +9,7 @@
 
 namespace velmora::shell {
 
-// A script: "close" or "ask" (window_close.h).
+// A script: "close" or "ask" (close_flow.h).
 inline constexpr std::string_view kCloseRequestScript =
     "window.__VELMORA_SHELL_CALLS__?.closeRequested() ?? 'close';";
 

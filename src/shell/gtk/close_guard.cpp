@@ -9,7 +9,7 @@
 namespace velmora::shell::gtk {
 namespace {
 
-WindowClose::Time now() { return WindowClose::Clock::now(); }
+CloseFlow::Time now() { return CloseFlow::Clock::now(); }
 
 // One asynchronous call into the page, tied to the close request that sent it.
 struct Call {
@@ -59,7 +59,7 @@ gboolean CloseGuard::on_tick(gpointer data) {
   const bool streaming = self->streams_.running && self->streams_.running();
   self->act(self->flow_.poll(now(), streaming));
   const auto phase = self->flow_.phase();
-  if (phase == WindowClose::Phase::asking_page || phase == WindowClose::Phase::closing) return G_SOURCE_CONTINUE;
+  if (phase == CloseFlow::Phase::asking_page || phase == CloseFlow::Phase::closing) return G_SOURCE_CONTINUE;
   self->tick_ = 0;
   return G_SOURCE_REMOVE;
 }
@@ -87,29 +87,29 @@ void CloseGuard::on_decision(GObject* view, GAsyncResult* result, gpointer data)
   self->act(self->flow_.decided(text == "true", now()));
 }
 
-void CloseGuard::act(WindowClose::Action action) {
+void CloseGuard::act(CloseFlow::Action action) {
   switch (action) {
-    case WindowClose::Action::none:
+    case CloseFlow::Action::none:
       return;
-    case WindowClose::Action::ask_page:
+    case CloseFlow::Action::ask_page:
       webkit_web_view_evaluate_javascript(view_, kCloseRequestScript.data(),
                                           static_cast<gssize>(kCloseRequestScript.size()), nullptr, nullptr, nullptr,
                                           &CloseGuard::on_answer, new Call{this, flow_.request()});
       ticking(true);
       return;
-    case WindowClose::Action::await_decision:
+    case CloseFlow::Action::await_decision:
       webkit_web_view_call_async_javascript_function(view_, kCloseDecisionBody.data(),
                                                      static_cast<gssize>(kCloseDecisionBody.size()), nullptr, nullptr,
                                                      nullptr, nullptr, &CloseGuard::on_decision,
                                                      new Call{this, flow_.request()});
       return;
-    case WindowClose::Action::begin_closing:
+    case CloseFlow::Action::begin_closing:
       gtk_widget_hide(GTK_WIDGET(window_));
       if (streams_.running && streams_.running() && streams_.stop) streams_.stop();
       ticking(true);
       act(flow_.poll(now(), streams_.running && streams_.running()));
       return;
-    case WindowClose::Action::destroy:
+    case CloseFlow::Action::destroy:
       alive_ = false;
       ticking(false);
       g_signal_handlers_disconnect_by_data(window_, this);

@@ -1,4 +1,4 @@
-// Stands between the window manager's close request and the window's end (window_close.h): the
+// Stands between the window manager's close request and the window's end (close_flow.h): the
 // page's main world is asked whether anything would be lost, a frozen page gets kPagePatience,
 // and a reply that still streams is stopped and given kStreamGrace to be stored before the
 // window goes. Main thread only; lives as long as the window.
@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "shell/window_close.h"
+#include "shell/close_flow.h"
 
 namespace velmora::shell::gtk {
 
@@ -33,13 +33,13 @@ class CloseGuard {
   static void on_answer(GObject* view, GAsyncResult* result, gpointer call);
   static void on_decision(GObject* view, GAsyncResult* result, gpointer call);
 
-  void act(WindowClose::Action action);
+  void act(CloseFlow::Action action);
   void ticking(bool on);
 
   GtkWindow* window_;
   WebKitWebView* view_;
   Streams streams_;
-  WindowClose flow_;
+  CloseFlow flow_;
   guint tick_ = 0;
   bool alive_ = true;  // false once destroyed: late answers find nothing to act on
 };

@@ -1,8 +1,8 @@
-#include "shell/window_close.h"
+#include "shell/close_flow.h"
 
 namespace velmora::shell {
 
-WindowClose::Action WindowClose::requested(Time now) {
+CloseFlow::Action CloseFlow::requested(Time now) {
   switch (phase_) {
     case Phase::open:
     case Phase::page_asks_user:  // the page shows its question again; a frozen page closes
@@ -18,7 +18,7 @@ WindowClose::Action WindowClose::requested(Time now) {
   return Action::none;
 }
 
-WindowClose::Action WindowClose::page_answered(std::optional<PageAnswer> answer, Time now) {
+CloseFlow::Action CloseFlow::page_answered(std::optional<PageAnswer> answer, Time now) {
   if (phase_ != Phase::asking_page) return Action::none;
   if (answer == PageAnswer::ask) {
     phase_ = Phase::page_asks_user;
@@ -27,14 +27,14 @@ WindowClose::Action WindowClose::page_answered(std::optional<PageAnswer> answer,
   return begin_closing(now);
 }
 
-WindowClose::Action WindowClose::decided(bool close, Time now) {
+CloseFlow::Action CloseFlow::decided(bool close, Time now) {
   if (phase_ != Phase::page_asks_user && phase_ != Phase::asking_page) return Action::none;
   if (close) return begin_closing(now);
   phase_ = Phase::open;
   return Action::none;
 }
 
-WindowClose::Action WindowClose::poll(Time now, bool streaming) {
+CloseFlow::Action CloseFlow::poll(Time now, bool streaming) {
   switch (phase_) {
     case Phase::asking_page:
       return now - since_ >= kPagePatience ? begin_closing(now) : Action::none;
@@ -50,15 +50,15 @@ WindowClose::Action WindowClose::poll(Time now, bool streaming) {
   return Action::none;
 }
 
-WindowClose::Action WindowClose::begin_closing(Time now) {
+CloseFlow::Action CloseFlow::begin_closing(Time now) {
   phase_ = Phase::closing;
   since_ = now;
   return Action::begin_closing;
 }
 
-std::optional<WindowClose::PageAnswer> close_answer_of(std::string_view text) {
-  if (text == "close") return WindowClose::PageAnswer::close;
-  if (text == "ask") return WindowClose::PageAnswer::ask;
+std::optional<CloseFlow::PageAnswer> close_answer_of(std::string_view text) {
+  if (text == "close") return CloseFlow::PageAnswer::close;
+  if (text == "ask") return CloseFlow::PageAnswer::ask;
   return std::nullopt;
 }
 

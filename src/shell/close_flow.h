@@ -15,7 +15,7 @@
 
 namespace velmora::shell {
 
-class WindowClose {
+class CloseFlow {
  public:
   using Clock = std::chrono::steady_clock;
   using Time = Clock::time_point;
@@ -59,6 +59,6 @@ class WindowClose {
 };
 
 // The page's answer to the close request as the shell reads it: "close", "ask", or nullopt.
-std::optional<WindowClose::PageAnswer> close_answer_of(std::string_view text);
+std::optional<CloseFlow::PageAnswer> close_answer_of(std::string_view text);
 
 }  // namespace velmora::shell

@@ -1,4 +1,4 @@
-#include "shell/window_close.h"
+#include "shell/close_flow.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 namespace velmora::shell {
 namespace {
 
-using A = WindowClose::Action;
-using P = WindowClose::PageAnswer;
+using A = CloseFlow::Action;
+using P = CloseFlow::PageAnswer;
 
 // One scripted moment: at `ms`, `what` happens ("close", "page close", "page ask", "page none",
 // "keep", "decide close", "poll", "poll streaming") and must answer `expect`.
@@ -24,10 +24,10 @@ struct Case {
   std::vector<Event> events;
 };
 
-WindowClose::Time at(int ms) { return WindowClose::Time{} + std::chrono::milliseconds(ms); }
+CloseFlow::Time at(int ms) { return CloseFlow::Time{} + std::chrono::milliseconds(ms); }
 
 void play(const Case& c) {
-  WindowClose w;
+  CloseFlow w;
   for (const Event& e : c.events) {
     SCOPED_TRACE(c.name + " at " + std::to_string(e.ms) + " ms: " + e.what);
     A got = A::none;
@@ -44,7 +44,7 @@ void play(const Case& c) {
   }
 }
 
-TEST(WindowClose, ThePageDecides) {
+TEST(CloseFlow, ThePageDecides) {
   const Case cases[] = {
       {"nothing to lose: closes at once",
        {{0, "close", A::ask_page}, {10, "page close", A::begin_closing}, {20, "poll", A::destroy}}},
@@ -62,7 +62,7 @@ TEST(WindowClose, ThePageDecides) {
   for (const Case& c : cases) play(c);
 }
 
-TEST(WindowClose, AFrozenPageClosesAfterItsPatience) {
+TEST(CloseFlow, AFrozenPageClosesAfterItsPatience) {
   const Case cases[] = {
       {"no answer: closes at 1.5 s, not before",
        {{0, "close", A::ask_page}, {1499, "poll", A::none}, {1500, "poll", A::begin_closing}, {1510, "poll", A::destroy}}},
@@ -75,7 +75,7 @@ TEST(WindowClose, AFrozenPageClosesAfterItsPatience) {
   for (const Case& c : cases) play(c);
 }
 
-TEST(WindowClose, AStreamingReplyGetsItsGrace) {
+TEST(CloseFlow, AStreamingReplyGetsItsGrace) {
   const Case cases[] = {
       {"the reply's command ends: the window goes then",
        {{0, "close", A::ask_page}, {10, "page close", A::begin_closing}, {20, "poll streaming", A::none},
@@ -90,7 +90,7 @@ TEST(WindowClose, AStreamingReplyGetsItsGrace) {
   for (const Case& c : cases) play(c);
 }
 
-TEST(WindowClose, ReadsThePagesAnswer) {
+TEST(CloseFlow, ReadsThePagesAnswer) {
   EXPECT_EQ(close_answer_of("close"), P::close);
   EXPECT_EQ(close_answer_of("ask"), P::ask);
   for (const char* other : {"", "Close", "ask ", "true", "undefined"}) EXPECT_EQ(close_answer_of(other), std::nullopt) << other;
