@@ -78,14 +78,14 @@ std::string asset_tables() {
   std::string out =
       "/** The asset store's kinds in the order it tests them: MIME prefix, limit in bytes, its word. */\n"
       "export const ASSET_KINDS = [\n";
-  for (const AssetKind& kind : asset_kinds())
+  for (const services::AssetKind& kind : services::asset_kinds())
     out += fmt::format("  {{ prefix: {}, limit: {}, limitMib: {}, word: {} }},\n", quoted(kind.prefix), kind.limit,
                        kind.limit_mib, quoted(kind.word));
   out +=
       "] as const;\n\n"
       "/** Every MIME type the asset store takes, in its table's order. */\n"
       "export const ASSET_MIME_TYPES = [\n";
-  for (const MimeRow& row : asset_mime_table()) out += fmt::format("  {},\n", quoted(row.mime));
+  for (const services::MimeRow& row : services::asset_mime_table()) out += fmt::format("  {},\n", quoted(row.mime));
   return out + "] as const;\n";
 }
 

@@ -194,9 +194,9 @@ BENCHMARK(GetAsset)->UseManualTime()->Unit(benchmark::kMillisecond);
 struct TransferCard {
   TransferCard() {
     Bench& b = shared_bench();
-    RpCard card = new_rp_card("Bench card");
+    RpCard card = services::new_rp_card("Bench card");
     id = card.card_id;
-    if (!write_card_file(card)) std::abort();
+    if (!services::write_card_file(card)) std::abort();
     const std::pair<std::size_t, const char*> files[] = {
         {12 * kMiB, "video/mp4"}, {4 * kMiB, "audio/ogg"}, {2 * kMiB, "image/png"}, {2 * kMiB, "image/jpeg"}};
     std::uint64_t seed = 10;

@@ -133,7 +133,7 @@ VELMORA_PAGE_PROBE(asset_library_200) {
                 gdk_pixbuf_save_to_buffer(pixbuf, &bytes, &size, "png", nullptr, nullptr);
                 gchar* b64 = g_base64_encode(reinterpret_cast<const guchar*>(bytes), size);
                 for (int i = 0; i < 200; ++i) {
-                  auto r = upload_card_asset(global_logger(), kCardId, b64, "插图 " + std::to_string(i) + ".png", "image/png", {"插图"});
+                  auto r = services::upload_card_asset(global_logger(), kCardId, b64, "插图 " + std::to_string(i) + ".png", "image/png", {"插图"});
                   if (!r) throw std::runtime_error(r.error());
                 }
                 g_free(b64);

@@ -15,18 +15,18 @@ namespace {
 Outcome upload_asset(Call& call, Logger& log) {
   // The Base64 text can be 20 MiB: it leaves the arguments by move and is decoded in place.
   std::string file_data = call.take_text("fileData");
-  auto asset = upload_card_asset(log, call.text("cardId"), file_data, call.text("fileName"), call.text("mimeType"),
+  auto asset = services::upload_card_asset(log, call.text("cardId"), file_data, call.text("fileName"), call.text("mimeType"),
                                  call.texts("tags"));
   if (!asset) return std::unexpected(std::move(asset.error()));
   return Reply::text(asset_to_json(*asset));
 }
 
 Outcome delete_asset(Call& call, Logger& log) {
-  return null_outcome(delete_card_asset(log, call.text("cardId"), call.text("assetId")));
+  return null_outcome(services::delete_card_asset(log, call.text("cardId"), call.text("assetId")));
 }
 
 Outcome list_assets(Call& call) {
-  auto metadata = load_asset_metadata(call.text("cardId"));
+  auto metadata = services::load_asset_metadata(call.text("cardId"));
   if (!metadata) return std::unexpected(std::move(metadata.error()));
   return Reply::list(assets_to_json(metadata->assets));
 }
@@ -34,9 +34,9 @@ Outcome list_assets(Call& call) {
 Outcome get_asset(Call& call) {
   const std::string& card_id = call.text("cardId");
   const std::string& asset_id = call.text("assetId");
-  auto asset = find_card_asset(card_id, asset_id);  // an unknown id reads no file
+  auto asset = services::find_card_asset(card_id, asset_id);  // an unknown id reads no file
   if (!asset) return std::unexpected(std::move(asset.error()));
-  auto data = read_asset_base64(card_id, *asset);
+  auto data = services::read_asset_base64(card_id, *asset);
   if (!data) return std::unexpected(std::move(data.error()));
   std::string text;
   {
@@ -47,13 +47,13 @@ Outcome get_asset(Call& call) {
 }
 
 Outcome update_asset_tags(Call& call, Logger& log) {
-  auto asset = update_asset_tags_in_metadata(log, call.text("cardId"), call.text("assetId"), call.texts("tags"));
+  auto asset = services::update_asset_tags_in_metadata(log, call.text("cardId"), call.text("assetId"), call.texts("tags"));
   if (!asset) return std::unexpected(std::move(asset.error()));
   return Reply::text(asset_to_json(*asset));
 }
 
 Outcome get_assets_total_size(Call& call) {
-  auto total = card_assets_total_size(call.text("cardId"));
+  auto total = services::card_assets_total_size(call.text("cardId"));
   if (!total) return std::unexpected(std::move(total.error()));
   return Reply::number(*total);
 }
@@ -64,7 +64,7 @@ Outcome save_player_image(Call& call) {
   auto bytes = util::base64::decode(base64_data);
   if (!bytes) return std::unexpected(fmt::format("Base64 解码失败: {}", bytes.error()));
   std::string().swap(base64_data);
-  auto path = save_player_image_file(call.text("cardId"), *bytes, call.text("filename"));
+  auto path = services::save_player_image_file(call.text("cardId"), *bytes, call.text("filename"));
   if (!path) return std::unexpected(std::move(path.error()));
   return Reply::text(std::move(*path));
 }

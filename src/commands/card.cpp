@@ -28,7 +28,7 @@ namespace {
 
 // Writes the file of a card that is new under its id, then its index row; replies with the card.
 Outcome add_card(DbState& db, const RpCard& card) {
-  if (auto written = write_card_file(card); !written) return std::unexpected(std::move(written.error()));
+  if (auto written = services::write_card_file(card); !written) return std::unexpected(std::move(written.error()));
   auto guard = db.lock();
   if (!guard) return std::unexpected(std::move(guard.error()));
   if (auto indexed = write_card_index(*guard, card); !indexed) return std::unexpected(std::move(indexed.error()));
@@ -37,10 +37,10 @@ Outcome add_card(DbState& db, const RpCard& card) {
 
 }  // namespace
 
-Outcome create_card(DbState& db, std::string name) { return add_card(db, new_rp_card(std::move(name))); }
+Outcome create_card(DbState& db, std::string name) { return add_card(db, services::new_rp_card(std::move(name))); }
 
 Outcome load_card(std::string_view card_id) {
-  auto card = read_card_file(card_id);
+  auto card = services::read_card_file(card_id);
   if (!card) return std::unexpected(std::move(card.error()));
   return card_reply(*card);
 }
@@ -52,21 +52,21 @@ Outcome save_card(DbState& db, std::string_view card_json) {
   const std::string text = card_to_pretty_json(*card);
   // The backup's bytes travel to the disk while the card file is written and synced; the backup
   // is put in place only after the index update.
-  auto backup = stage_card_backup(*card, text);
-  auto path = write_card_text(*card, text);
+  auto backup = services::stage_card_backup(*card, text);
+  auto path = services::write_card_text(*card, text);
   if (!path) return std::unexpected(std::move(path.error()));
 
   auto guard = db.lock();
   if (!guard) return std::unexpected(std::move(guard.error()));
   if (auto indexed = write_card_index(*guard, *card); !indexed) return std::unexpected(std::move(indexed.error()));
   if (!backup) return std::unexpected(std::move(backup.error()));
-  if (auto backed_up = commit_card_backup(std::move(*backup)); !backed_up)
+  if (auto backed_up = services::commit_card_backup(std::move(*backup)); !backed_up)
     return std::unexpected(std::move(backed_up.error()));
   return Reply::text(std::move(*path));
 }
 
 Outcome clone_card(DbState& db, std::string_view card_id) {
-  auto card = read_card_file(card_id);
+  auto card = services::read_card_file(card_id);
   if (!card) return std::unexpected(std::move(card.error()));
   std::string now = current_rfc3339();
   card->card_id = util::new_uuid();
@@ -78,8 +78,8 @@ Outcome clone_card(DbState& db, std::string_view card_id) {
 }
 
 Outcome delete_card(DbState& db, std::string_view card_id) {
-  if (auto removed = delete_card_file(card_id); !removed) return std::unexpected(std::move(removed.error()));
-  if (auto removed = delete_card_backups(card_id); !removed) return std::unexpected(std::move(removed.error()));
+  if (auto removed = services::delete_card_file(card_id); !removed) return std::unexpected(std::move(removed.error()));
+  if (auto removed = services::delete_card_backups(card_id); !removed) return std::unexpected(std::move(removed.error()));
 
   auto guard = db.lock();
   if (!guard) return std::unexpected(std::move(guard.error()));

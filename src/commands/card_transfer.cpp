@@ -39,11 +39,11 @@ void report_skipped(std::string_view phrase, std::string_view cause) {
 // The card's document with "assets": one item per index record, in index order.
 std::expected<Json, std::string> export_document(const RpCard& card) {
   Json doc = rp_card_to_value(card);
-  auto metadata = load_asset_metadata(card.card_id);
+  auto metadata = services::load_asset_metadata(card.card_id);
   if (!metadata) return std::unexpected(std::move(metadata.error()));
   Json items = Json::array();
   for (auto& asset : metadata->assets) {
-    auto data = read_asset_base64(card.card_id, asset);  // the index is read once, above
+    auto data = services::read_asset_base64(card.card_id, asset);  // the index is read once, above
     if (!data) return std::unexpected(std::move(data.error()));
     AssetExportItem item{std::move(asset.asset_id), std::move(asset.file_name), std::move(asset.mime_type),
                          asset.asset_type, std::move(asset.tags), {}};
@@ -56,7 +56,7 @@ std::expected<Json, std::string> export_document(const RpCard& card) {
 }
 
 Outcome export_card(Call& call) {
-  auto card = read_card_file(call.text("cardId"));
+  auto card = services::read_card_file(call.text("cardId"));
   if (!card) return std::unexpected(std::move(card.error()));
   // includeHistory is required but changes nothing.
   std::string text;
@@ -86,7 +86,7 @@ void import_assets(Logger& log, const std::string& card_id, Json assets) {
       report_skipped("解析素材项失败，跳过", item.error());
       continue;
     }
-    auto uploaded = upload_card_asset(log, card_id, item->data, std::move(item->file_name), std::move(item->mime_type),
+    auto uploaded = services::upload_card_asset(log, card_id, item->data, std::move(item->file_name), std::move(item->mime_type),
                                       std::move(item->tags));
     if (!uploaded) report_skipped("素材导入失败", uploaded.error());
   }
@@ -108,7 +108,7 @@ std::expected<std::string, std::string> read_import_file(const std::string& path
   auto bytes = read_whole_file(path, kImportFileLimit);
   if (!bytes && bytes.error() == EFBIG) return std::unexpected(import_too_large(path));
   if (!bytes) return std::unexpected(fmt::format("读取导入文件失败: {}", util::system_error_text(bytes.error())));
-  if (!util::is_valid_utf8(*bytes)) return std::unexpected(fmt::format("读取导入文件失败: {}", kNotUtf8Cause));
+  if (!util::is_valid_utf8(*bytes)) return std::unexpected(fmt::format("读取导入文件失败: {}", services::kNotUtf8Cause));
   return std::move(*bytes);
 }
 
@@ -132,7 +132,7 @@ Outcome import_card(Call& call, Logger& log) {
   if (!card) return std::unexpected(fmt::format("解析卡片 JSON 失败: {}", card.error()));
   card->card_id = util::new_uuid();
   card->last_saved_at = current_rfc3339();
-  if (auto written = write_card_file(*card); !written) return std::unexpected(std::move(written.error()));
+  if (auto written = services::write_card_file(*card); !written) return std::unexpected(std::move(written.error()));
 
   // Held through every upload and the reply text. Lock order: DbState, then an asset lock.
   auto guard = call.db().lock();

@@ -57,7 +57,7 @@ std::expected<std::string, std::string> get_cached_translation(std::string_view 
   if (auto ok = validate_lang_code(lang); !ok) return error_of(std::move(ok.error()));
   auto path = resolve_cache_file(lang, lookup);
   if (!path) return path;
-  return read_utf8_file(*path, "读取翻译缓存失败");
+  return services::read_utf8_file(*path, "读取翻译缓存失败");
 }
 
 std::expected<void, std::string> save_translation_cache(std::string_view lang, std::string_view translations_json,

@@ -7,7 +7,7 @@
 
 #include "services/failure_texts.h"
 
-namespace velmora {
+namespace velmora::services {
 
 namespace {
 
@@ -64,4 +64,4 @@ bool is_asset_extension(std::string_view extension) {
   return std::any_of(kMimeTable.begin(), kMimeTable.end(), [&](const MimeRow& row) { return row.extension == extension; });
 }
 
-}  // namespace velmora
+}  // namespace velmora::services

@@ -10,7 +10,7 @@
 
 #include "models/assets.h"
 
-namespace velmora {
+namespace velmora::services {
 
 struct AssetKind {
   std::string_view prefix;  // the first six bytes of a MIME type, e.g. "image/"
@@ -51,4 +51,4 @@ inline std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
   return sum < a ? UINT64_MAX : sum;
 }
 
-}  // namespace velmora
+}  // namespace velmora::services

@@ -24,7 +24,7 @@
 #include "services/picture_size.h"
 #include "services/utf8_file.h"
 
-namespace velmora {
+namespace velmora::services {
 
 namespace {
 
@@ -292,4 +292,4 @@ std::expected<std::string, std::string> save_player_image_file(std::string_view 
   return fmt::format("assets/{}/player-generated/{}", card_id, filename);
 }
 
-}  // namespace velmora
+}  // namespace velmora::services

@@ -28,8 +28,10 @@
 #include "models/assets.h"
 
 namespace velmora {
-
 class Logger;
+}  // namespace velmora
+
+namespace velmora::services {
 
 // The store's own lock table, one slot per card's index. Never the card-file table: an import
 // takes an asset lock while it holds DbState. Lock order: DbState, then an asset lock; nothing
@@ -90,4 +92,4 @@ std::expected<std::uint64_t, std::string> card_assets_total_size(std::string_vie
 std::expected<std::string, std::string> save_player_image_file(std::string_view card_id, std::string_view bytes,
                                                                std::string_view filename);
 
-}  // namespace velmora
+}  // namespace velmora::services

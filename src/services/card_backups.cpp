@@ -20,7 +20,7 @@
 #include "util/utf8.h"
 #include "services/card_files.h"
 
-namespace velmora {
+namespace velmora::services {
 namespace {
 
 constexpr std::string_view kFolder = "备份";
@@ -142,4 +142,4 @@ std::expected<void, std::string> delete_card_backups(std::string_view card_id) {
   return {};
 }
 
-}  // namespace velmora
+}  // namespace velmora::services

@@ -17,7 +17,7 @@
 #include "models/card.h"
 #include "models/lists.h"
 
-namespace velmora {
+namespace velmora::services {
 
 inline constexpr std::size_t kBackupsKept = 3;
 
@@ -53,4 +53,4 @@ std::expected<std::vector<BackupInfo>, std::string> list_card_backups(std::strin
 // Removal failures are ignored; only the data root fails.
 std::expected<void, std::string> delete_card_backups(std::string_view card_id);
 
-}  // namespace velmora
+}  // namespace velmora::services

@@ -19,7 +19,7 @@
 #include "models/card_records.h"
 #include "services/utf8_file.h"
 
-namespace velmora {
+namespace velmora::services {
 std::expected<void, std::string> check_card_id(std::string_view card_id) {
   if (util::is_plain_name(card_id)) return {};
   return std::unexpected(fmt::format("无效的卡片 ID: {}", card_id));
@@ -108,4 +108,4 @@ RpCard new_rp_card(std::string name) {
   return card;
 }
 
-}  // namespace velmora
+}  // namespace velmora::services

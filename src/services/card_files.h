@@ -12,7 +12,7 @@
 
 #include "models/card.h"
 
-namespace velmora {
+namespace velmora::services {
 
 // Succeeds when `card_id` is a plain file-name component: not empty, not "." or "..", and
 // without '/', '\\', ':' or NUL. Otherwise "无效的卡片 ID: {card_id}".
@@ -43,4 +43,4 @@ std::expected<void, std::string> delete_card_file(std::string_view card_id);
 RpCard new_rp_card(std::string name);
 
 
-}  // namespace velmora
+}  // namespace velmora::services

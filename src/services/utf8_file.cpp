@@ -6,7 +6,7 @@
 #include "util/system_error.h"
 #include "util/utf8.h"
 
-namespace velmora {
+namespace velmora::services {
 
 std::expected<std::string, std::string> read_utf8_file(const std::string& path, std::string_view phrase) {
   auto bytes = read_whole_file(path);
@@ -15,4 +15,4 @@ std::expected<std::string, std::string> read_utf8_file(const std::string& path, 
   return std::move(*bytes);
 }
 
-}  // namespace velmora
+}  // namespace velmora::services

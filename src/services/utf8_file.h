@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace velmora {
+namespace velmora::services {
 
 // The cause given for file bytes that are not UTF-8 (they carry no errno).
 inline constexpr std::string_view kNotUtf8Cause = "stream did not contain valid UTF-8";
@@ -15,4 +15,4 @@ inline constexpr std::string_view kNotUtf8Cause = "stream did not contain valid 
 // FIFO), "{phrase}: stream did not contain valid UTF-8" when its bytes are not UTF-8. Thread-safe.
 std::expected<std::string, std::string> read_utf8_file(const std::string& path, std::string_view phrase);
 
-}  // namespace velmora
+}  // namespace velmora::services

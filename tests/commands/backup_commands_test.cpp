@@ -13,7 +13,7 @@ namespace {
 
 using Json = nlohmann::json;
 
-std::string stamp_name(const std::string& id, std::int64_t t) { return id + "_" + backup_stamp(t) + ".rp-card.json"; }
+std::string stamp_name(const std::string& id, std::int64_t t) { return id + "_" + services::backup_stamp(t) + ".rp-card.json"; }
 
 class Backups : public CardLibrary {
  protected:
@@ -41,7 +41,7 @@ class Backups : public CardLibrary {
 };
 
 TEST_F(Backups, StampsAreUtcEvenUnderALocalZone) {
-  EXPECT_EQ(backup_stamp(kT0), "20250102_030405");
+  EXPECT_EQ(services::backup_stamp(kT0), "20250102_030405");
   save_and_step();
   EXPECT_EQ(backup_names(id_), std::vector<std::string>{id_ + "_20250102_030405.rp-card.json"});
 }
@@ -71,7 +71,7 @@ TEST_F(Backups, APlantedWordSortsFirstAndStays) {
   ASSERT_EQ(list.size(), 3u);
   EXPECT_EQ(list[0]["timestamp"], "word");
   EXPECT_EQ(list[0]["fileSize"], 7);
-  EXPECT_EQ(list[1]["timestamp"], backup_stamp(kT0 + 3));
+  EXPECT_EQ(list[1]["timestamp"], services::backup_stamp(kT0 + 3));
 }
 
 TEST_F(Backups, AfterTheClockIsSetBackTheNewBackupRemovesItself) {
@@ -94,7 +94,7 @@ TEST_F(Backups, APlantedFolderIsListedAndSurvivesRotation) {
   EXPECT_EQ(list[3]["filePath"], folder);
   EXPECT_EQ(list[3]["timestamp"], "00000000_000000");
   EXPECT_EQ(list[3]["fileSize"], st.st_size);
-  EXPECT_EQ(list[0]["timestamp"], backup_stamp(kT0 + 3));
+  EXPECT_EQ(list[0]["timestamp"], services::backup_stamp(kT0 + 3));
 }
 
 TEST_F(Backups, TemporaryLeftoversAreIgnoredButDeleted) {
@@ -121,7 +121,7 @@ TEST_F(Backups, ListingKeepsKeyOrderAndPutsTheNewestFirst) {
   std::string size = std::to_string(read_file(card_path(id_))->size());
   auto entry = [&](std::int64_t t) {
     return R"({"filePath":")" + backup_dir() + "/" + stamp_name(id_, t) + R"(","cardId":")" + id_ +
-           R"(","timestamp":")" + backup_stamp(t) + R"(","fileSize":)" + size + "}";
+           R"(","timestamp":")" + services::backup_stamp(t) + R"(","fileSize":)" + size + "}";
   };
   EXPECT_EQ(reply, "[" + entry(kT0 + 1) + "," + entry(kT0) + "]");
 }

@@ -60,7 +60,7 @@ TEST_F(CardImport, ExportThenImportGivesAnEqualCard) {
   expected.card_id = imported.card_id;
   expected.last_saved_at = imported.last_saved_at;
   EXPECT_EQ(imported, expected);
-  EXPECT_EQ(read_card_file(imported.card_id), expected);
+  EXPECT_EQ(services::read_card_file(imported.card_id), expected);
 
   auto assets = assets_of(imported.card_id);
   ASSERT_EQ(assets.size(), 2u);
@@ -79,7 +79,7 @@ TEST_F(CardImport, ExportThenImportGivesAnEqualCard) {
 }
 
 TEST_F(CardImport, BadItemsAreSkippedWithTheirLines) {
-  RpCard card = new_rp_card("c");
+  RpCard card = services::new_rp_card("c");
   const Json good = {{"assetId", "x"}, {"assetType", "image"}, {"data", util::base64::encode("ok")},
                      {"fileName", "ok.png"}, {"mimeType", "image/png"}, {"tags", Json::array()}};
   Json no_data = good;
@@ -110,7 +110,7 @@ TEST_F(CardImport, BadItemsAreSkippedWithTheirLines) {
 }
 
 TEST_F(CardImport, QuotaAppliesItemByItem) {
-  RpCard card = new_rp_card("c");
+  RpCard card = services::new_rp_card("c");
   auto item = [](std::size_t n, const char* mime) {
     return Json{{"assetId", "x"}, {"assetType", "video"}, {"data", util::base64::encode(std::string(n, 'v'))},
                 {"fileName", "f"}, {"mimeType", mime}, {"tags", Json::array()}};
@@ -137,7 +137,7 @@ std::string array_form(const RpCard& card) {
 }
 
 TEST_F(CardImport, CardPicturesOfAnySizeAreKeptAsTheyAre) {
-  RpCard card = new_rp_card("巨图");
+  RpCard card = services::new_rp_card("巨图");
   const std::string huge = "data:image/png;base64," + util::base64::encode(testing::png_header(23'000, 23'000));
   card.cover_image = huge;
   card.characters.push_back(Character{"c1", "角色", "", "", "", "", "", {}});
@@ -145,11 +145,11 @@ TEST_F(CardImport, CardPicturesOfAnySizeAreKeptAsTheyAre) {
   RpCard imported = *card_records_from_json<RpCard>(import_card(write_import(card_records_to_pretty_json(card))));
   EXPECT_EQ(imported.cover_image, huge);
   EXPECT_EQ(imported.characters.at(0).avatar, huge);
-  EXPECT_EQ(read_card_file(imported.card_id)->cover_image, huge);
+  EXPECT_EQ(services::read_card_file(imported.card_id)->cover_image, huge);
 }
 
 TEST_F(CardImport, CardFormsWithoutAssets) {
-  RpCard card = new_rp_card("原名");
+  RpCard card = services::new_rp_card("原名");
   std::string card_text = card_records_to_pretty_json(card);
   std::string object_body = card_text.substr(1);  // after "{"
   struct Case {
@@ -216,7 +216,7 @@ TEST_F(CardImport, ImportIsListedFirst) {
     ASSERT_TRUE(db::upsert_card_index(guard->conn(), older.card_id, "older", older.created_at, older.last_saved_at, 0));
   }
   clock_.advance(1);
-  RpCard imported = *card_records_from_json<RpCard>(import_card(write_import(card_records_to_json(new_rp_card("new")))));
+  RpCard imported = *card_records_from_json<RpCard>(import_card(write_import(card_records_to_json(services::new_rp_card("new")))));
   auto guard = app_.state().get<DbState>()->lock();
   auto rows = db::list_card_index(guard->conn());
   ASSERT_TRUE(rows.has_value());
@@ -231,7 +231,7 @@ TEST_F(CardImport, PoisonedLockLeavesTheCardFileWithoutARow) {
   } catch (const std::runtime_error&) {
   }
   const std::size_t before = card_count();
-  std::string path = write_import(card_records_to_json(new_rp_card("c")));
+  std::string path = write_import(card_records_to_json(services::new_rp_card("c")));
   EXPECT_EQ(import_card(path, false), "数据库锁定失败: poisoned lock: another task failed inside");
   EXPECT_EQ(card_count(), before + 1);
 }

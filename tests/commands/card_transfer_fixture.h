@@ -47,8 +47,8 @@ class StderrCapture {
 class CardTransferTest : public ::testing::Test {
  protected:
   RpCard make_card(std::string name) {
-    RpCard card = new_rp_card(std::move(name));
-    EXPECT_TRUE(write_card_file(card).has_value());
+    RpCard card = services::new_rp_card(std::move(name));
+    EXPECT_TRUE(services::write_card_file(card).has_value());
     return card;
   }
   nlohmann::json upload(const std::string& card_id, std::string_view bytes, std::string mime,

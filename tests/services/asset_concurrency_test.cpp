@@ -36,9 +36,9 @@ void run_together(int n, F body) {
 TEST_F(AssetConcurrency, NoUploadIsLost) {
   run_together(8, [this](int t) {
     for (int k = 0; k < 10; ++k)
-      ASSERT_TRUE(upload_card_asset(log_, "c", b64(payload(100, t * 10 + k)), "f", "image/png", {}).has_value());
+      ASSERT_TRUE(services::upload_card_asset(log_, "c", b64(payload(100, t * 10 + k)), "f", "image/png", {}).has_value());
   });
-  auto assets = load_asset_metadata("c")->assets;
+  auto assets = services::load_asset_metadata("c")->assets;
   ASSERT_EQ(assets.size(), 80u);
   std::size_t files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir("c"))) files += entry.path().extension() == ".png";
@@ -46,11 +46,11 @@ TEST_F(AssetConcurrency, NoUploadIsLost) {
 }
 
 TEST_F(AssetConcurrency, QuotaHoldsUnderRacingUploads) {
-  seed_index("c", index_record("seed", "c", "image/png", "image", kCardAssetQuota - 5 * 1000));
+  seed_index("c", index_record("seed", "c", "image/png", "image", services::kCardAssetQuota - 5 * 1000));
   std::atomic<int> accepted = 0;
   std::atomic<int> refused = 0;
   run_together(16, [&](int) {
-    auto asset = upload_card_asset(log_, "c", b64(payload(1000)), "f", "image/png", {});
+    auto asset = services::upload_card_asset(log_, "c", b64(payload(1000)), "f", "image/png", {});
     if (asset) {
       ++accepted;
     } else {
@@ -60,21 +60,21 @@ TEST_F(AssetConcurrency, QuotaHoldsUnderRacingUploads) {
   });
   EXPECT_EQ(accepted, 5);
   EXPECT_EQ(refused, 11);
-  EXPECT_EQ(card_assets_total_size("c"), kCardAssetQuota);
+  EXPECT_EQ(services::card_assets_total_size("c"), services::kCardAssetQuota);
 }
 
 TEST_F(AssetConcurrency, ReadsNeverMeetAHalfWrittenIndex) {
-  auto asset = upload_card_asset(log_, "c", b64("x"), "f", "image/png", {});
+  auto asset = services::upload_card_asset(log_, "c", b64("x"), "f", "image/png", {});
   ASSERT_TRUE(asset.has_value());
   std::atomic<bool> done = false;
   std::jthread writer([&] {
     for (int i = 0; i < 100; ++i)
-      EXPECT_TRUE(update_asset_tags_in_metadata(log_, "c", asset->asset_id, std::vector<std::string>(i % 7, "tag")));
+      EXPECT_TRUE(services::update_asset_tags_in_metadata(log_, "c", asset->asset_id, std::vector<std::string>(i % 7, "tag")));
     done = true;
   });
   int reads = 0;
   while (!done || reads == 0) {
-    auto metadata = load_asset_metadata("c");
+    auto metadata = services::load_asset_metadata("c");
     ASSERT_TRUE(metadata.has_value()) << metadata.error();
     ASSERT_EQ(metadata->assets.size(), 1u);
     ++reads;
@@ -85,7 +85,7 @@ TEST_F(AssetConcurrency, PlayerImagesUnderOneNameLeaveOneOfTheTwo) {
   const std::string big = payload(1 << 20, 1);
   const std::string small = payload(1000, 2);
   for (int round = 0; round < 20; ++round) {
-    run_together(2, [&](int t) { ASSERT_TRUE(save_player_image_file("c", t == 0 ? big : small, "p.png")); });
+    run_together(2, [&](int t) { ASSERT_TRUE(services::save_player_image_file("c", t == 0 ? big : small, "p.png")); });
     auto stored = testing::read_file(dir("c") + "/player-generated/p.png");
     EXPECT_TRUE(stored == big || stored == small) << "round " << round;
   }

@@ -19,18 +19,18 @@ using AssetIndex = testing::AssetStoreTest;
 std::vector<std::pair<const char*, std::function<std::string()>>> index_readers(Logger& log, const std::string& card) {
   auto err = [](const auto& result) { return result ? std::string() : result.error(); };
   return {
-      {"upload", [=, &log] { return err(upload_card_asset(log, card, b64("x"), "f", "image/png", {})); }},
-      {"delete", [=, &log] { return err(delete_card_asset(log, card, "x")); }},
-      {"find", [=] { return err(find_card_asset(card, "x")); }},
-      {"read", [=] { return err(read_asset_base64(card, "x")); }},
-      {"tags", [=, &log] { return err(update_asset_tags_in_metadata(log, card, "x", {})); }},
-      {"total", [=] { return err(card_assets_total_size(card)); }},
-      {"list", [=] { return err(load_asset_metadata(card)); }},
+      {"upload", [=, &log] { return err(services::upload_card_asset(log, card, b64("x"), "f", "image/png", {})); }},
+      {"delete", [=, &log] { return err(services::delete_card_asset(log, card, "x")); }},
+      {"find", [=] { return err(services::find_card_asset(card, "x")); }},
+      {"read", [=] { return err(services::read_asset_base64(card, "x")); }},
+      {"tags", [=, &log] { return err(services::update_asset_tags_in_metadata(log, card, "x", {})); }},
+      {"total", [=] { return err(services::card_assets_total_size(card)); }},
+      {"list", [=] { return err(services::load_asset_metadata(card)); }},
   };
 }
 
 TEST_F(AssetIndex, GoldenBytesThroughItsLife) {
-  auto asset = upload_card_asset(log_, "c", b64("x"), "f", "image/png", {"t"});
+  auto asset = services::upload_card_asset(log_, "c", b64("x"), "f", "image/png", {"t"});
   ASSERT_TRUE(asset.has_value()) << asset.error();
   const std::string head = "{\n  \"assets\": [\n    {\n      \"assetId\": \"" + asset->asset_id +
                            "\",\n      \"cardId\": \"c\",\n      \"fileName\": \"f\",\n"
@@ -39,16 +39,16 @@ TEST_F(AssetIndex, GoldenBytesThroughItsLife) {
   const std::string tail = "      \"createdAt\": \"2023-11-14T22:13:20+00:00\"\n    }\n  ]\n}";
   EXPECT_EQ(read_file(index_path("c")), head + "      \"tags\": [\n        \"t\"\n      ],\n" + tail);
 
-  ASSERT_TRUE(update_asset_tags_in_metadata(log_, "c", asset->asset_id, {}).has_value());
+  ASSERT_TRUE(services::update_asset_tags_in_metadata(log_, "c", asset->asset_id, {}).has_value());
   EXPECT_EQ(read_file(index_path("c")), head + "      \"tags\": [],\n" + tail);
 
-  ASSERT_TRUE(delete_card_asset(log_, "c", asset->asset_id).has_value());
+  ASSERT_TRUE(services::delete_card_asset(log_, "c", asset->asset_id).has_value());
   EXPECT_EQ(read_file(index_path("c")), "{\n  \"assets\": []\n}");
 }
 
 TEST_F(AssetIndex, NoIndexIsAnEmptyIndex) {
-  EXPECT_EQ(card_assets_total_size("c"), 0u);
-  EXPECT_EQ(load_asset_metadata("c"), AssetMetadata{});
+  EXPECT_EQ(services::card_assets_total_size("c"), 0u);
+  EXPECT_EQ(services::load_asset_metadata("c"), AssetMetadata{});
   for (auto& [name, run] : index_readers(log_, "c")) {
     if (std::string_view(name) == "upload" || std::string_view(name) == "total" || std::string_view(name) == "list")
       continue;
@@ -56,7 +56,7 @@ TEST_F(AssetIndex, NoIndexIsAnEmptyIndex) {
   }
   EXPECT_FALSE(testing::exists(dir("c")));  // reads create nothing
 
-  ASSERT_TRUE(upload_card_asset(log_, "c", b64("x"), "f", "image/png", {}).has_value());
+  ASSERT_TRUE(services::upload_card_asset(log_, "c", b64("x"), "f", "image/png", {}).has_value());
   EXPECT_TRUE(testing::exists(index_path("c")));
 }
 
@@ -86,7 +86,7 @@ TEST_F(AssetIndex, BrokenIndexBlocksEveryOperation) {
 TEST_F(AssetIndex, UnknownKeysVanishOnTheNextWrite) {
   seed_index("c", R"({"assetId":"a","cardId":"c","fileName":"f","mimeType":"image/png","assetType":"image",)"
                   R"("fileSize":1,"tags":[],"createdAt":"t","extra":{"deep":[1]}})");
-  ASSERT_TRUE(update_asset_tags_in_metadata(log_, "c", "a", {"x"}).has_value());
+  ASSERT_TRUE(services::update_asset_tags_in_metadata(log_, "c", "a", {"x"}).has_value());
   EXPECT_EQ(read_file(index_path("c"))->find("extra"), std::string::npos);
 }
 

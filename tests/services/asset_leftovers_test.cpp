@@ -27,14 +27,14 @@ TEST_F(AssetLeftovers, EachIndexCycleRemovesUnlistedMediaAndNothingElse) {
     std::function<bool(const std::string& kept_id, const std::string& other_id)> run;
   };
   const Cycle cycles[] = {
-      {"upload", [&](auto&, auto&) { return upload_card_asset(log_, "upload", b64("n"), "f", "image/png", {}).has_value(); }},
-      {"retag", [&](auto& id, auto&) { return update_asset_tags_in_metadata(log_, "retag", id, {"t"}).has_value(); }},
-      {"delete", [&](auto&, auto& other) { return delete_card_asset(log_, "delete", other).has_value(); }},
+      {"upload", [&](auto&, auto&) { return services::upload_card_asset(log_, "upload", b64("n"), "f", "image/png", {}).has_value(); }},
+      {"retag", [&](auto& id, auto&) { return services::update_asset_tags_in_metadata(log_, "retag", id, {"t"}).has_value(); }},
+      {"delete", [&](auto&, auto& other) { return services::delete_card_asset(log_, "delete", other).has_value(); }},
   };
   for (const Cycle& c : cycles) {
     SCOPED_TRACE(c.card);
-    auto listed = upload_card_asset(log_, c.card, b64("listed"), "f", "image/png", {});
-    auto other = upload_card_asset(log_, c.card, b64("other"), "f", "audio/ogg", {});
+    auto listed = services::upload_card_asset(log_, c.card, b64("listed"), "f", "image/png", {});
+    auto other = services::upload_card_asset(log_, c.card, b64("other"), "f", "audio/ogg", {});
     ASSERT_TRUE(listed && other);
     const std::string folder = dir(c.card);
     for (const auto& name : kUnlisted) write_file(folder + "/" + name, std::string(524'288, 'u'));
@@ -74,7 +74,7 @@ TEST_F(AssetLeftovers, AnUnknownIndexKeepsEveryFile) {
     std::filesystem::create_directories(dir("c"));
     c.plant_index();
     write_file(dir("c") + "/" + kUnlisted[0], "u");
-    EXPECT_EQ(upload_card_asset(log_, "c", b64("n"), "f", "image/png", {}).has_value(), c.upload_ok);
+    EXPECT_EQ(services::upload_card_asset(log_, "c", b64("n"), "f", "image/png", {}).has_value(), c.upload_ok);
     EXPECT_TRUE(exists(dir("c") + "/" + kUnlisted[0]));
   }
 }
@@ -82,7 +82,7 @@ TEST_F(AssetLeftovers, AnUnknownIndexKeepsEveryFile) {
 TEST_F(AssetLeftovers, AFailedRemovalIsLoggedAndTheCycleGoesOn) {
   const std::string in_the_way = dir("c") + "/" + kUnlisted[0];  // a folder, which unlink refuses
   std::filesystem::create_directories(in_the_way);
-  ASSERT_TRUE(upload_card_asset(log_, "c", b64("n"), "f", "image/png", {}).has_value());
+  ASSERT_TRUE(services::upload_card_asset(log_, "c", b64("n"), "f", "image/png", {}).has_value());
   EXPECT_TRUE(exists(in_the_way));
   EXPECT_NE(log_lines_.find("[WARN] 清理残留文件失败 " + in_the_way + ": Is a directory\n"), std::string::npos)
       << log_lines_;

@@ -53,8 +53,8 @@ TEST_F(AssetNamesThroughBridge, RefusedNamesTouchNothing) {
 
 TEST_F(AssetNames, OrdinaryNamesPass) {
   for (std::string id : {"..a", "中文 卡", "0b5d1c9e-3f7a-4c2b-9e8d-1a2b3c4d5e6f"}) {
-    EXPECT_TRUE(upload_card_asset(log_, id, b64("x"), "f", "image/png", {}).has_value()) << id;
-    EXPECT_EQ(save_player_image_file(id, "x", id), "assets/" + id + "/player-generated/" + id);
+    EXPECT_TRUE(services::upload_card_asset(log_, id, b64("x"), "f", "image/png", {}).has_value()) << id;
+    EXPECT_EQ(services::save_player_image_file(id, "x", id), "assets/" + id + "/player-generated/" + id);
   }
 }
 
@@ -65,12 +65,12 @@ TEST_F(AssetNames, HandEditedAssetIdNeverBecomesAPath) {
   write_file(root_ / "cards/x.png", "keep");  // where the id would point
   const auto before = tree();
   const std::string error = "无效的文件名: " + evil;
-  EXPECT_EQ(read_asset_base64("c", evil).error(), error);
-  EXPECT_EQ(delete_card_asset(log_, "c", evil).error(), error);
+  EXPECT_EQ(services::read_asset_base64("c", evil).error(), error);
+  EXPECT_EQ(services::delete_card_asset(log_, "c", evil).error(), error);
   EXPECT_EQ(tree(), before);
   EXPECT_TRUE(exists(root_ / "cards/x.png"));
-  EXPECT_TRUE(find_card_asset("c", evil).has_value());
-  EXPECT_EQ(update_asset_tags_in_metadata(log_, "c", evil, {"t"})->tags, std::vector<std::string>{"t"});
+  EXPECT_TRUE(services::find_card_asset("c", evil).has_value());
+  EXPECT_EQ(services::update_asset_tags_in_metadata(log_, "c", evil, {"t"})->tags, std::vector<std::string>{"t"});
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ TEST_F(AssetUpload, FirstFailingStepWinsAndNothingIsWritten) {
   };
   const auto before = tree();
   for (const auto& c : cases) {
-    auto asset = upload_card_asset(log_, c.card, c.data, "f", c.mime, {});
+    auto asset = services::upload_card_asset(log_, c.card, c.data, "f", c.mime, {});
     ASSERT_FALSE(asset.has_value()) << c.mime;
     EXPECT_EQ(asset.error(), c.error);
   }
@@ -64,7 +64,7 @@ TEST_F(AssetUpload, PerKindLimitsPassAtTheLimit) {
   int n = 0;
   for (const auto& c : cases) {
     std::string card = "card-" + std::to_string(n++);
-    auto asset = upload_card_asset(log_, card, b64(payload(c.size)), "f", c.mime, {});
+    auto asset = services::upload_card_asset(log_, card, b64(payload(c.size)), "f", c.mime, {});
     if (c.error.empty()) {
       ASSERT_TRUE(asset.has_value()) << asset.error();
       EXPECT_EQ(asset->file_size, c.size);
@@ -78,7 +78,7 @@ TEST_F(AssetUpload, PerKindLimitsPassAtTheLimit) {
 TEST_F(AssetUpload, PicturesOverTheirPixelLimitAreRefusedUnstored) {
   const auto before = tree();
   for (const char* mime : {"image/png", "image/jpeg", "image/svg+xml"}) {
-    auto asset = upload_card_asset(log_, "c", b64(testing::png_header(23'000, 23'000)), "炸弹.png", mime, {});
+    auto asset = services::upload_card_asset(log_, "c", b64(testing::png_header(23'000, 23'000)), "炸弹.png", mime, {});
     ASSERT_FALSE(asset.has_value()) << mime;
     EXPECT_EQ(asset.error(), "图片 炸弹.png 的尺寸 23000 × 23000 像素超出上限（最多 5000 万像素）") << mime;
   }
@@ -98,16 +98,16 @@ TEST_F(AssetUpload, PicturesUpToThePixelLimitAndOtherBytesAreStored) {
       {"a large picture's bytes as a video", testing::png_header(23'000, 23'000), "video/mp4"},
   };
   for (const auto& c : cases) {
-    auto asset = upload_card_asset(log_, "c", b64(c.bytes), "f", c.mime, {});
+    auto asset = services::upload_card_asset(log_, "c", b64(c.bytes), "f", c.mime, {});
     ASSERT_TRUE(asset.has_value()) << c.what << ": " << asset.error();
-    EXPECT_EQ(read_asset_base64("c", *asset), b64(c.bytes)) << c.what;
+    EXPECT_EQ(services::read_asset_base64("c", *asset), b64(c.bytes)) << c.what;
   }
 }
 
 TEST_F(AssetUpload, QuotaCountsTheIndexAndSaturates) {
   constexpr std::uint64_t n = 1000;
   seed_index("exact", testing::index_record("a", "exact", "image/png", "image", 52'428'800 - n));
-  EXPECT_TRUE(upload_card_asset(log_, "exact", b64(payload(n)), "f", "image/png", {}).has_value());
+  EXPECT_TRUE(services::upload_card_asset(log_, "exact", b64(payload(n)), "f", "image/png", {}).has_value());
 
   struct Case {
     std::uint64_t seeded;
@@ -121,14 +121,14 @@ TEST_F(AssetUpload, QuotaCountsTheIndexAndSaturates) {
   for (const auto& c : cases) {
     seed_index("over", testing::index_record("a", "over", "image/png", "image", c.seeded));
     const auto before = tree();
-    auto asset = upload_card_asset(log_, "over", b64(payload(n)), "f", "image/png", {});
+    auto asset = services::upload_card_asset(log_, "over", b64(payload(n)), "f", "image/png", {});
     ASSERT_FALSE(asset.has_value());
     EXPECT_EQ(asset.error(), c.error);
     EXPECT_EQ(tree(), before);
   }
   seed_index("huge", testing::index_record("a", "huge", "image/png", "image", UINT64_MAX) + "," +
                          testing::index_record("b", "huge", "image/png", "image", 5));
-  EXPECT_EQ(card_assets_total_size("huge"), UINT64_MAX);
+  EXPECT_EQ(services::card_assets_total_size("huge"), UINT64_MAX);
 }
 
 TEST_F(AssetUpload, MimeTableGivesExtensionAndKind) {
@@ -150,7 +150,7 @@ TEST_F(AssetUpload, MimeTableGivesExtensionAndKind) {
       {"audio/webm", "weba", AssetType::audio},
   };
   for (const auto& c : cases) {
-    auto asset = upload_card_asset(log_, "card", b64(c.mime), "f", c.mime, {});
+    auto asset = services::upload_card_asset(log_, "card", b64(c.mime), "f", c.mime, {});
     ASSERT_TRUE(asset.has_value()) << asset.error();
     EXPECT_EQ(asset->asset_type, c.type) << c.mime;
     EXPECT_EQ(read_file(dir("card") + "/" + asset->asset_id + "." + c.extension), c.mime) << c.mime;
@@ -158,7 +158,7 @@ TEST_F(AssetUpload, MimeTableGivesExtensionAndKind) {
 }
 
 TEST_F(AssetUpload, KeepsFieldsAsReceived) {
-  auto asset = upload_card_asset(log_, "中文 卡", b64("bytes"), " 名 .PNG", "image/png", {"a", "", "a"});
+  auto asset = services::upload_card_asset(log_, "中文 卡", b64("bytes"), " 名 .PNG", "image/png", {"a", "", "a"});
   ASSERT_TRUE(asset.has_value()) << asset.error();
   EXPECT_EQ(asset->asset_id.size(), 36u);
   EXPECT_EQ(asset->card_id, "中文 卡");
@@ -167,9 +167,9 @@ TEST_F(AssetUpload, KeepsFieldsAsReceived) {
   EXPECT_EQ(asset->file_size, 5u);
   EXPECT_EQ(asset->tags, (std::vector<std::string>{"a", "", "a"}));
   EXPECT_EQ(asset->created_at, "2023-11-14T22:13:20+00:00");
-  EXPECT_EQ(find_card_asset("中文 卡", asset->asset_id), *asset);
+  EXPECT_EQ(services::find_card_asset("中文 卡", asset->asset_id), *asset);
 
-  auto empty = upload_card_asset(log_, "中文 卡", "", "e", "audio/ogg", {});
+  auto empty = services::upload_card_asset(log_, "中文 卡", "", "e", "audio/ogg", {});
   ASSERT_TRUE(empty.has_value()) << empty.error();
   EXPECT_EQ(empty->file_size, 0u);
   EXPECT_EQ(read_file(dir("中文 卡") + "/" + empty->asset_id + ".ogg"), "");

@@ -36,24 +36,24 @@ class CardFiles : public ::testing::Test {
 };
 
 std::string valid_text_without(std::string_view key) {
-  auto value = card_records_to_value(new_rp_card("n"));
+  auto value = card_records_to_value(services::new_rp_card("n"));
   value.erase(std::string(key));
   return value.dump();
 }
 
 TEST_F(CardFiles, ReadsAWrittenCardAndRefusesBrokenFiles) {
-  RpCard card = new_rp_card("雾港 ");
-  auto text = write_card_file(card);
+  RpCard card = services::new_rp_card("雾港 ");
+  auto text = services::write_card_file(card);
   ASSERT_TRUE(text);
   EXPECT_EQ(read_file(card_path(card.card_id)), *text);
   EXPECT_EQ(*text, card_to_pretty_json(card));
   EXPECT_FALSE(exists(app_.root() / ("cards/" + card.card_id + ".rp-card.tmp")));
-  EXPECT_EQ(read_card_file(card.card_id), card);
+  EXPECT_EQ(services::read_card_file(card.card_id), card);
 
-  auto defaulted = read_card_file(plant("defaults", valid_text_without("customVariables")));
+  auto defaulted = services::read_card_file(plant("defaults", valid_text_without("customVariables")));
   ASSERT_TRUE(defaulted) << defaulted.error();
   EXPECT_TRUE(defaulted->custom_variables.empty());
-  defaulted = read_card_file(plant("defaults2", valid_text_without("coverImage")));
+  defaulted = services::read_card_file(plant("defaults2", valid_text_without("coverImage")));
   ASSERT_TRUE(defaulted) << defaulted.error();
   EXPECT_EQ(defaulted->cover_image, "");
 }
@@ -75,59 +75,59 @@ TEST_F(CardFiles, ReadErrors) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     if (c.bytes != nullptr) plant(c.id, c.bytes);
-    auto card = read_card_file(c.id);
+    auto card = services::read_card_file(c.id);
     ASSERT_FALSE(card);
     if (c.error.ends_with(": "))
       EXPECT_TRUE(card.error().starts_with(c.error)) << card.error();
     else
       EXPECT_EQ(card.error(), c.error);
   }
-  auto card = read_card_file(plant("no-world-books", valid_text_without("worldBooks")));
+  auto card = services::read_card_file(plant("no-world-books", valid_text_without("worldBooks")));
   ASSERT_FALSE(card);
   EXPECT_TRUE(card.error().starts_with("解析卡片 JSON 失败: missing field `worldBooks`")) << card.error();
 }
 
 TEST_F(CardFiles, WriteErrors) {
-  RpCard card = new_rp_card("x");
+  RpCard card = services::new_rp_card("x");
   std::string temp = app_.root() / ("cards/" + card.card_id + ".rp-card.tmp");
   ASSERT_EQ(::mkdir(temp.c_str(), 0700), 0);
-  EXPECT_EQ(write_card_file(card).error(), "写入临时文件失败: Is a directory");
+  EXPECT_EQ(services::write_card_file(card).error(), "写入临时文件失败: Is a directory");
   EXPECT_FALSE(exists(card_path(card.card_id)));
   ::rmdir(temp.c_str());
 
   ASSERT_EQ(::mkdir(card_path(card.card_id).c_str(), 0700), 0);
   write_file(card_path(card.card_id) + "/x", "x");
-  EXPECT_EQ(write_card_file(card).error(), "重命名文件失败: Is a directory");
+  EXPECT_EQ(services::write_card_file(card).error(), "重命名文件失败: Is a directory");
 
   std::filesystem::remove_all(app_.root() / "cards");
-  EXPECT_EQ(write_card_file(card).error(), "写入临时文件失败: No such file or directory");
-  EXPECT_EQ(read_card_file(card.card_id).error(), "读取卡片文件失败: No such file or directory");
+  EXPECT_EQ(services::write_card_file(card).error(), "写入临时文件失败: No such file or directory");
+  EXPECT_EQ(services::read_card_file(card.card_id).error(), "读取卡片文件失败: No such file or directory");
 }
 
 TEST_F(CardFiles, DeleteRemovesTheFileAndAcceptsAMissingOne) {
-  RpCard card = new_rp_card("x");
-  ASSERT_TRUE(write_card_file(card));
-  EXPECT_TRUE(delete_card_file(card.card_id));
+  RpCard card = services::new_rp_card("x");
+  ASSERT_TRUE(services::write_card_file(card));
+  EXPECT_TRUE(services::delete_card_file(card.card_id));
   EXPECT_FALSE(exists(card_path(card.card_id)));
-  EXPECT_TRUE(delete_card_file(card.card_id));
-  EXPECT_TRUE(delete_card_file("never-written"));
+  EXPECT_TRUE(services::delete_card_file(card.card_id));
+  EXPECT_TRUE(services::delete_card_file("never-written"));
 }
 
 TEST_F(CardFiles, CardIdRule) {
   for (std::string_view id : {"", ".", "..", "a/b", "a\\b", "a:b", "../evil"}) {
     SCOPED_TRACE(id);
-    EXPECT_EQ(card_file_path(id).error(), "无效的卡片 ID: " + std::string(id));
+    EXPECT_EQ(services::card_file_path(id).error(), "无效的卡片 ID: " + std::string(id));
   }
-  EXPECT_FALSE(check_card_id(std::string_view("a\0b", 3)));
+  EXPECT_FALSE(services::check_card_id(std::string_view("a\0b", 3)));
   for (std::string_view id : {"..a", "中文 卡", "0f8e4c1a-6b1d-4c7e-9a57-3f2d1e0c9b8a", "a.b"}) {
     SCOPED_TRACE(id);
-    EXPECT_EQ(card_file_path(id), app_.root() / ("cards/" + std::string(id) + ".rp-card.json"));
+    EXPECT_EQ(services::card_file_path(id), app_.root() / ("cards/" + std::string(id) + ".rp-card.json"));
   }
 }
 
 TEST_F(CardFiles, NewCardHasEveryDefault) {
   clock_.set(kT0, 123'000'000);
-  RpCard card = new_rp_card(" 名 ");
+  RpCard card = services::new_rp_card(" 名 ");
   EXPECT_EQ(card.card_id.size(), 36u);
   card.card_id = "id";
   EXPECT_EQ(card_to_pretty_json(card), R"({
@@ -201,8 +201,8 @@ TEST_F(CardFiles, NewCardHasEveryDefault) {
 }
 
 TEST_F(CardFiles, TwoNewCardsDifferOnlyInId) {
-  RpCard a = new_rp_card("same");
-  RpCard b = new_rp_card("same");
+  RpCard a = services::new_rp_card("same");
+  RpCard b = services::new_rp_card("same");
   EXPECT_NE(a.card_id, b.card_id);
   b.card_id = a.card_id;
   EXPECT_EQ(a, b);
