@@ -3,7 +3,7 @@
 import type { ChatMessage } from "../../src/records/records.gen";
 import type { TestId } from "../../src/testIds";
 import { makeCard, openPlay } from "../cards";
-import { $, $$, call, fill, query, sleep, waitFor } from "../driver";
+import { $, call, fill, query, sleep, until, waitFor } from "../driver";
 
 // What every control is hit by below: its test id, its classes, its element, what it sits in.
 const everyControl = `button, a, textarea, form, header, nav, main, aside, section, .button, .icon-button, .message-edit,
@@ -74,7 +74,7 @@ export async function typed({ key, text }: { key: string; text: string }) {
 
 /** Once the turn is over: the stored messages' roles and texts, oldest first. */
 export async function storedAfterTurn({ key, count }: { key: string; count: number }) {
-  await waitFor("the turn's end", async () => (await history(key)).length >= count && !query("live-reply") && !query("pending-message"));
+  await until("the turn's end", async () => (await history(key)).length >= count && !query("live-reply") && !query("pending-message"));
   return (await history(key)).map((m) => [m.role, m.content]);
 }
 
