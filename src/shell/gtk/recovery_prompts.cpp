@@ -9,61 +9,67 @@ namespace {
 
 enum Response { kWait = 1, kReload = 2 };
 
-// A modal message dialog titled `title`, which is also its name to assistive technology (GTK
-// names a message dialog by its type: "Warning", "Information").
-GtkWidget* message_dialog(GtkWindow* parent, GtkMessageType type, const char* title, const std::string& text) {
-  GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, type,
-                                             GTK_BUTTONS_NONE, "%s", title);
+// A message dialog that closing only hides: its widgets, and so their accessible objects, live as
+// long as the prompts. Destroying a dialog the accessibility bridge has just reported leaves the
+// bridge with objects already gone.
+GtkWidget* message_dialog(GtkMessageType type, const char* title) {
+  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE, "%s", title);
   gtk_window_set_title(GTK_WINDOW(dialog), title);
+  // Read by its title, not by its kind ("Warning").
   atk_object_set_name(gtk_widget_get_accessible(dialog), title);
-  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", text.c_str());
+  g_signal_connect(dialog, "delete-event", G_CALLBACK(gtk_widget_hide_on_delete), nullptr);
   return dialog;
+}
+
+void show_over(GtkWidget* dialog, GtkWindow* parent, const std::string& text) {
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", text.c_str());
+  atk_object_set_description(gtk_widget_get_accessible(dialog), text.c_str());
+  gtk_window_set_transient_for(GTK_WINDOW(dialog), parent);
+  gtk_widget_show(dialog);
+  gtk_window_present(GTK_WINDOW(dialog));
 }
 
 class NativeRecoveryPrompts final : public RecoveryPrompts {
  public:
   ~NativeRecoveryPrompts() override {
-    withdraw();
-    close(notice_);
+    for (GtkWidget* dialog : {question_, notice_})
+      if (dialog) gtk_widget_destroy(dialog);
   }
 
   void ask_unresponsive(GtkWindow* parent, std::function<void(Choice)> done) override {
     withdraw();
-    question_ = message_dialog(parent, GTK_MESSAGE_WARNING, kUnresponsiveTitle, kUnresponsiveText);
-    gtk_dialog_add_buttons(GTK_DIALOG(question_), kWaitLabel, kWait, kReloadLabel, kReload, nullptr);
+    if (!question_) {
+      question_ = message_dialog(GTK_MESSAGE_WARNING, kUnresponsiveTitle);
+      gtk_dialog_add_buttons(GTK_DIALOG(question_), kWaitLabel, kWait, kReloadLabel, kReload, nullptr);
+      g_signal_connect(question_, "response", G_CALLBACK(&NativeRecoveryPrompts::on_question), this);
+    }
     // Enter waits: reloading loses what the page has not saved.
     gtk_dialog_set_default_response(GTK_DIALOG(question_), kWait);
     done_ = std::move(done);
-    g_signal_connect(question_, "response", G_CALLBACK(&NativeRecoveryPrompts::on_question), this);
-    gtk_widget_show(question_);
+    show_over(question_, parent, kUnresponsiveText);
   }
 
   void withdraw() override {
     done_ = nullptr;
-    close(question_);
+    if (question_) gtk_widget_hide(question_);
   }
 
   void tell_reloaded(GtkWindow* parent, const std::string& text) override {
-    close(notice_);
-    notice_ = message_dialog(parent, GTK_MESSAGE_INFO, kReloadedTitle, text);
-    gtk_dialog_add_button(GTK_DIALOG(notice_), kReloadedOkLabel, GTK_RESPONSE_OK);
-    g_signal_connect(notice_, "response", G_CALLBACK(&NativeRecoveryPrompts::on_notice), this);
-    gtk_widget_show(notice_);
+    if (!notice_) {
+      notice_ = message_dialog(GTK_MESSAGE_INFO, kReloadedTitle);
+      gtk_dialog_add_button(GTK_DIALOG(notice_), kReloadedOkLabel, GTK_RESPONSE_OK);
+      g_signal_connect(notice_, "response", G_CALLBACK(gtk_widget_hide), nullptr);
+    }
+    show_over(notice_, parent, text);
   }
 
  private:
-  static void close(GtkWidget*& dialog) {
-    if (dialog) gtk_widget_destroy(std::exchange(dialog, nullptr));
-  }
-
-  static void on_question(GtkDialog*, int response, gpointer data) {
+  static void on_question(GtkDialog* dialog, int response, gpointer data) {
     auto* self = static_cast<NativeRecoveryPrompts*>(data);
     auto done = std::exchange(self->done_, nullptr);
-    close(self->question_);
+    gtk_widget_hide(GTK_WIDGET(dialog));
     if (done) done(response == kReload ? Choice::reload : Choice::wait);
   }
-
-  static void on_notice(GtkDialog*, int, gpointer data) { close(static_cast<NativeRecoveryPrompts*>(data)->notice_); }
 
   GtkWidget* question_ = nullptr;
   GtkWidget* notice_ = nullptr;

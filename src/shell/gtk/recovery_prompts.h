@@ -26,7 +26,7 @@ class RecoveryPrompts {
   virtual void tell_reloaded(GtkWindow* parent, const std::string& text) = 0;
 };
 
-// GtkMessageDialog, modal to `parent`.
+// GtkMessageDialogs, modal to `parent`, made once and hidden when closed.
 std::unique_ptr<RecoveryPrompts> native_recovery_prompts();
 
 }  // namespace velmora::shell::gtk

@@ -24,6 +24,7 @@
 
 #include <httplib.h>
 
+#include "atspi.h"
 #include "harness.h"
 #include "real_input.h"
 #include "scripted_chooser.h"
@@ -48,7 +49,7 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-enum class Mode { all, no_policy, storage_write, storage_read, log_folder, memory_limit, close_asked, close_told };
+enum class Mode { all, no_policy, storage_write, storage_read, log_folder, memory_limit, close_asked, close_told, prompts_read };
 
 // The web-process memory limit of the --memory-limit run, in MiB.
 constexpr unsigned kSmallMemoryLimitMib = 300;
@@ -785,6 +786,58 @@ void add_memory_checks(Harness& h, ScriptedPrompts& prompts) {
   });
 }
 
+// The shell's own dialogs as a screen reader finds and answers them (on the accessibility bus).
+void add_prompt_reading_checks(Harness& h, shell::gtk::Shell& shell) {
+  using Choice = shell::gtk::RecoveryPrompts::Choice;
+  static std::unique_ptr<shell::gtk::RecoveryPrompts> native;
+  static std::vector<Choice> answers;
+  const auto ask = [&shell] {
+    native->ask_unresponsive(shell.window(), [](Choice c) { answers.push_back(c); });
+  };
+  const json question = {{"role", "alert"}, {"name", shell::kUnresponsiveTitle}};
+  const json notice = {{"role", "alert"}, {"name", shell::kReloadedTitle}};
+  h.add([ask](Harness::Next next) {
+    native = shell::gtk::native_recovery_prompts();
+    ask();
+    next();
+  });
+  expect_atspi(h, "read: the question, its text and buttons", {{"find", question}, {"outline", true}},
+               [](const json& a) {
+                 const std::string outline = a.value("outline", json::array()).dump();
+                 return a["found"].size() == 1 && outline.find(shell::kWaitLabel) != std::string::npos &&
+                        outline.find(shell::kReloadLabel) != std::string::npos &&
+                        outline.find("5 秒没有响应") != std::string::npos;
+               });
+  atspi_act(h, "read: 等待 pressed through the bus", {{"role", "push button"}, {"name", shell::kWaitLabel}}, question,
+            "click");
+  h.wait_until("read: the answer is wait", [] { return answers == std::vector{Choice::wait} && !shown_message_dialog(); });
+  expect_atspi(h, "read: the question is gone from the tree", {{"find", question}, {"until", "gone"}},
+               [](const json& a) { return a["found"].empty(); });
+  h.add([ask](Harness::Next next) {
+    ask();
+    next();
+  });
+  expect_atspi(h, "read: asked again", {{"find", question}}, [](const json& a) { return a["found"].size() == 1; });
+  h.add([](Harness::Next next) {
+    native->withdraw();
+    next();
+  });
+  expect_atspi(h, "read: a withdrawn question is gone from the tree", {{"find", question}, {"until", "gone"}},
+               [](const json& a) { return a["found"].empty(); });
+  h.add([&shell](Harness::Next next) {
+    native->tell_reloaded(shell.window(), shell::reloaded_text(shell::ProcessEnd::memory_limit, 2048));
+    next();
+  });
+  expect_atspi(h, "read: the notice and its text", {{"find", notice}, {"outline", true}}, [](const json& a) {
+    return a["found"].size() == 1 && a.value("outline", json::array()).dump().find("内存超过了上限") != std::string::npos;
+  });
+  atspi_act(h, "read: 确定 pressed through the bus", {{"role", "push button"}, {"name", shell::kReloadedOkLabel}},
+            notice, "click");
+  h.wait_until("read: the notice goes", [] { return !shown_message_dialog(); });
+  expect_atspi(h, "read: the notice is gone from the tree", {{"find", notice}, {"until", "gone"}},
+               [](const json& a) { return a["found"].empty(); });
+}
+
 // The window manager's close while one of the shell's own modal dialogs is up: the last step.
 // The program must end by itself (exit status 0); the run fails if it is still there 10 s later.
 void add_close_checks(Harness& h, shell::gtk::Shell& shell, const std::string& name) {
@@ -881,6 +934,9 @@ int run(Mode mode) {
       case Mode::close_told:
         add_close_while_told(h, shell);
         break;
+      case Mode::prompts_read:
+        add_prompt_reading_checks(h, shell);
+        break;
       case Mode::log_folder:
         h.expect_js("start-up completes when the log cannot be opened",
                     "return await velmora.invoke('plugin:app|name');", "velmora");
@@ -920,13 +976,14 @@ int main(int argc, char** argv) {
   else if (arg == "--memory-limit") mode = Mode::memory_limit;
   else if (arg == "--close-while-asked") mode = Mode::close_asked;
   else if (arg == "--close-while-told") mode = Mode::close_told;
+  else if (arg == "--prompts-read") mode = Mode::prompts_read;
   else if (arg == "--log-folder") {
     mode = Mode::log_folder;
     std::filesystem::create_directories(velmora::e2e::env("XDG_DATA_HOME") + "/Velmora/logs/error.log");
   }
   else if (!arg.empty()) {
     std::fprintf(stderr, "usage: shell_e2e [--no-policy|--storage-write|--storage-read|--log-folder|--memory-limit|"
-                         "--close-while-asked|--close-while-told]\n");
+                         "--close-while-asked|--close-while-told|--prompts-read]\n");
     return 2;
   }
   return velmora::e2e::run(mode);
