@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "atspi.h"
 #include "db_rows.h"
 #include "page_steps.h"
 
@@ -46,6 +47,21 @@ void expect_shown(Suite& s, std::string name, PageStep st, json flags) {
   });
 }
 
+// Every message the log renders is on the accessibility bus as a list item named by its speaker
+// and its whole text, in the log's order, those scrolled out of view included.
+void read_aloud(Suite& s) {
+  auto expected = std::make_shared<json>();
+  s.page("what each rendered message should read", step("playLog.readAloud"), [expected](const json& v) { *expected = v; });
+  const json log = {{"role", "list"}, {"name", "对话记录"}};
+  expect_atspi(s.h, "every rendered message reads its speaker and text through AT-SPI",
+               {{"find", {{"role", "list item"}}}, {"within", log}, {"limit", 1000}}, [expected](const json& a) {
+                 std::size_t at = 0;
+                 for (const auto& name : names_of(a))
+                   if (at < expected->size() && name == (*expected)[at]) ++at;
+                 return expected->size() >= 60 && at == expected->size();
+               });
+}
+
 void long_history(Suite& s, int count) {
   const std::string name = fmt::format("{}条", count), gate = "more-" + std::to_string(count);
   auto card = std::make_shared<std::string>();
@@ -62,6 +78,7 @@ void long_history(Suite& s, int count) {
   expect_shown(s, "Home shows the oldest message; the log has the focus", step("playLog.afterKey"),
                {{"oldestInView", true}, {"newestInView", false}, {"logFocused", true}});
   s.h.screenshot("play_log-" + std::to_string(count) + "-home");
+  read_aloud(s);
   real_key(s.h, "End, once", "End");
   expect_shown(s, "End shows the newest message", step("playLog.afterKey"), {{"newestInView", true}, {"oldestInView", false}});
   real_key(s.h, "Home again", "Home");

@@ -87,3 +87,16 @@ export async function turnStored() {
   await settle();
   return shown();
 }
+
+/**
+ * What a screen reader should read for each message the log renders, in order: its speaker and
+ * its stored text, lines joined by spaces (the card has no character: replies are the AI's).
+ */
+export async function readAloud() {
+  const byStoredId = new Map(stored.map((m) => [m.messageId, m]));
+  return $$("chat-message").map((e) => {
+    const m = byStoredId.get(e.dataset.messageId ?? "");
+    if (!m) throw new Error(`message ${e.dataset.messageId} is not stored`);
+    return `${m.role === "user" ? "你" : "AI"} ${m.content.split("\n").join(" ")}`;
+  });
+}

@@ -269,11 +269,14 @@ export function ChatLog({ ctl, card, slot }: { ctl: PlayController; card: RpCard
 
   const empty = history.length === 0 && !turn && !broken;
   const openingId = isOpening(history[0], card) ? history[0]!.messageId : null;
+  // The list role is stated: WebKit drops it from a list drawn without markers. The log takes the
+  // focus, so that its keys (Home, End, the page keys) reach it.
   return (
     <ol
       ref={ref}
       slot={slot}
       class="chat-log"
+      role="list"
       aria-label={t("play.log")}
       data-testid="chat-log"
       tabIndex={0}
