@@ -19,6 +19,7 @@ import * as hostileControls from "./flows/hostileControls";
 import * as hostileShell from "./flows/hostileShell";
 import * as keep from "./flows/keep";
 import * as layout from "./flows/layout";
+import * as longNames from "./flows/longNames";
 import * as pictures from "./flows/pictures";
 import * as play from "./flows/play";
 import * as playCard from "./flows/playCard";
@@ -47,6 +48,7 @@ const groups = {
   hostileShell,
   keep,
   layout,
+  longNames,
   pictures,
   play,
   playCard,

@@ -42,9 +42,32 @@ export function isolate(text: string): string {
   return `\u2068${balancedBidi(text)}${PDI}`;
 }
 
-/** A card's or character's name, or the one mark for a name that is blank after trimming. */
+/** How much of a name lists, headings and dialogs show, in characters (code points). */
+export const NAME_SHOWN = 120;
+/** How much of a name a tooltip shows; the card's details offer the whole name. */
+export const NAME_TIP = 2000;
+
+/**
+ * The first `max` characters of `name`, never splitting a surrogate pair, with "…" when cut:
+ * however long a name is, what is laid out stays short. Direction controls left open by the cut
+ * are closed where the text is shown (balancedBidi, isolate).
+ */
+export function boundedName(name: string, max = NAME_SHOWN): string {
+  if (name.length <= max) return name;
+  let end = 0;
+  for (let n = 0; n < max && end < name.length; n++) end += name.codePointAt(end)! > 0xffff ? 2 : 1;
+  return end >= name.length ? name : `${name.slice(0, end)}…`;
+}
+
+/** Whether `boundedName` cuts `name`. */
+export const nameIsCut = (name: string, max = NAME_SHOWN): boolean => boundedName(name, max) !== name;
+
+/** A tooltip for a name that `shownName` cuts (itself bounded by NAME_TIP), else undefined. */
+export const nameTip = (name: string): string | undefined => (nameIsCut(name) ? boundedName(name, NAME_TIP) : undefined);
+
+/** A card's or character's name as shown (bounded), or the one mark for a name that is blank after trimming. */
 export function shownName(name: string): string {
-  return name.trim() === "" ? t("common.unnamed") : name;
+  return name.trim() === "" ? t("common.unnamed") : boundedName(name);
 }
 
 // One formatter per locale and style: making one costs far more than formatting with it.

@@ -68,6 +68,7 @@ export const TEST_IDS = [
   "card-characters",
   "card-details",
   "card-details-name",
+  "card-full-name",
   "card-play",
   "card-edit",
   "card-assets",

@@ -10,6 +10,7 @@ import { FileButton } from "../components/FileButton";
 import { useAction, useLoad } from "../components/load";
 import { tx, UserText } from "../components/Text";
 import { readFailure } from "../failures/hints";
+import { shownName } from "../format";
 import { t } from "../i18n";
 import { CARD_QUOTA_BYTES, mib } from "../assets/size";
 import { ThumbnailLoader } from "../assets/thumbnails";
@@ -94,7 +95,7 @@ export function AssetLibrary({ cardId }: { cardId: string }) {
     <main class="page asset-page" data-testid="asset-library-view" aria-busy={busy || load.state === "loading"}>
       <header class="page-header">
         <div>
-          <h1>{cardName ? tx("assets.titleOf", { name: cardName }) : t("assets.title")}</h1>
+          <h1>{cardName ? tx("assets.titleOf", { name: shownName(cardName) }) : t("assets.title")}</h1>
           <nav class="asset-links small">
             <a href={routeHref({ name: "cards" })} data-testid="assets-back">
               {t("assets.back")}

@@ -1,6 +1,6 @@
 // The selected card's details and its one set of actions: play, edit, assets, clone, export, delete.
 import { UserText } from "../../components/Text";
-import { formatTime, isolate, shownName } from "../../format";
+import { formatTime, isolate, nameIsCut, nameTip, shownName } from "../../format";
 import { t } from "../../i18n";
 import type { CardListItem } from "../../records/records.gen";
 import { routeHref } from "../../routes";
@@ -16,8 +16,14 @@ export function CardDetails({ card, lang, busy, on }: CardDetailsProps) {
   return (
     <section class="panel card-details" aria-labelledby="card-details-name" data-testid="card-details" data-card-id={card.cardId}>
       <h2 id="card-details-name" class="card-details-name" data-testid="card-details-name">
-        <UserText text={shownName(card.cardName)} />
+        <UserText text={shownName(card.cardName)} title={nameTip(card.cardName)} />
       </h2>
+      {nameIsCut(card.cardName) && (
+        <details class="card-full-name" data-testid="card-full-name">
+          <summary>{t("common.fullName", { count: [...card.cardName].length })}</summary>
+          <UserText class="card-full-name-text" text={card.cardName} />
+        </details>
+      )}
       <p class="muted">
         <span data-testid="card-characters">{t("cards.characters", { count: card.characterCount })}</span>
         {" · "}

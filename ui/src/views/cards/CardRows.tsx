@@ -3,7 +3,7 @@
 // facts) so that thousands of cards lay out quickly.
 import { useEffect, useRef } from "preact/hooks";
 import { UserText } from "../../components/Text";
-import { formatTime, shownName } from "../../format";
+import { formatTime, nameTip, shownName } from "../../format";
 import { t } from "../../i18n";
 import type { CardListItem } from "../../records/records.gen";
 import { navigate } from "../../routes";
@@ -73,7 +73,7 @@ export function CardRows({ items, selected, reveal, lang, onSelect, onRevealed }
           data-testid="card-item"
           data-card-id={c.cardId}
         >
-          <UserText class="card-name" data-testid="card-name" text={shownName(c.cardName)} />
+          <UserText class="card-name" data-testid="card-name" text={shownName(c.cardName)} title={nameTip(c.cardName)} />
           <span class="card-facts">{`${t("cards.characters", { count: c.characterCount })} · ${formatTime(c.lastSavedAt, lang)}`}</span>
         </li>
       ))}

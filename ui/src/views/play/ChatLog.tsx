@@ -7,7 +7,7 @@ import { memo } from "../../components/memo";
 import { Shield, shieldKind } from "../../components/shield";
 import { Picture } from "../../components/Picture";
 import { UserText } from "../../components/Text";
-import { isolate } from "../../format";
+import { boundedName, isolate } from "../../format";
 import { language, t } from "../../i18n";
 import type { PlayController } from "../../play/controller";
 import { isOpening, sidebarIds } from "../../play/display";
@@ -29,7 +29,7 @@ interface Look {
 }
 
 function Avatar({ look }: { look: Look }) {
-  return look.avatar ? <Picture class="chat-avatar" compact value={look.avatar} alt={t("play.avatar", { name: isolate(look.name) })} /> : null;
+  return look.avatar ? <Picture class="chat-avatar" compact value={look.avatar} alt={t("play.avatar", { name: isolate(boundedName(look.name)) })} /> : null;
 }
 
 /** Who wrote a message, for screen readers; the program's opening request says so visibly. */

@@ -14,6 +14,7 @@ import { errorDialog } from "../../components/dialogs";
 import { ErrorBox } from "../../components/ErrorBox";
 import { UserText } from "../../components/Text";
 import { readFailure } from "../../failures/hints";
+import { nameTip, shownName } from "../../format";
 import { t } from "../../i18n";
 import { logShown } from "../../log";
 import { pageWork, type PlayController } from "../../play/controller";
@@ -141,7 +142,7 @@ export function PlayView({ cardId }: { cardId: string }) {
             ← {t("play.back")}
           </a>
           <h1 class="play-title" data-testid="play-title">
-            <UserText text={card.cardName} />
+            <UserText text={shownName(card.cardName)} title={nameTip(card.cardName)} />
           </h1>
           <div class="toolbar" role="group" aria-label={t("play.toolbar")}>
             <button type="button" class="button button-primary" disabled={!canStart} data-testid="new-game" onClick={() => void askNewGame(ctl)}>
