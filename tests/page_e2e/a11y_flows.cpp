@@ -178,6 +178,7 @@ void game_flows(Suite& s) {
                  [](const json& a) {
                    return one(a) && reads(a, {{"heading", "角色卡介绍页"}, {"push button", "取消"}}) && mentions(a, "雾港欢迎你");
                  });
+    expect_atspi(s.h, "the intro overlay holds the keyboard focus", {{"find", {{"states", {"focused"}}}}, {"within", kIntro}}, one);
     s.h.screenshot("a11y-intro-open");
     atspi_act(s.h, "取消 pressed through the bus", node("push button", "取消"), kIntro);
     dialog_gone(s, "the intro overlay", kIntro);
