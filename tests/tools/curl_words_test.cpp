@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -64,6 +65,13 @@ class PlainAnswerer {
       (void)::recv(conn, buf, sizeof buf, 0);
       constexpr std::string_view kAnswer = "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
       (void)::send(conn, kAnswer.data(), kAnswer.size(), MSG_NOSIGNAL);
+      // Read until the client hangs up: a close with unread bytes would reset the connection
+      // before the client has read the answer.
+      ::shutdown(conn, SHUT_WR);
+      const timeval limit{5, 0};
+      ::setsockopt(conn, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+      while (::recv(conn, buf, sizeof buf, 0) > 0) {
+      }
       ::close(conn);
     });
   }
