@@ -11,7 +11,7 @@ constexpr unsigned kMaxLimitMib = 2048;
 constexpr std::uint64_t kMib = 1024 * 1024;
 
 constexpr char kAfterReload[] =
-    "页面已重新加载。未发送的消息已放回各自卡片的输入框，创作工坊中尚未保存的编辑已找回。卡片的脚本不会再自动运行，需要时可在预览中手动运行。";
+    "未发送的消息已放回各自卡片的输入框，创作工坊中尚未保存的编辑已找回。卡片的脚本不会再自动运行，需要时可在预览中手动运行。";
 
 }  // namespace
 

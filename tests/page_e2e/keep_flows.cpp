@@ -70,14 +70,15 @@ void expect_reloaded(Suite& s, const std::string& name) {
 
 // After the reload: the creator shows 乙's edits with the notice; discarding them brings the saved
 // card; 甲's message box has the draft.
-void expect_given_back(Suite& s, const std::string& name, const std::string& script_part) {
+void expect_given_back(Suite& s, const std::string& name, const std::string& script_part, const std::string& notice) {
   s.expect_page(name + ": the creator opens the recovered edits with a notice, its script waiting",
                 step("keep.recoveredCreator", {{"name", "乙"}}),
-                json{true, "乙（未保存）", "已恢复未保存的编辑放弃这些编辑", "true", !script_part.empty()});
+                json{true, "乙（未保存）", notice, "true", !script_part.empty()});
   s.h.screenshot("keep-" + name + "-recovered");
   if (!script_part.empty()) expect_kept(s, name + ": the shell still keeps the card", "creator", script_part);
   s.expect_page(name + ": discarding brings the saved card back; 甲's message box holds the draft",
                 step("keep.draftBack", {{"name", "甲"}}), json{"乙", "还没发出的话"});
+  s.h.screenshot("keep-" + name + "-draft");
 }
 
 }  // namespace
@@ -171,14 +172,16 @@ VELMORA_PAGE_FLOWS(keep_freeze) {
       next();
     });
     expect_reloaded(s, "the page is loaded again");
-    expect_given_back(s, "freeze", "while (true) {}");
+    expect_given_back(s, "freeze", "while (true) {}", "已恢复未保存的编辑放弃这些编辑");
   });
 }
 
+// In English, so that the creator's notice is seen in both languages.
 VELMORA_PAGE_FLOWS(keep_crash) {
   s.flow("setup", [&] {
     dismiss_welcome(s);
     plant_fake_model(s);
+    plant(s, "English", {{"language", "en-US"}});
   });
 
   s.flow("killed", [&] {
@@ -191,7 +194,7 @@ VELMORA_PAGE_FLOWS(keep_crash) {
     });
     s.h.wait_until("the notice", [&s] { return s.prompts.told().size() == 1; });
     expect_reloaded(s, "the page is loaded again");
-    expect_given_back(s, "crash", "");
+    expect_given_back(s, "crash", "", "Unsaved edits recoveredDiscard these edits");
   });
 }
 
