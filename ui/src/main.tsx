@@ -4,8 +4,7 @@ import { render } from "preact";
 import { App } from "./app";
 import { startChatStream } from "./bridge/events";
 import { bootLanguage } from "./languages/cached";
-import { errorText } from "./errors";
-import { describeError, logError, logWarn, watchWindowErrors } from "./log";
+import { describeError, logError, watchWindowErrors } from "./log";
 import { keeper } from "./keep/page";
 import { installShellCalls } from "./shellCalls";
 import { installShellKeys } from "./shellKeys";
@@ -20,8 +19,7 @@ async function boot(): Promise<void> {
   installShellCalls(keeper);
   const [stream, loaded] = await Promise.allSettled([startChatStream(), loadSettings()]);
   if (stream.status === "rejected") logError(describeError(stream.reason));
-  if (loaded.status === "rejected") logWarn(`settings could not be read: ${errorText(loaded.reason)}`);
-  else await bootLanguage(loaded.value.language);
+  if (loaded.status === "fulfilled") await bootLanguage(loaded.value.language);
   render(<App />, document.getElementById("app")!);
   document.documentElement.dataset.ready = "true";
 }

@@ -4,7 +4,7 @@
 import { language, t } from "../i18n";
 import { chooseModel } from "../play/model";
 import type { ChatMessage } from "../records/records.gen";
-import { settings } from "../stores/settings";
+import { useSettings } from "../stores/settings";
 import { useStore } from "../stores/store";
 import "../styles/tokens.css";
 import { formatCost, tokenCost, tokenTotals, type TokenCounts } from "../tokens/stats";
@@ -15,7 +15,7 @@ import { formatCost, tokenCost, tokenTotals, type TokenCounts } from "../tokens/
  */
 export function TokenStats({ history, pending }: { history: readonly ChatMessage[]; pending: TokenCounts | null }) {
   const lang = useStore(language).locale;
-  const model = chooseModel(useStore(settings));
+  const model = chooseModel(useSettings());
   const totals = tokenTotals(history, pending);
   const count = (n: number) => n.toLocaleString(lang);
   return (

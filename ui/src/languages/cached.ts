@@ -8,7 +8,7 @@ import { applyLanguage, builtInPack, DEFAULT_LANGUAGE, language, t, type Pack } 
 import { layOver } from "../i18n/flatten";
 import { zhCN } from "../i18n/zh-CN";
 import { logWarn } from "../log";
-import { saveSettings, settings } from "../stores/settings";
+import { currentSettings, saveSettings } from "../stores/settings";
 
 /** The cached pack of `code` over zh-CN. Rejects with the back end's error, or ours when the pack is no JSON object. */
 export async function loadCachedPack(code: string): Promise<Pack> {
@@ -25,7 +25,7 @@ export async function loadCachedPack(code: string): Promise<Pack> {
 
 function use(code: string, pack: Pack): void {
   applyLanguage(code, pack);
-  if (settings.get()?.language !== code) saveSettings((s) => ({ ...s, language: code }));
+  if (currentSettings()?.language !== code) saveSettings((s) => ({ ...s, language: code }));
 }
 
 /** Shows a built-in or a cached language and stores the choice. Rejects (changing nothing) when a cached pack cannot be read. */
@@ -36,7 +36,7 @@ export async function chooseLanguage(code: string): Promise<void> {
 /** Deletes a cached language; when it is the one in use (or stored), the page returns to zh-CN. */
 export async function deleteLanguage(code: string): Promise<void> {
   await invoke("delete_language_cache", { lang: code });
-  if (language.get().code === code || settings.get()?.language === code) use(DEFAULT_LANGUAGE, zhCN);
+  if (language.get().code === code || currentSettings()?.language === code) use(DEFAULT_LANGUAGE, zhCN);
 }
 
 /** Boot: shows the stored language. A cached one that cannot be read leaves zh-CN, with a warning in the log. */

@@ -6,18 +6,39 @@ import { invoke } from "../bridge/client";
 import { errorText } from "../errors";
 import { logShown } from "../log";
 import { SETTINGS_KEYS, type GlobalSettings } from "../records/records.gen";
-import { Store } from "./store";
+import { loaded, Store, useStore, type Loadable } from "./store";
 
-export const settings = new Store<GlobalSettings | null>(null);
+/** The record as last read or changed; loading until the boot's read answers. */
+export const settings = new Store<Loadable<GlobalSettings>>({ state: "loading" });
+
+/** The record, or null while it is not read (loading, or the read failed). */
+export function currentSettings(): GlobalSettings | null {
+  return loaded(settings.get()) ?? null;
+}
+
+/** `currentSettings`, re-rendering the component when the record changes. */
+export function useSettings(): GlobalSettings | null {
+  return loaded(useStore(settings)) ?? null;
+}
 
 /** The back end's text of the last write when it failed; null once a write has been stored. */
 export const writeError = new Store<string | null>(null);
 
-/** Reads the record from the back end into the store (boot, once). */
+/**
+ * Reads the record from the back end into the store (at boot, and when the settings screen
+ * retries a failed read). A failure is logged and kept in the store for the screen to show.
+ */
 export async function loadSettings(): Promise<GlobalSettings> {
-  const value = await invoke("get_settings");
-  settings.set(value);
-  return value;
+  settings.set({ state: "loading" });
+  try {
+    const value = await invoke("get_settings");
+    settings.set({ state: "ready", value });
+    return value;
+  } catch (e) {
+    logShown(e);
+    settings.set({ state: "error", message: errorText(e) });
+    throw e;
+  }
 }
 
 /** The whole record as `update_settings` takes it: all 18 keys, in the back end's order. */
@@ -44,7 +65,7 @@ async function pump(): Promise<void> {
     const waiter = next;
     next = null;
     try {
-      const value = settings.get();
+      const value = currentSettings();
       if (value) await invoke("update_settings", { settingsJson: settingsJson(value) });
       writeError.set(null);
       waiter.resolve();
@@ -75,9 +96,9 @@ function scheduleWrite(): Promise<void> {
  * again).
  */
 export function updateSettings(change: (current: GlobalSettings) => GlobalSettings): Promise<void> {
-  const current = settings.get();
+  const current = currentSettings();
   if (!current) return Promise.reject(new Error("settings are not loaded"));
-  settings.set(change(current));
+  settings.set({ state: "ready", value: change(current) });
   return scheduleWrite();
 }
 

@@ -10,7 +10,7 @@ import { ModelSection } from "./settings/ModelSection";
 import { PresetSection } from "./settings/PresetSection";
 
 export function Settings() {
-  const value = useStore(settings);
+  const read = useStore(settings);
   const failed = useStore(writeError);
   return (
     <main class="page settings-page" data-testid="settings-view">
@@ -22,18 +22,21 @@ export function Settings() {
           <p>{failed}</p>
         </ErrorBox>
       )}
-      {value === null ? (
+      {read.state === "loading" && <p class="muted">{t("common.loading")}</p>}
+      {read.state === "error" && (
         <ErrorBox title={t("settings.loadFailed")} testId="settings-load-error">
+          <p>{read.message}</p>
           <p>
             <button type="button" class="button" onClick={() => void loadSettings().catch(() => undefined)}>
               {t("common.retry")}
             </button>
           </p>
         </ErrorBox>
-      ) : (
+      )}
+      {read.state === "ready" && (
         <>
-          <ModelSection value={value} />
-          <PresetSection value={value} />
+          <ModelSection value={read.value} />
+          <PresetSection value={read.value} />
           <LanguageSection />
         </>
       )}

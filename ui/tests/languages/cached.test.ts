@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { applyLanguage, language, t } from "../../src/i18n";
 import { zhCN } from "../../src/i18n/zh-CN";
 import { bootLanguage, chooseLanguage, deleteLanguage } from "../../src/languages/cached";
-import { loadSettings, settings } from "../../src/stores/settings";
+import { currentSettings, loadSettings } from "../../src/stores/settings";
 import { FakeBridge, type Call } from "../support/fakeBridge";
 import { storedSettings } from "../support/settings";
 
@@ -43,7 +43,7 @@ describe("using a cached language", () => {
     expect(t("cards.title")).toBe(zhCN.cards.title);
     expect(t("common.nav.label")).toBe(zhCN.common.nav.label);
     await Promise.resolve();
-    expect(settings.get()!.language).toBe("测试语");
+    expect(currentSettings()!.language).toBe("测试语");
     expect(written()).toEqual(["测试语"]);
   });
 
@@ -65,7 +65,7 @@ describe("using a cached language", () => {
     expect(language.get().code).toBe("zh-CN");
     expect(document.documentElement.lang).toBe("zh-CN");
     await Promise.resolve();
-    expect(settings.get()!.language).toBe("zh-CN");
+    expect(currentSettings()!.language).toBe("zh-CN");
     expect(files.has("测试语")).toBe(false);
   });
 

@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it } from "vitest";
 import type { GlobalSettings } from "../../src/records/records.gen";
 import { changeModel, newModel } from "../../src/settings/models";
-import { loadSettings, settings, settingsJson, updateSettings, writeError } from "../../src/stores/settings";
+import { currentSettings, loadSettings, settings, settingsJson, updateSettings, writeError } from "../../src/stores/settings";
 import { deferred, FakeBridge } from "../support/fakeBridge";
 import { storedSettings } from "../support/settings";
 
@@ -34,7 +34,7 @@ describe("settings writes", () => {
   it("a failed write rejects with the back end's text; the next change sends the whole record again", async () => {
     bridge.answer = () => Promise.reject("保存设置失败: disk I/O error");
     await expect(updateSettings((s) => ({ ...s, theme: "light" }))).rejects.toThrow("保存设置失败: disk I/O error");
-    expect(settings.get()?.theme).toBe("light");
+    expect(currentSettings()?.theme).toBe("light");
     expect(writeError.get()).toBe("保存设置失败: disk I/O error");
     expect(bridge.calls.find((c) => c.cmd === "write_log")?.args).toEqual({ level: "ERROR", message: "shown to the user (update_settings): 保存设置失败: disk I/O error" });
     bridge.answer = () => null;
@@ -53,6 +53,24 @@ describe("settings writes", () => {
     const images = (t: string) => t.slice(t.indexOf('"imageGenModels"'));
     expect(images(text)).toBe(images(settingsJson(planted)));
     expect(images(text)).toBe(`"imageGenModels":[${JSON.stringify(imageModel)}],"defaultImageGenModel":"img-1"}`);
+  });
+});
+
+describe("settings read", () => {
+  it("keeps a failed read's text for the screen, logs it with its command, and a retry replaces it", async () => {
+    bridge.answer = (c) => {
+      if (c.cmd === "get_settings") throw new Error("读取设置失败: disk I/O error");
+      return null;
+    };
+    await expect(loadSettings()).rejects.toThrow();
+    expect(settings.get()).toEqual({ state: "error", message: "读取设置失败: disk I/O error" });
+    expect(currentSettings()).toBeNull();
+    expect(bridge.calls.find((c) => c.cmd === "write_log")?.args).toEqual({ level: "ERROR", message: "shown to the user (get_settings): 读取设置失败: disk I/O error" });
+    await expect(updateSettings((s) => s)).rejects.toThrow("settings are not loaded");
+
+    bridge.answer = (c) => (c.cmd === "get_settings" ? storedSettings : null);
+    await loadSettings();
+    expect(settings.get()).toEqual({ state: "ready", value: storedSettings });
   });
 });
 

@@ -22,7 +22,7 @@ import { isolate } from "../../format";
 import { t } from "../../i18n";
 import type { OutputFormat, OutputModule } from "../../records/records.gen";
 import { presetTitle } from "../../settings/builtInPresets";
-import { settings, updateSettings } from "../../stores/settings";
+import { updateSettings, useSettings } from "../../stores/settings";
 import { useStore } from "../../stores/store";
 import { CountField } from "./CountField";
 import { AddBar, Switch, TextArea, TextField } from "./controls";
@@ -94,7 +94,7 @@ const ModuleRow = memo(function ModuleRow({
 });
 
 function Library({ format, onAdd }: { format: OutputFormat; onAdd: (entry: LibraryEntry) => void }) {
-  const entries = presetLibrary(useStore(settings));
+  const entries = presetLibrary(useSettings());
   return (
     <section class="subsection" aria-labelledby="library-heading">
       <h2 id="library-heading">{t("creatorPrompt.modules.library")}</h2>

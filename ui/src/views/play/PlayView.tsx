@@ -23,7 +23,7 @@ import { regenerateBasis } from "../../play/history";
 import { chooseModel } from "../../play/model";
 import { applyPausedCard, pausedCard } from "../../recovery";
 import { navigate, routeHref } from "../../routes";
-import { settings } from "../../stores/settings";
+import { useSettings } from "../../stores/settings";
 import { useStore } from "../../stores/store";
 import "../../styles/play.css";
 import { Shield, shieldKind } from "../../components/shield";
@@ -96,7 +96,7 @@ export function PlayView({ cardId }: { cardId: string }) {
     if (loadError) logShown(loadError);
   }, [loadError]);
   const work = useStore(pageWork);
-  const model = chooseModel(useStore(settings));
+  const model = chooseModel(useSettings());
   const [panel, setPanel] = useState<"memories" | "saves" | null>(null);
   // Where the last chat export was saved, as the shell reported it.
   const [exported, setExported] = useState<string | null>(null);

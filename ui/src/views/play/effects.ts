@@ -6,7 +6,7 @@ import { onChatStream } from "../../bridge/events";
 import { downloadText } from "../../download";
 import { logWarn } from "../../log";
 import type { PlayEffects } from "../../play/effects";
-import { settings } from "../../stores/settings";
+import { currentSettings } from "../../stores/settings";
 import { RegexTester } from "../../workers/regexTester";
 
 // The worker starts with the first card whose world book has patterns, and serves every card.
@@ -22,7 +22,7 @@ export const pageEffects: PlayEffects = {
     warm: () => patterns().warm(),
   },
   download: downloadText,
-  settings: () => settings.get(),
+  settings: currentSettings,
   frame: (fn) => requestAnimationFrame(() => fn()),
   warn: logWarn,
   wait: (ms, signal) =>

@@ -48,7 +48,7 @@ beforeEach(async () => {
 
 afterEach(async () => {
   await unmount(root);
-  settings.set(null);
+  settings.set({ state: "loading" });
 });
 
 describe("the creator", () => {

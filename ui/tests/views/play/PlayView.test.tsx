@@ -27,7 +27,7 @@ beforeEach(() => {
   document.body.append(root);
   frames = [];
   globalThis.requestAnimationFrame = (fn: FrameRequestCallback) => frames.push(() => fn(0));
-  settings.set({ ...storedSettings, models: [model], defaultModelId: "m1" });
+  settings.set({ state: "ready", value: { ...storedSettings, models: [model], defaultModelId: "m1" } });
 });
 
 afterEach(() => {
