@@ -294,6 +294,7 @@ export const TEST_IDS = [
   "entry-content",
   "entry-test-text",
   "entry-test-run",
+  "entry-test-error",
   "entry-test-result",
   // Variables and the inserter.
   "variable-name",

@@ -4,6 +4,7 @@ import type { ComponentChildren } from "preact";
 import { useState } from "preact/hooks";
 import { readFailure } from "../failures/hints";
 import { t } from "../i18n";
+import { errorText } from "../errors";
 import { logShown } from "../log";
 import { Store, useStore } from "../stores/store";
 import type { TestId } from "../testIds";
@@ -126,14 +127,19 @@ export async function confirmDialog(o: {
 }
 
 /**
- * Shows a back-end error (or any message) as it is, announced as an alert, with the hint of a
- * failure the page recognises under it (a JSON error body is shown as its message; the log keeps
- * the text as it came). An `action` (a way to mend the cause) is offered beside Close; resolves
- * true when it was chosen.
+ * Shows a failure (anything thrown or rejected) as its text, announced as an alert, with the hint
+ * of a failure the page recognises under it (a JSON error body is shown as its message). The log
+ * gets the failure as it came, with the command that failed. `text` replaces the shown text (the
+ * failure put in the page's words); an `action` (a way to mend the cause) is offered beside Close.
+ * Resolves true when the action was chosen.
  */
-export function errorDialog(message: string, title = t("common.errorTitle"), action?: { label: string; testId: TestId }): Promise<boolean> {
-  logShown(message);
-  const reading = readFailure(message);
+export function errorDialog(
+  failure: unknown,
+  o: { title?: string; text?: string; action?: { label: string; testId: TestId } } = {},
+): Promise<boolean> {
+  logShown(failure);
+  const { title = t("common.errorTitle"), action } = o;
+  const reading = readFailure(o.text ?? errorText(failure));
   const offered: Choice<unknown>[] = action ? [{ value: "action", label: action.label, testId: action.testId }] : [];
   return new Promise((resolve) =>
     push({

@@ -86,7 +86,7 @@ export function useAction(options: { after?: () => Promise<unknown>; inline?: bo
       if (inline && mounted.current) {
         logShown(e);
         setError(errorText(e));
-      } else void errorDialog(errorText(e));
+      } else void errorDialog(e);
     }
     try {
       if (after && mounted.current) await after();

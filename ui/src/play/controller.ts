@@ -92,8 +92,8 @@ export class PlayController {
     this.state.set(change(this.state.get()));
   }
 
-  #fail(text: string): void {
-    this.#apply((s) => withError(s, text));
+  #fail(failure: unknown): void {
+    this.#apply((s) => withError(s, failure));
   }
 
   // The view ----------------------------------------------------------------------------------
@@ -154,7 +154,7 @@ export class PlayController {
     const abort = new AbortController();
     pageWork.set(this.cardId);
     const done = work(abort.signal)
-      .catch((e: unknown) => this.#fail(errorText(e)))
+      .catch((e: unknown) => this.#fail(e))
       .finally(() => {
         this.#work = null;
         pageWork.set(null);
@@ -205,7 +205,7 @@ export class PlayController {
   }
 
   #sendStop(): Promise<unknown> {
-    return this.fx.call("stop_generation", {}).catch((e: unknown) => this.#fail(errorText(e)));
+    return this.fx.call("stop_generation", {}).catch((e: unknown) => this.#fail(e));
   }
 
   #onStream(live: LiveReply): (e: ChatStreamEvent) => void {
@@ -309,7 +309,7 @@ export class PlayController {
       }
       return fresh ?? (await abortable(this.fx.call("get_chat_history", { cardId, limit: -1, offset: 0 }), signal));
     } catch (e) {
-      if (!signal.aborted) this.#fail(errorText(e));
+      if (!signal.aborted) this.#fail(e);
       return null;
     }
   }
@@ -326,7 +326,7 @@ export class PlayController {
       const memories = await abortable(this.fx.call("get_memories", { cardId: this.cardId }), signal);
       this.#apply((s) => ({ ...s, memories }));
     } catch (e) {
-      if (!signal.aborted) this.#fail(errorText(e));
+      if (!signal.aborted) this.#fail(e);
     }
   }
 
@@ -365,7 +365,7 @@ export class PlayController {
     try {
       await this.fx.call("new_game", { cardId: this.cardId, resetStrategy: strategy });
     } catch (e) {
-      this.#fail(errorText(e));
+      this.#fail(e);
       return;
     }
     this.#apply((s) => ({ ...s, answers, history: [] }));
@@ -383,7 +383,7 @@ export class PlayController {
     try {
       await this.fx.call("edit_message", { messageId, newContent });
     } catch (e) {
-      this.#fail(errorText(e));
+      this.#fail(e);
       return false;
     }
     await this.#reloadHistory();
@@ -399,7 +399,7 @@ export class PlayController {
       const type = format === "json" ? "application/json;charset=utf-8" : "text/plain;charset=utf-8";
       return await this.fx.download(exportFileName(card.cardName, new Date(), format), text, type);
     } catch (e) {
-      this.#fail(errorText(e));
+      this.#fail(e);
       return null;
     }
   }
@@ -411,7 +411,7 @@ export class PlayController {
     try {
       await work();
     } catch (e) {
-      this.#fail(errorText(e));
+      this.#fail(e);
     }
     await this.#reloadMemories();
   }

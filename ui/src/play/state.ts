@@ -4,6 +4,7 @@
 // A card's state outlives the view: the running turn, the message box's text and the player's
 // answers stay while the page runs. What is loaded for the view (the card, its history and
 // memories) is dropped when the view leaves and no turn runs.
+import { errorText } from "../errors";
 import type { ChatMessage, MemoryLists, RpCard } from "../records/records.gen";
 import type { TokenCounts } from "../tokens/stats";
 import { reconcile } from "./history";
@@ -46,6 +47,9 @@ export interface PendingGame {
 /** A failure to show once. */
 export interface ShownError {
   id: number;
+  /** What was thrown or rejected, for the log (it names the failed command). */
+  failure: unknown;
+  /** The failure's text, as the user is shown it. */
   text: string;
 }
 
@@ -123,7 +127,11 @@ export function left(s: PlayState, working: boolean): PlayState {
   return working ? out : { ...out, status: "idle", loadError: null, card: null, history: [], memories: NO_MEMORIES };
 }
 
-export const withError = (s: PlayState, text: string): PlayState => ({ ...s, errors: [...s.errors, { id: s.raised + 1, text }], raised: s.raised + 1 });
+export const withError = (s: PlayState, failure: unknown): PlayState => ({
+  ...s,
+  errors: [...s.errors, { id: s.raised + 1, failure, text: errorText(failure) }],
+  raised: s.raised + 1,
+});
 
 export const errorShown = (s: PlayState, id: number): PlayState => ({ ...s, errors: s.errors.filter((e) => e.id !== id) });
 

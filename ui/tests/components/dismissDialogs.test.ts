@@ -7,7 +7,7 @@ describe("closing the open dialogs as Escape would", () => {
       choiceDialog({ title: "t", message: "m", choices: [{ value: "a", label: "A" }] }),
       confirmDialog({ title: "t", message: "m", confirmLabel: "删除", danger: true }),
       textDialog({ title: "t", label: "名字", initial: "x", confirmLabel: "确定" }),
-      errorDialog("出错了", "错误", { label: "前往设置", testId: "error-to-settings" }),
+      errorDialog("出错了", { title: "错误", action: { label: "前往设置", testId: "error-to-settings" } }),
     ]);
     dismissDialogs();
     expect(await answers).toEqual([null, false, null, false]);

@@ -317,7 +317,7 @@ describe("history, new game and slots", () => {
 
   it("a chat export the shell could not save shows why and answers null", async () => {
     const { fx, ctl, view } = await open(card(), [["user", "问"]]);
-    fx.download = () => Promise.reject("保存文件失败: No space left on device");
+    fx.download = () => Promise.reject(new Error("保存文件失败: No space left on device"));
     expect(await ctl.exportChat("json")).toBeNull();
     expect(view().errors).toEqual(["保存文件失败: No space left on device"]);
   });

@@ -91,7 +91,7 @@ describe("the card list", () => {
     await settle();
     expect(byTestId(dialogs(), "error-dialog").textContent).toContain("删除卡片失败: database is locked");
     const logged = bridge.calls.filter((c) => c.cmd === "write_log").map((c) => c.args);
-    expect(logged).toEqual([{ level: "ERROR", message: "shown to the user: 删除卡片失败: database is locked" }]);
+    expect(logged).toEqual([{ level: "ERROR", message: "shown to the user (delete_card): 删除卡片失败: database is locked" }]);
     await click(byTestId(dialogs(), "dialog-close"));
   });
 

@@ -113,7 +113,7 @@ export function Creator({ cardId }: { cardId: string }) {
       }
       return true;
     } catch (e) {
-      await errorDialog(errorText(e));
+      await errorDialog(e);
       return false;
     } finally {
       setSaving(false);

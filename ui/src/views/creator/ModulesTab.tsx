@@ -148,7 +148,7 @@ export function ModulesTab({ card, edit }: TabProps) {
     const { preset } = addCustomModule(format, id, title);
     setFormat((f) => addCustomModule(f, id, title).format);
     updateSettings((s) => ({ ...s, customPresetModules: [...s.customPresetModules, preset] })).catch(
-      (e) => void errorDialog(t("creatorPrompt.modules.presetFailed", { message: errorText(e) })),
+      (e) => void errorDialog(e, { text: t("creatorPrompt.modules.presetFailed", { message: errorText(e) }) }),
     );
   };
 

@@ -1,6 +1,6 @@
 // The memory panel: the card's three tiers, manual consolidation (short-term into long-term),
 // and promotion to and demotion from the core tier.
-import { useState } from "preact/hooks";
+import { useAction } from "../../components/load";
 import { Modal } from "../../components/Modal";
 import { t } from "../../i18n";
 import type { PlayController } from "../../play/controller";
@@ -11,7 +11,7 @@ interface Item {
   content: string;
 }
 
-function Tier({ name, items, action }: { name: "stm" | "ltm" | "cm"; items: readonly Item[]; action?: { label: string; run(id: string): Promise<void> } }) {
+function Tier({ name, items, action }: { name: "stm" | "ltm" | "cm"; items: readonly Item[]; action?: { label: string; run(id: string): Promise<unknown> } }) {
   return (
     <section class="memory-tier" data-testid={`memory-${name}`}>
       <h3>
@@ -39,12 +39,8 @@ function Tier({ name, items, action }: { name: "stm" | "ltm" | "cm"; items: read
 
 export function MemoryPanel({ ctl, onClose }: { ctl: PlayController; onClose: () => void }) {
   const { memories, notice } = useSlice(ctl.state, (s) => ({ memories: s.memories, notice: s.notice }));
-  const [busy, setBusy] = useState(false);
-  const run = async (work: () => Promise<void>) => {
-    setBusy(true);
-    await work();
-    setBusy(false);
-  };
+  // The controller keeps a memory action's failure with its errors; the action only marks the panel busy.
+  const { busy, run } = useAction();
   return (
     <Modal title={t("play.memories")} onCancel={onClose} testId="memory-panel" wide>
       <div class="toolbar memory-toolbar">

@@ -61,7 +61,7 @@ function useShownErrors(ctl: PlayController): void {
     for (const e of errors) {
       ctl.errorShown(e.id);
       const toSettings = readFailure(e.text).settings ? { label: t("play.toSettings"), testId: "error-to-settings" as const } : undefined;
-      void errorDialog(e.text, undefined, toSettings).then((go) => go && navigate({ name: "settings" }));
+      void errorDialog(e.failure, { action: toSettings }).then((go) => go && navigate({ name: "settings" }));
     }
   }, [errors]);
 }
