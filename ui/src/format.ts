@@ -59,6 +59,13 @@ export function boundedName(name: string, max = NAME_SHOWN): string {
   return end >= name.length ? name : `${name.slice(0, end)}…`;
 }
 
+/** The number of characters (code points) of `text`. */
+export function characterCount(text: string): number {
+  let n = 0;
+  for (let i = 0; i < text.length; i++, n++) if (text.codePointAt(i)! > 0xffff) i++;
+  return n;
+}
+
 /** Whether `boundedName` cuts `name`. */
 export const nameIsCut = (name: string, max = NAME_SHOWN): boolean => boundedName(name, max) !== name;
 

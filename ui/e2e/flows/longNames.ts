@@ -43,8 +43,7 @@ export async function listShown() {
   const full = await el("card-full-name");
   const closedHeight = full.getBoundingClientRect().height;
   full.querySelector("summary")!.click();
-  await waitFor("opened", () => (full as HTMLDetailsElement).open);
-  const whole = full.querySelector("bdi")!.textContent;
+  const whole = (await waitFor("the whole name", () => full.querySelector("bdi"))).textContent;
   const fits = document.documentElement.scrollWidth <= innerWidth;
   return {
     row: [...(name.textContent ?? "")].length,

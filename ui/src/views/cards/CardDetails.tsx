@@ -1,6 +1,7 @@
 // The selected card's details and its one set of actions: play, edit, assets, clone, export, delete.
+import { useState } from "preact/hooks";
 import { UserText } from "../../components/Text";
-import { formatTime, isolate, nameIsCut, nameTip, shownName } from "../../format";
+import { characterCount, formatTime, isolate, nameIsCut, nameTip, shownName } from "../../format";
 import { t } from "../../i18n";
 import type { CardListItem } from "../../records/records.gen";
 import { routeHref } from "../../routes";
@@ -12,18 +13,24 @@ interface CardDetailsProps {
   on: { clone(c: CardListItem): void; exportCard(c: CardListItem): void; remove(c: CardListItem): void };
 }
 
+/** A name too long to show whole, behind a disclosure: its text is put in the page only once opened. */
+function FullName({ name }: { name: string }) {
+  const [open, setOpen] = useState(false);
+  return (
+    <details class="card-full-name" data-testid="card-full-name" onToggle={(e) => setOpen((e.currentTarget as HTMLDetailsElement).open)}>
+      <summary>{t("common.fullName", { count: characterCount(name) })}</summary>
+      {open && <UserText class="card-full-name-text" text={name} />}
+    </details>
+  );
+}
+
 export function CardDetails({ card, lang, busy, on }: CardDetailsProps) {
   return (
     <section class="panel card-details" aria-labelledby="card-details-name" data-testid="card-details" data-card-id={card.cardId}>
       <h2 id="card-details-name" class="card-details-name" data-testid="card-details-name">
         <UserText text={shownName(card.cardName)} title={nameTip(card.cardName)} />
       </h2>
-      {nameIsCut(card.cardName) && (
-        <details class="card-full-name" data-testid="card-full-name">
-          <summary>{t("common.fullName", { count: [...card.cardName].length })}</summary>
-          <UserText class="card-full-name-text" text={card.cardName} />
-        </details>
-      )}
+      {nameIsCut(card.cardName) && <FullName key={card.cardId} name={card.cardName} />}
       <p class="muted">
         <span data-testid="card-characters">{t("cards.characters", { count: card.characterCount })}</span>
         {" · "}
