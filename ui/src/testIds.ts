@@ -330,6 +330,7 @@ export const TEST_IDS = [
   "review-waiting",
   "review-answer",
   "review-error",
+  "review-error-hint",
 
   // Playing a card (#/play/{cardId}).
   "play-view",

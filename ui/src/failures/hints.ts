@@ -39,12 +39,12 @@ interface Row {
 
 const is = (parts: Parts) => (text: string) => holes(text, parts) !== null;
 const holds = (...words: string[]) => (text: string) => words.some((w) => text.includes(w));
-const cause = (text: string) => holes(text, FAILURE_TEXTS.networkFailed)?.[0] ?? null;
 const status = (text: string) => holes(text, FAILURE_TEXTS.requestFailed)?.[0] ?? null;
 
 /** In order: the first row that takes a text gives its reading. */
 export const HINT_ROWS: readonly Row[] = [
-  { hint: "noScheme", settings: true, when: (t) => cause(t) === CURL_TEXTS.unsupportedProtocol },
+  // libcurl's transport causes, after whichever words a command puts in front of them.
+  { hint: "noScheme", settings: true, when: holds(CURL_TEXTS.unsupportedProtocol) },
   { hint: "noServer", settings: true, when: holds(CURL_TEXTS.couldntConnect) },
   { hint: "plainHttp", settings: true, when: holds(CURL_WORDS.sslTimeout, CURL_WORDS.wrongVersion) },
   { hint: "streamCut", settings: false, when: (t) => is(FAILURE_TEXTS.streamBroken)(t) || t.includes(CURL_WORDS.transferClosed) },

@@ -34,6 +34,8 @@ const network = (cause: string) => fill(FAILURE_TEXTS.networkFailed, cause);
 // the hint line in Chinese and in English.
 const ROWS: [string, HintKey | null, boolean, string, string][] = [
   [network(CURL_TEXTS.unsupportedProtocol), "noScheme", true, "Base URL 必须以 http:// 或 https:// 开头。", "The Base URL must start with http:// or https://."],
+  // The card review and the translation put their own words in front of the same causes.
+  [`诊断请求失败: ${CURL_TEXTS.unsupportedProtocol}`, "noScheme", true, "Base URL 必须以 http:// 或 https:// 开头。", "The Base URL must start with http:// or https://."],
   [
     network(`Failed to connect to 127.0.0.1 port 9 after 0 ms: ${CURL_TEXTS.couldntConnect}`),
     "noServer",

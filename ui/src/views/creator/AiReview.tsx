@@ -2,8 +2,10 @@
 // the answer is shown as text with its line breaks. It cannot be stopped: the page waits.
 import { useState } from "preact/hooks";
 import { invoke } from "../../bridge/client";
+import { FailureHint } from "../../components/FailureHint";
 import { useAction } from "../../components/load";
 import { reviewMessages } from "../../creator/review";
+import { readFailure } from "../../failures/hints";
 import { t } from "../../i18n";
 import type { RpCard } from "../../records/records.gen";
 
@@ -38,8 +40,9 @@ export function AiReview({ card }: { card: RpCard }) {
         </>
       )}
       {review.error !== null && (
-        <p class="error-box" role="alert" data-testid="review-error">
-          {review.error}
+        <p class="error-box" role="alert">
+          <span data-testid="review-error">{review.error}</span>
+          <FailureHint hint={readFailure(review.error).hint} testId="review-error-hint" />
         </p>
       )}
     </section>
