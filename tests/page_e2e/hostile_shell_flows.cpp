@@ -178,7 +178,7 @@ VELMORA_PAGE_FLOWS(hostile_freeze) {
                   json{"?recovered=1&paused={frozen}", "#/cards", "Cards", {"九秒", "冻结"}});
     s.h.screenshot("hostile_freeze-recovered-card-list");
     s.expect_page("the frozen card's play view opens with its stylesheet and intro page paused",
-                  step("hostileShell.playPaused"), json{true, false, true, false});
+                  step("hostileShell.playPaused"), json{true, false, false, true});
     s.h.screenshot("hostile_freeze-intro-paused");
     s.do_page("cancel the paused intro page", step("hostileShell.closeIntro"));
     s.h.screenshot("hostile_freeze-play-paused");

@@ -1,7 +1,7 @@
 // Hostile cards against the shell: a card's intro page, and the main page, that try to reach the
 // network; an intro page that freezes the page; one that holds the focus and swallows every key.
 import { makeCard, newGame } from "../cards";
-import { $, activeElement, call, click, el, fill, query, sleep, waitFor } from "../driver";
+import { $, activeElement, call, click, el, fill, frame, query, sleep, waitFor } from "../driver";
 
 /**
  * A card's intro page with link hints and five "_blank" links (http and https) to `origin`, and a
@@ -127,8 +127,8 @@ async function frozenCard() {
 
 /**
  * The frozen card's play view after the reload: whether the paused notice shows, whether the
- * card's stylesheet is in force; then a new game: whether the intro page's placeholder shows, and
- * whether its frame does.
+ * card's stylesheet is in force; then a new game, once the intro page's placeholder shows: whether
+ * its frame shows, whether Cancel holds the focus.
  */
 export async function playPaused() {
   const id = await frozenCard();
@@ -138,7 +138,8 @@ export async function playPaused() {
   const styled = getComputedStyle(document.documentElement).getPropertyValue("--frozen-card-mark").trim() !== "";
   await newGame("strategy-keepLongTerm");
   await el("intro-paused");
-  return [notice, styled, true, !!query("intro-frame")];
+  await frame();
+  return [notice, styled, !!query("intro-frame"), activeElement() === $("intro-cancel")];
 }
 
 /** Once the stylesheet applies: whether the notice still shows, the stylesheet's mark on the page. */

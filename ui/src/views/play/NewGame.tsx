@@ -55,7 +55,8 @@ function IntroPage({ ctl, card, paused }: { ctl: PlayController; card: RpCard; p
         <CardFrame content={content} title={t("play.intro")} class="intro-frame" testId="intro-frame" onMessage={(d) => ctl.introMessage(d)} />
       )}
       <div class="modal-actions">
-        <button type="button" class="button" data-testid="intro-cancel" onClick={() => ctl.cancelPending()}>
+        {/* While paused, Enter must not apply what may hold the page again. */}
+        <button type="button" class="button" data-testid="intro-cancel" autoFocus={paused} onClick={() => ctl.cancelPending()}>
           {t("common.cancel")}
         </button>
       </div>
