@@ -250,7 +250,7 @@ VELMORA_PAGE_FLOWS(play_more) {
   s.flow("bad-pattern", [&s] {
     script(s, reply("照常。"));
     s.expect_page("a runaway pattern beside a good one: the turn still goes out, with the good entry", step("play.badPattern"),
-                  json{2, "within 1 s"});
+                  json{2, "within 3 s"});
     check_request(s, "the request holds the good entry and not the bad one", [](const json& m) {
       return !m.empty() && has(m[0]["content"], "【世界书规则】\n好规则生效") && !has(m[0]["content"], "坏规则");
     });

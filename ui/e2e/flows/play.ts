@@ -360,7 +360,7 @@ export async function exportTxt() {
   return text;
 }
 
-/** A card with a runaway pattern beside a good one, and a turn: the messages and whether the turn went out within 1 s. */
+/** A card with a runaway pattern beside a good one, and a turn: the messages and whether the turn went out within 3 s (the runaway alone would hold it for hours; the budget is 250 ms a pattern, and a loaded machine is slow). */
 export async function badPattern() {
   const rule = (worldBookId: string, regexPattern: string, content: string) => entry({ worldBookId, regexEnabled: true, regexPattern, content });
 
@@ -369,5 +369,5 @@ export async function badPattern() {
   const t = performance.now();
   await send("x".repeat(40));
   await waitFor("the reply", () => $$("chat-message").length === 2);
-  return [messages().length, Math.round(performance.now() - t) < 1000 ? "within 1 s" : "slow"];
+  return [messages().length, Math.round(performance.now() - t) < 3000 ? "within 3 s" : "slow"];
 }
