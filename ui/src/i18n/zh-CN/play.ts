@@ -6,7 +6,7 @@ export const play = {
   toSettings: "前往设置",
   toolbar: "游戏操作",
   older: "显示更早的消息（还有 {count} 条）",
-  newer: "显示更新的消息（还有 {count} 条）",
+  newer: "显示较新的消息（还有 {count} 条）",
   empty: "还没有对话。点击“新游戏”开始。",
   log: "对话记录",
   you: "你",
