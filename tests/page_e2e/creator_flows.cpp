@@ -214,7 +214,7 @@ VELMORA_PAGE_FLOWS(creator) {
     choose_file(s, big);
     s.expect_page("a card for the cover", step("creator.coverCardOpened"),
                   true);
-    s.expect_page("a PNG of 2,097,153 bytes is refused", step("creator.pickCover"), "封面图片不能超过 2 MB（2,097,152 字节）。");
+    s.expect_page("a PNG of 2,097,153 bytes is refused", step("creator.pickCover"), "封面图片为 2.01 MiB，不能超过 2 MiB。");
     s.expect_page("the refusal is announced", step("creator.coverRefusal"), json{"alert", false});
     s.h.screenshot("creator-cover-refused");
     s.h.add([&s](Harness::Next next) {

@@ -30,12 +30,17 @@ struct Texts {
   std::string blank_name;
   std::string name_check;
   std::string unnamed;
+  std::string too_large;  // the 45,000,000-byte picture refused by its kind's limit
+  std::string over_quota;  // a file that brings the card's total to 52,429,790 bytes
 };
 
 const Texts kZh{"zh", "已导入：zh导入", "请填写 Base URL", "请填写模型名称", "^已翻译 (\\d+) / (\\d+) 条$",
-                "卡片名称不能为空，未保存。", "卡片名称为空，无法保存", "（未命名）"};
+                "卡片名称不能为空，未保存。", "卡片名称为空，无法保存", "（未命名）",
+                "文件大小 42.92 MiB 超出图片类型限制 2 MiB", "卡片素材总大小 50.01 MiB 超出限制 50 MiB"};
 const Texts kEn{"en", "Imported: en导入", "Enter the base URL", "Enter the model name", "^(\\d+) of (\\d+) texts? translated$",
-                "The card needs a name; it was not saved.", "The card has no name, so it cannot be saved", "(unnamed)"};
+                "The card needs a name; it was not saved.", "The card has no name, so it cannot be saved", "(unnamed)",
+                "The file is 42.92 MiB, over the 2 MiB limit for images.",
+                "The card's assets would come to 50.01 MiB, over the 50 MiB limit per card."};
 
 void open_cards(Suite& s) { s.do_page("the card list", step("feedback.openCards")); }
 
@@ -158,16 +163,16 @@ void upload_flow(Suite& s, const Texts& x) {
     });
     s.do_page("open its asset library", step("feedback.openAssetsCounting", {{"card", x.lang + "素材"}}));
     choose_file(s, big);
-    s.expect_page("a 45 MB picture is refused at once with the back end's text, unread", step("feedback.uploadRefusedUnread"),
-                  json{{"文件大小 42.92MB 超出图片类型限制 2MB"}, false, 0, 1});
+    s.expect_page("a 45 MB picture is refused at once, in MiB as the limits are stated, unread", step("feedback.uploadRefusedUnread"),
+                  json{{x.too_large}, false, 0, 1});
     choose_file(s, small);
     s.expect_page("a small picture over the card's total is refused the same way", step("feedback.totalRefusedUnread"),
-                  json{{"卡片素材总大小 50.00MB 超出限制 50MB"}, 0, 1});
+                  json{{x.over_quota}, 0, 1});
     s.h.screenshot("feedback-" + x.lang + "-upload-refused");
     s.do_page("a character in the creator", step("feedback.characterInCreator"));
     choose_file(s, big);
     s.expect_page("the creator refuses the 45 MB picture as its avatar, unread", step("feedback.avatarRefusedUnread"),
-                  json{(x.lang == "zh" ? "“" + x.lang + "-big.png”：" : "\"" + x.lang + "-big.png\": ") + "文件大小 42.92MB 超出图片类型限制 2MB",
+                  json{(x.lang == "zh" ? "“" + x.lang + "-big.png”：" : "\"" + x.lang + "-big.png\": ") + x.too_large,
                        0, false});
     s.h.screenshot("feedback-" + x.lang + "-picture-refused");
     s.do_page("leave without saving", step("feedback.leaveUnsaved"));

@@ -3,7 +3,7 @@ import { isOneOf } from "./lists";
 
 const COVER_TYPES = ["image/jpeg", "image/png", "image/webp"] as const;
 export const COVER_ACCEPT = COVER_TYPES.join(",");
-const COVER_MAX_BYTES = 2_097_152;
+export const COVER_MAX_BYTES = 2_097_152;
 
 type CoverRefusal = "type" | "size";
 

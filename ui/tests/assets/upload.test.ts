@@ -75,9 +75,9 @@ describe("uploading files", () => {
     ];
     const results = await uploadFiles("card-1", files, [], 50 * 1048576 - 10, () => undefined);
     expect(results.map((r) => ("error" in r ? r.error : r.asset.assetId))).toEqual([
-      "文件大小 2.00MB 超出图片类型限制 2MB",
+      "文件大小 2.01 MiB 超出图片类型限制 2 MiB",
       "小.png",
-      "卡片素材总大小 50.00MB 超出限制 50MB",
+      "卡片素材总大小 50.01 MiB 超出限制 50 MiB",
       "不支持的 MIME 类型: application/pdf",
     ]);
     expect(bridge.calls.map((c) => c.args.fileName)).toEqual(["小.png"]);

@@ -16,6 +16,13 @@ export const assets: Pack["assets"] = {
   failedFile: "{name}: ",
   uploadFailed: "These files were not uploaded:",
   empty: "No assets yet. Upload images, videos or audio.",
+  tooLarge: "The file is {size}, over the {limit} limit for {kind}.",
+  overQuota: "The card's assets would come to {size}, over the {limit} limit per card.",
+  kindLimit: {
+    image: "images",
+    video: "videos",
+    audio: "audio",
+  },
   kind: {
     image: "Image",
     video: "Video",

@@ -59,9 +59,9 @@ export const creator: Pack["creator"] = {
     noCover: "No cover",
     coverUpload: "Upload cover",
     coverRemove: "Remove cover",
-    coverHint: "JPEG, PNG or WebP, at most 2 MB.",
+    coverHint: "JPEG, PNG or WebP, at most {limit}.",
     coverType: "The cover must be a JPEG, PNG or WebP picture.",
-    coverSize: "The cover picture must not exceed 2 MB (2,097,152 bytes).",
+    coverSize: "The cover picture is {size}; it must not exceed {limit}.",
   },
   readFailed: "The file could not be read: {name}",
 };

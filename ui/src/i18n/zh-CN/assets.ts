@@ -14,6 +14,13 @@ export const assets = {
   failedFile: "{name}：",
   uploadFailed: "以下文件未能上传：",
   empty: "还没有素材。上传图片、视频或音频。",
+  tooLarge: "文件大小 {size} 超出{kind}类型限制 {limit}",
+  overQuota: "卡片素材总大小 {size} 超出限制 {limit}",
+  kindLimit: {
+    image: "图片",
+    video: "视频",
+    audio: "音频",
+  },
   kind: {
     image: "图片",
     video: "视频",

@@ -57,9 +57,9 @@ export const creator = {
     noCover: "没有封面",
     coverUpload: "上传封面",
     coverRemove: "移除封面",
-    coverHint: "JPEG、PNG 或 WebP，不超过 2 MB。",
+    coverHint: "JPEG、PNG 或 WebP，不超过 {limit}。",
     coverType: "封面只能是 JPEG、PNG 或 WebP 图片。",
-    coverSize: "封面图片不能超过 2 MB（2,097,152 字节）。",
+    coverSize: "封面图片为 {size}，不能超过 {limit}。",
   },
   readFailed: "无法读取文件：{name}",
 };

@@ -2,7 +2,8 @@
 import type { VNode } from "preact";
 import { useState } from "preact/hooks";
 import { readDataUrl } from "../../assets/upload";
-import { COVER_ACCEPT, coverRefusal } from "../../creator/cover";
+import { mibText } from "../../assets/size";
+import { COVER_ACCEPT, COVER_MAX_BYTES, coverRefusal } from "../../creator/cover";
 import { t } from "../../i18n";
 import type { TabProps } from "./edit";
 import { FileButton } from "../../components/FileButton";
@@ -19,7 +20,8 @@ export function BasicTab({ card, edit }: TabProps) {
     setRefusal(null);
     const why = coverRefusal(file!.type, file!.size);
     if (why) {
-      setRefusal(t(why === "type" ? "creator.basic.coverType" : "creator.basic.coverSize"));
+      const limit = mibText(COVER_MAX_BYTES);
+      setRefusal(why === "type" ? t("creator.basic.coverType") : t("creator.basic.coverSize", { size: mibText(file!.size, "up"), limit }));
       return;
     }
     try {
@@ -70,7 +72,7 @@ export function BasicTab({ card, edit }: TabProps) {
                 </button>
               )}
             </div>
-            <p class="muted small">{t("creator.basic.coverHint")}</p>
+            <p class="muted small">{t("creator.basic.coverHint", { limit: mibText(COVER_MAX_BYTES) })}</p>
             {refusal && (
               <p class="error-box" role="alert" data-testid="cover-error">
                 {refusal}
