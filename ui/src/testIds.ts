@@ -369,6 +369,7 @@ export const TEST_IDS = [
   "chat-input",
   "send",
   "stop",
+  "composer-status",
   "regenerate",
   "play-sidebar",
   "sidebar-modules",

@@ -134,6 +134,11 @@ export class PlayController {
     this.#apply((s) => errorShown(s, id));
   }
 
+  /** The view has said that the last turn stopped. */
+  stopShown(): void {
+    this.#apply((s) => (s.stopped ? { ...s, stopped: false } : s));
+  }
+
   setDraft(text: string): void {
     this.#apply((s) => (s.draft === text ? s : { ...s, draft: text }));
   }
@@ -354,11 +359,13 @@ export class PlayController {
     return this.#exclusive((signal) => this.#resetAndOpen(pending.strategy, answers, signal));
   }
 
-  /** A message from the intro page's frame (the frame has checked its sender). */
-  introMessage(data: unknown): void {
+  /** A message from the intro page's frame (the frame has checked its sender); true when it started the game. */
+  introMessage(data: unknown): boolean {
     const { pending, card } = this.state.get();
     const playerData = startGameData(data, pending?.via === "intro");
-    if (playerData && card) void this.startPending(answersFromPlayerData(card, playerData));
+    if (!playerData || !card) return false;
+    void this.startPending(answersFromPlayerData(card, playerData));
+    return true;
   }
 
   async #resetAndOpen(strategy: ResetStrategy, answers: Answers, signal: AbortSignal): Promise<void> {

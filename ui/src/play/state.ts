@@ -83,6 +83,8 @@ export interface PlayState {
   /** A passing remark on the last memory action. */
   notice: Notice | null;
   broken: BrokenReply | null;
+  /** The last turn ended by the player's stop, until the view has said so. */
+  stopped: boolean;
 }
 
 export const NO_MEMORIES: MemoryLists = { stm: [], ltm: [], cm: [] };
@@ -103,6 +105,7 @@ export function initialState(cardId: string): PlayState {
     raised: 0,
     notice: null,
     broken: null,
+    stopped: false,
   };
 }
 
@@ -144,6 +147,7 @@ export const turnStarted = (s: PlayState, turn: Turn): PlayState => ({
   draft: turn.kind === "send" ? "" : s.draft,
   broken: null,
   notice: null,
+  stopped: false,
 });
 
 export const turnChanged = (s: PlayState, change: Partial<Omit<Turn, "live" | "kind">>): PlayState =>
@@ -164,18 +168,19 @@ export function restored(input: string, draft: string): string {
 /**
  * The turn is over: it leaves the state together with the history as read again (null: not
  * read), so that the stored reply takes the live one's place in one step. A failed turn shows
- * its error; a send that failed or was dropped puts its text back in the message box; a reply
- * whose connection broke off (the command failed after text came, without an "error" event,
- * a stop or "done") stays shown, marked as not stored.
+ * its error, unless the player stopped it: a stop is no failure, whatever the command answers
+ * after it, and the state says the turn stopped; a send that failed or was dropped puts its text
+ * back in the message box; a reply whose connection broke off (the command failed after text
+ * came, without an "error" event, a stop or "done") stays shown, marked as not stored.
  */
 export function turnEnded(s: PlayState, end: TurnEnd, history: readonly ChatMessage[] | null): PlayState {
   const turn = s.turn;
   if (!turn) return s;
-  let out: PlayState = { ...s, turn: null };
+  let out: PlayState = { ...s, turn: null, stopped: turn.stopAsked };
   if (history) out = withHistory(out, history);
   if (end.kind === "answered") return out;
   if (turn.kind === "send" && turn.userText !== null) out = { ...out, draft: restored(turn.userText, out.draft) };
-  if (end.kind === "dropped") return out;
+  if (end.kind === "dropped" || turn.stopAsked) return out;
   out = withError(out, turn.streamError ?? end.text);
   const brokenOff = turn.streamError === null && !turn.stopAsked && turn.done === null && turn.live.received;
   return brokenOff ? { ...out, broken: { modules: turn.live.shown() } } : out;

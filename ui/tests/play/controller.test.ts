@@ -77,7 +77,48 @@ describe("a turn", () => {
     await settle();
     expect(fx.take()).toEqual([]);
     expect(view()).toMatchObject({ turn: null, draft: "等等", errors: [] });
+    expect(ctl.state.get().stopped).toBe(true);
     expect(pageWork.get()).toBeNull();
+  });
+
+  it.each([
+    ["a send: the player's message comes back into the message box", "send", ["user:早", "assistant:早安"], "出发"],
+    ["a regeneration: the history as stored shows", "regenerate", ["user:早"], ""],
+    ["a new game's opening: nothing comes back", "opening", [], ""],
+  ] as const)("stopped before the model sent anything, the failing command is no error: %s", async (_name, kind, history, draft) => {
+    const { fx, ctl, view } = await open(card(), [["user", "早"], ["assistant", "早安"]]);
+    if (kind === "send") void ctl.send("出发");
+    else if (kind === "regenerate") void ctl.regenerate();
+    else void ctl.newGame("full");
+    await settle();
+    expect(ctl.state.get().turn?.phase).toBe("waiting");
+    ctl.stop();
+    await settle();
+    fx.emit({ type: "error", message: "网络请求失败: Callback aborted" });
+    fx.answer("网络请求失败: Callback aborted");
+    await settle();
+    expect(view()).toEqual({ history, turn: null, draft, errors: [], broken: null });
+    expect(ctl.state.get().stopped).toBe(true);
+  });
+
+  it("says a stopped turn stopped until the view has shown it; the next turn clears it", async () => {
+    const { fx, ctl } = await open();
+    void ctl.send("一");
+    await settle();
+    fx.delta("半");
+    ctl.stop();
+    fx.answer();
+    await settle();
+    expect(ctl.state.get()).toMatchObject({ stopped: true, errors: [] });
+    expect(ctl.state.get().history.map((m) => m.content)).toEqual(["一", "半"]);
+    ctl.stopShown();
+    expect(ctl.state.get().stopped).toBe(false);
+    ctl.stop();
+    void ctl.send("二");
+    await settle();
+    fx.answer("网络请求失败: connection refused");
+    await settle();
+    expect(ctl.state.get()).toMatchObject({ stopped: false, errors: [{ text: "网络请求失败: connection refused" }] });
   });
 
   it("regenerate hides the newest reply and asks again with the player message before it", async () => {

@@ -21,6 +21,7 @@ export const play: Pack["play"] = {
   inputLabel: "Your message",
   send: "Send",
   stop: "Stop",
+  stopped: "Stopped",
   regenerate: "Regenerate",
   generating: "Writing a reply…",
   emptyReply: "(The model returned nothing.)",

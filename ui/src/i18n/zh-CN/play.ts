@@ -19,6 +19,7 @@ export const play = {
   inputLabel: "你的消息",
   send: "发送",
   stop: "停止",
+  stopped: "已停止",
   regenerate: "重新生成",
   generating: "正在生成回复…",
   emptyReply: "（模型没有返回内容）",

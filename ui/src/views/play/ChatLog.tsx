@@ -19,6 +19,7 @@ import type { ChatMessage, OutputModule, RpCard } from "../../records/records.ge
 import { useStore } from "../../stores/store";
 import { Lines, ReplyBody } from "./Reply";
 import { useSlice } from "../../components/useSlice";
+import { focusComposer } from "./Composer";
 
 interface Look {
   modules: readonly OutputModule[];
@@ -64,14 +65,56 @@ function Reply({ parsed, text, look }: { parsed: readonly ParsedModule[]; text: 
   return <ReplyBody parsed={parsed} sidebar={look.sidebar} />;
 }
 
+/** A message's edit box: it takes the focus when it opens, the caret after the text; Escape cancels. */
+function EditForm({ text, onText, onSave, onCancel }: { text: string; onText: (v: string) => void; onSave: (e: Event) => void; onCancel: () => void }) {
+  const box = useRef<HTMLTextAreaElement>(null);
+  useEffect(() => {
+    const el = box.current!;
+    el.focus();
+    el.setSelectionRange(el.value.length, el.value.length);
+  }, []);
+  return (
+    <form class="edit-form" onSubmit={onSave}>
+      <textarea
+        ref={box}
+        class="input edit-input"
+        aria-label={t("play.editLabel")}
+        value={text}
+        rows={Math.min(12, Math.max(3, text.split("\n").length))}
+        data-testid="edit-input"
+        onInput={(e) => onText(e.currentTarget.value)}
+        onKeyDown={(e) => {
+          if (e.key === "Escape" && !e.isComposing) {
+            e.preventDefault();
+            onCancel();
+          }
+        }}
+      />
+      <div class="edit-actions">
+        <button type="button" class="button" data-testid="edit-cancel" onClick={onCancel}>
+          {t("common.cancel")}
+        </button>
+        <button type="submit" class="button button-primary" data-testid="edit-save">
+          {t("common.save")}
+        </button>
+      </div>
+    </form>
+  );
+}
+
 const MessageItem = memo(function MessageItem({ m, look, opening, ctl }: { m: ChatMessage; look: Look; opening: boolean; ctl: PlayController }) {
   const ai = m.role === "assistant";
   const side = ai ? "ai" : "user";
   const [editing, setEditing] = useState<string | null>(null);
   const parsed = useMemo(() => (ai ? splitReply(m.content, look.modules) : null), [ai, m.content, look.modules]);
+  // A closed edit box hands the focus to the message box.
+  const close = () => {
+    setEditing(null);
+    focusComposer(ctl);
+  };
   const save = async (e: Event) => {
     e.preventDefault();
-    if (editing !== null && (await ctl.edit(m.messageId, editing))) setEditing(null);
+    if (editing !== null && (await ctl.edit(m.messageId, editing))) close();
   };
   return (
     <li class={ai ? "chat-message chat-message-ai" : userClass(opening)} data-testid="chat-message" data-role={m.role} data-message-id={m.messageId}>
@@ -80,24 +123,7 @@ const MessageItem = memo(function MessageItem({ m, look, opening, ctl }: { m: Ch
         <Author ai={ai} opening={opening} look={look} />
         {editing !== null ? (
           <Shield kind={EDIT_FORM}>
-            <form class="edit-form" onSubmit={save}>
-              <textarea
-                class="input edit-input"
-                aria-label={t("play.editLabel")}
-                value={editing}
-                rows={Math.min(12, Math.max(3, editing.split("\n").length))}
-                data-testid="edit-input"
-                onInput={(e) => setEditing(e.currentTarget.value)}
-              />
-              <div class="edit-actions">
-                <button type="button" class="button" data-testid="edit-cancel" onClick={() => setEditing(null)}>
-                  {t("common.cancel")}
-                </button>
-                <button type="submit" class="button button-primary" data-testid="edit-save">
-                  {t("common.save")}
-                </button>
-              </div>
-            </form>
+            <EditForm text={editing} onText={setEditing} onSave={(e) => void save(e)} onCancel={close} />
           </Shield>
         ) : parsed ? (
           <Reply parsed={parsed} text={m.content} look={look} />

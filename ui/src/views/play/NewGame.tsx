@@ -13,6 +13,7 @@ import { useStore } from "../../stores/store";
 import { onShellEscape } from "../../shellKeys";
 import type { PlayerCustomField, RpCard } from "../../records/records.gen";
 import { useSlice } from "../../components/useSlice";
+import { focusComposer } from "./Composer";
 
 /**
  * Names what a new game deletes (the history only when there is one); picking a strategy is the
@@ -37,7 +38,7 @@ export async function askNewGame(ctl: PlayController): Promise<void> {
   if (strategy !== null) await ctl.newGame(strategy);
 }
 
-function IntroPage({ ctl, card, paused }: { ctl: PlayController; card: RpCard; paused: boolean }) {
+function IntroPage({ ctl, card, paused, onStarted }: { ctl: PlayController; card: RpCard; paused: boolean; onStarted: () => void }) {
   const ui = card.customUi;
   const content = useMemo(() => ({ html: ui.detailedIntroHtml, css: ui.customCss, js: ui.customJs }), [ui]);
   // Escape closes the overlay even while the card's page holds the focus and swallows keys.
@@ -52,7 +53,7 @@ function IntroPage({ ctl, card, paused }: { ctl: PlayController; card: RpCard; p
           </button>
         </div>
       ) : (
-        <CardFrame content={content} title={t("play.intro")} class="intro-frame" testId="intro-frame" onMessage={(d) => ctl.introMessage(d)} />
+        <CardFrame content={content} title={t("play.intro")} class="intro-frame" testId="intro-frame" onMessage={(d) => ctl.introMessage(d) && onStarted()} />
       )}
       <div class="modal-actions">
         {/* While paused, Enter must not apply what may hold the page again. */}
@@ -100,7 +101,7 @@ function FieldInput({
  * The player's answers. A required field left blank says so once the player has left it, or
  * pressed Start (which then stays in the form, at the first such field): never before.
  */
-function PlayerForm({ ctl, card }: { ctl: PlayController; card: RpCard }) {
+function PlayerForm({ ctl, card, onStarted }: { ctl: PlayController; card: RpCard; onStarted: () => void }) {
   const fields = card.playerCustomFields;
   const [answers, setAnswers] = useState(() => initialAnswers(fields));
   const [left, setLeft] = useState<ReadonlySet<number>>(new Set());
@@ -115,7 +116,10 @@ function PlayerForm({ ctl, card }: { ctl: PlayController; card: RpCard }) {
         noValidate
         onSubmit={(e) => {
           e.preventDefault();
-          if (missing.size === 0) return void ctl.startPending(answers);
+          if (missing.size === 0) {
+            onStarted();
+            return void ctl.startPending(answers);
+          }
           setTried(true);
           form.current?.querySelectorAll<HTMLElement>("[data-testid=player-field]")[Math.min(...missing)]?.focus();
         }}
@@ -158,11 +162,23 @@ function PlayerForm({ ctl, card }: { ctl: PlayController; card: RpCard }) {
 
 /**
  * The intro page (a placeholder while the card is paused, recovery.ts) or the player form of the
- * pending game, if any.
+ * pending game, if any. A game they start hands the focus to the message box once the dialog has
+ * closed (closing it puts the focus back on "新游戏", which the starting game disables).
  */
 export function PendingGame({ ctl, card }: { ctl: PlayController; card: RpCard }) {
   const pending = useSlice(ctl.state, (s) => s.pending);
   const paused = useStore(pausedCard) === card.cardId;
+  const started = useRef(false);
+  useEffect(() => {
+    if (pending || !started.current) return;
+    started.current = false;
+    focusComposer(ctl);
+  }, [pending, ctl]);
   if (!pending) return null;
-  return pending.via === "intro" ? <IntroPage ctl={ctl} card={card} paused={paused} /> : <PlayerForm ctl={ctl} card={card} />;
+  const onStarted = () => void (started.current = true);
+  return pending.via === "intro" ? (
+    <IntroPage ctl={ctl} card={card} paused={paused} onStarted={onStarted} />
+  ) : (
+    <PlayerForm ctl={ctl} card={card} onStarted={onStarted} />
+  );
 }

@@ -175,6 +175,47 @@ describe("play view", () => {
     await flush();
     expect(($("stop") as HTMLButtonElement).disabled).toBe(true);
   });
+
+  it("a stop before the model sent anything: no error, the message back in the box with the focus, and 'stopped' said for a while", async () => {
+    const reply = deferred<string>();
+    await openPlay(card(), () => reply.promise);
+    await typeAndSend("出发");
+    await act(() => $("stop")!.click());
+    expect(document.activeElement).toBe($("chat-input"));
+    await act(() => reply.reject("网络请求失败: Callback aborted"));
+    await flush();
+    expect(dialogs().textContent).not.toContain("Callback aborted");
+    expect(($("chat-input") as HTMLTextAreaElement).value).toBe("出发");
+    expect(document.activeElement).toBe($("chat-input"));
+    expect($("composer-status")!.textContent).toBe("已停止");
+    expect($("composer-status")!.getAttribute("role")).toBe("status");
+    await act(() => new Promise((r) => setTimeout(r, 3100)));
+    expect($("composer-status")!.textContent).toBe("");
+  });
+
+  it("'edit' puts the focus in its edit box; saving or cancelling hands it to the message box", async () => {
+    const stored = [message("user", "早"), message("assistant", "早安")];
+    await openPlay(card(), () => Promise.resolve(""), () => stored);
+    for (const close of ["edit-save", "edit-cancel"]) {
+      await act(() => root.querySelectorAll<HTMLElement>('[data-testid="message-edit"]')[1]!.click());
+      const box = $("edit-input") as HTMLTextAreaElement;
+      expect(document.activeElement).toBe(box);
+      expect(box.selectionStart).toBe(box.value.length);
+      await act(() => $(close)!.click());
+      await flush();
+      expect($("edit-input")).toBeNull();
+      expect(document.activeElement).toBe($("chat-input"));
+    }
+  });
+
+  it("Escape in an edit box cancels it", async () => {
+    await openPlay(card(), () => Promise.resolve(""), () => [message("assistant", "早安")]);
+    await act(() => $("message-edit")!.click());
+    await typeInto($("edit-input") as HTMLTextAreaElement, "改");
+    await act(() => $("edit-input")!.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true })));
+    expect($("edit-input")).toBeNull();
+    expect(document.activeElement).toBe($("chat-input"));
+  });
 });
 
 function Styled({ css }: { css: string }) {
