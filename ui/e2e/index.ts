@@ -26,6 +26,7 @@ import * as playCard from "./flows/playCard";
 import * as playLog from "./flows/playLog";
 import * as settings from "./flows/settings";
 import * as shell from "./flows/shell";
+import * as stop from "./flows/stop";
 import * as tokens from "./flows/tokens";
 
 /** A step: one JSON argument (or none) in, a promise of a JSON value out. */
@@ -55,6 +56,7 @@ const groups = {
   playLog,
   settings,
   shell,
+  stop,
   tokens,
 } satisfies Record<string, Group>;
 

@@ -307,6 +307,7 @@ export const TEST_IDS = [
   "variable-inserter",
   // The intro page and its live preview.
   "intro-html",
+  "intro-player-data",
   "intro-css",
   "intro-js",
   "intro-theme",

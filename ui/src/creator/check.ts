@@ -53,5 +53,7 @@ export function cardCheck(card: RpCard): CheckRow[] {
     if (!e.regexEnabled && e.keywords.length === 0) row("warning", t("creatorReview.check.entryNoTrigger", { n: i + 1 }));
     if (blank(e.content)) row("warning", t("creatorReview.check.entryNoContent", { n: i + 1 }));
   });
+  // An intro page's answers reach the prompt only under the names of the card's player fields.
+  if (!blank(card.customUi.detailedIntroHtml) && card.playerCustomFields.length === 0) row("warning", t("creatorReview.check.introNoFields"));
   return rows;
 }

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { cardCheck, type CheckRow } from "../../src/creator/check";
+import { playerDataKeys } from "../../src/creator/playerData";
 import type { RpCard } from "../../src/records/records.gen";
 import { fixtureCard } from "../support/cards";
 
@@ -8,6 +9,14 @@ function clean(): RpCard {
   card.characters[1]!.personality = "急躁";
   return card;
 }
+
+describe("playerDataKeys", () => {
+  it("are the fields' names, each once, in list order, without blank ones", () => {
+    const field = (fieldName: string) => ({ fieldId: fieldName, fieldName, fieldType: "text", defaultValue: "", required: false });
+    expect(playerDataKeys([field("姓名"), field(" "), field("年龄"), field("姓名")])).toEqual(["姓名", "年龄"]);
+    expect(playerDataKeys([])).toEqual([]);
+  });
+});
 
 describe("cardCheck", () => {
   it("finds nothing in a complete card", () => {
@@ -30,6 +39,13 @@ describe("cardCheck", () => {
     ["an entry with blank content", (c) => (c.worldBooks[0]!.content = " "), [{ level: "warning", text: "世界书第 1 条的内容为空" }]],
     ["a disabled entry is not checked", (c) => ((c.worldBooks[1]!.content = ""), (c.worldBooks[1]!.regexEnabled = false)), []],
     ["a regex entry needs no keywords", (c) => ((c.worldBooks[0]!.keywords = []), (c.worldBooks[0]!.regexEnabled = true)), []],
+    [
+      "an intro page without player fields",
+      (c) => ((c.customUi.detailedIntroHtml = "<button>开始</button>"), (c.playerCustomFields = [])),
+      [{ level: "warning", text: "卡片有介绍页却没有玩家字段：介绍页发送的 playerData 不会进入提示词" }],
+    ],
+    ["an intro page with player fields", (c) => (c.customUi.detailedIntroHtml = "<button>开始</button>"), []],
+    ["a blank intro page is none", (c) => ((c.customUi.detailedIntroHtml = " \n "), (c.playerCustomFields = [])), []],
   ];
   it.each(cases)("reports %s", (_, plant, rows) => {
     const card = clean();

@@ -3,6 +3,9 @@ import type { Pack } from "../pack";
 export const creatorIntro: Pack["creatorIntro"] = {
   html: "Intro page HTML",
   htmlHint: "Shown before a new game. The page starts the game by posting {action: \"startGame\", playerData}.",
+  playerData: "The keys of playerData must be the names of this card's player fields: {names}. A key that names no field reaches the model with nothing.",
+  playerDataNoFields: "This card has no player fields, so the playerData the intro page sends reaches no prompt. Add fields on the \"Player fields\" tab first, and use their names as the keys of playerData.",
+  quoted: "\"{name}\"",
   css: "Stylesheet (CSS)",
   js: "Script (JavaScript)",
   appendPicture: "Insert asset picture",

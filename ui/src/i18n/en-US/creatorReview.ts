@@ -39,6 +39,7 @@ export const creatorReview: Pack["creatorReview"] = {
     memoryOff: "The memory system is off: chats load no long- or short-term memories",
     entryNoTrigger: "World-book entry {n} has neither keywords nor a regular expression and never fires",
     entryNoContent: "World-book entry {n} has no content",
+    introNoFields: "The card has an intro page but no player fields: the playerData it sends reaches no prompt",
   },
   review: {
     title: "AI review",

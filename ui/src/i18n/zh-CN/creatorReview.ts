@@ -37,6 +37,7 @@ export const creatorReview = {
     memoryOff: "记忆系统已关闭，对话不会加载长期和短期记忆",
     entryNoTrigger: "世界书第 {n} 条既没有关键词也未启用正则，永远不会触发",
     entryNoContent: "世界书第 {n} 条的内容为空",
+    introNoFields: "卡片有介绍页却没有玩家字段：介绍页发送的 playerData 不会进入提示词",
   },
   review: {
     title: "AI 审阅",

@@ -5,12 +5,27 @@ import { confirmDialog } from "../../components/dialogs";
 import { appendPicture } from "../../creator/preview";
 import { isOneOf } from "../../creator/lists";
 import { detectTheme, THEME_IDS, THEMES } from "../../creator/themes";
-import { t } from "../../i18n";
+import { playerDataKeys } from "../../creator/playerData";
+import { isolate } from "../../format";
+import { language, t } from "../../i18n";
+import { useStore } from "../../stores/store";
 import type { CustomUI } from "../../records/records.gen";
 import { AssetPicker } from "./AssetPicker";
 import { SelectField, TextArea } from "./controls";
 import type { TabProps } from "./edit";
 import { LivePreview } from "./LivePreview";
+
+/** Which names the intro page's playerData must use, or that the card has none to use. */
+function PlayerDataNote({ fields }: { fields: TabProps["card"]["playerCustomFields"] }) {
+  const locale = useStore(language).locale;
+  const keys = playerDataKeys(fields);
+  const names = new Intl.ListFormat(locale, { type: "conjunction" }).format(keys.map((k) => t("creatorIntro.quoted", { name: isolate(k) })));
+  return (
+    <p class={keys.length === 0 ? "notice small" : "muted small"} data-testid="intro-player-data">
+      {keys.length === 0 ? t("creatorIntro.playerDataNoFields") : t("creatorIntro.playerData", { names })}
+    </p>
+  );
+}
 
 /** `savedJs`: the script as last loaded or saved, null while unknown. */
 export function IntroTab({ card, edit, savedJs }: TabProps & { savedJs: string | null }) {
@@ -51,6 +66,7 @@ export function IntroTab({ card, edit, savedJs }: TabProps & { savedJs: string |
           code
           testId="intro-html"
         />
+        <PlayerDataNote fields={card.playerCustomFields} />
         <div class="toolbar">
           <button type="button" class="button" onClick={() => setPicking(true)} data-testid="intro-append-picture">
             {t("creatorIntro.appendPicture")}

@@ -10,6 +10,9 @@ import { serializeCard } from "../../../src/creator/serialize";
 import { keeper } from "../../../src/keep/page";
 import { creatorText } from "../../../src/keep/texts";
 import { createShellCalls } from "../../../src/shellCalls";
+import { applyLanguage } from "../../../src/i18n";
+import { enUS } from "../../../src/i18n/en-US";
+import { zhCN } from "../../../src/i18n/zh-CN";
 import { fixtureCard } from "../../support/cards";
 import { allByTestId, byTestId, click, dialogs, isolation, mount, REVERSING, settle, stubDialogs, typeInto, unmount } from "../../support/dom";
 import { FakeBridge } from "../../support/fakeBridge";
@@ -143,6 +146,25 @@ describe("the creator", () => {
       expect(byTestId(root, `panel-${id}`).childElementCount).toBeGreaterThan(0);
     }
     expect(bridge.calls.filter((c) => c.cmd === "write_log")).toEqual([]);
+  });
+
+  it("the intro page tab names the keys playerData must use, or says the card has none, in the interface's language", async () => {
+    stored.playerCustomFields.push({ fieldId: "f-2", fieldName: "年龄", fieldType: "number", defaultValue: "", required: false });
+    await open();
+    await tab("intro");
+    expect(byTestId(root, "intro-player-data").textContent).toBe(
+      "playerData 的键必须是本卡玩家字段的名称：“\u2068姓名\u2069”和“\u2068年龄\u2069”。名称不符的键到达模型时没有任何内容。",
+    );
+    await unmount(root);
+    stored.playerCustomFields = [];
+    applyLanguage("en-US", enUS);
+    try {
+      await open();
+      await tab("intro");
+      expect(byTestId(root, "intro-player-data").textContent).toMatch(/^This card has no player fields, so the playerData/);
+    } finally {
+      applyLanguage("zh-CN", zhCN);
+    }
   });
 
   it("makes world-book entries with their new-entry values and split keywords", async () => {

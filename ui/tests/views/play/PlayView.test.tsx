@@ -212,7 +212,7 @@ describe("play view", () => {
     await openPlay(card(), () => Promise.resolve(""), () => [message("assistant", "早安")]);
     await act(() => $("message-edit")!.click());
     await typeInto($("edit-input") as HTMLTextAreaElement, "改");
-    await act(() => $("edit-input")!.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true })));
+    await act(() => void $("edit-input")!.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true })));
     expect($("edit-input")).toBeNull();
     expect(document.activeElement).toBe($("chat-input"));
   });
