@@ -5,20 +5,42 @@ import { Modal } from "../../components/Modal";
 import { t } from "../../i18n";
 import type { PlayController } from "../../play/controller";
 import { useSlice } from "../../components/useSlice";
+import { consolidationArgs } from "../../play/memories";
+import type { MemorySystem, RpCard } from "../../records/records.gen";
+import { settings } from "../../stores/settings";
+
+/** The cycle and the long-term length a consolidation of this card uses. */
+function consolidationFigures(card: RpCard | null, global: Parameters<typeof consolidationArgs>[1]): { cycle: number; max: number } {
+  const args = consolidationArgs(card ?? { cardId: "" }, global);
+  return { cycle: args.consolidationCycle, max: args.ltmMaxLength };
+}
 
 interface Item {
   id: string;
   content: string;
 }
 
-function Tier({ name, items, action }: { name: "stm" | "ltm" | "cm"; items: readonly Item[]; action?: { label: string; run(id: string): Promise<unknown> } }) {
+function Tier({
+  name,
+  items,
+  empty,
+  action,
+}: {
+  name: "stm" | "ltm" | "cm";
+  items: readonly Item[];
+  /** What an empty tier says: how it fills. */
+  empty: string;
+  action?: { label: string; run(id: string): Promise<unknown> };
+}) {
   return (
     <section class="memory-tier" data-testid={`memory-${name}`}>
       <h3>
         {t(`play.${name}`)} <span class="muted small">({items.length})</span>
       </h3>
       {items.length === 0 ? (
-        <p class="muted small">{t("play.none")}</p>
+        <p class="muted small" data-testid="memory-empty">
+          {empty}
+        </p>
       ) : (
         <ul class="column-list memory-list">
           {items.map((m) => (
@@ -37,8 +59,22 @@ function Tier({ name, items, action }: { name: "stm" | "ltm" | "cm"; items: read
   );
 }
 
+/** How this card's memories go into requests, and its AI-summary switches. */
+function MemoryHow({ m }: { m: MemorySystem }) {
+  const on = (v: boolean) => t(v ? "play.aiOn" : "play.aiOff");
+  // A count of 0 loads the whole tier.
+  const load = (count: number) => (count === 0 ? t("play.loadAll") : t("play.loadNewest", { count }));
+  return (
+    <div class="muted small memory-how" data-testid="memory-how">
+      <p>{m.enabled ? t("play.memoryHow", { stm: load(m.loadConfig.stmLoadCount), ltm: load(m.loadConfig.ltmLoadCount) }) : t("play.memoryOff")}</p>
+      <p>{t("play.memoryAi", { stm: on(m.stm.enableAiSummary), ltm: on(m.ltm.enableAiSummary), cm: on(m.cm.enableAiSummary) })}</p>
+    </div>
+  );
+}
+
 export function MemoryPanel({ ctl, onClose }: { ctl: PlayController; onClose: () => void }) {
-  const { memories, notice } = useSlice(ctl.state, (s) => ({ memories: s.memories, notice: s.notice }));
+  const { memories, notice, card } = useSlice(ctl.state, (s) => ({ memories: s.memories, notice: s.notice, card: s.card }));
+  const m = card?.memorySystem;
   // The controller keeps a memory action's failure with its errors; the action only marks the panel busy.
   const { busy, run } = useAction();
   return (
@@ -59,9 +95,20 @@ export function MemoryPanel({ ctl, onClose }: { ctl: PlayController; onClose: ()
           {t(`play.${notice}`)}
         </p>
       )}
-      <Tier name="stm" items={memories.stm} />
-      <Tier name="ltm" items={memories.ltm} action={{ label: t("play.promote"), run: (id) => run(() => ctl.promote(id)) }} />
-      <Tier name="cm" items={memories.cm} action={{ label: t("play.demote"), run: (id) => run(() => ctl.demote(id)) }} />
+      {m && <MemoryHow m={m} />}
+      <Tier name="stm" items={memories.stm} empty={t("play.stmEmpty")} />
+      <Tier
+        name="ltm"
+        items={memories.ltm}
+        empty={t("play.ltmEmpty", { ...consolidationFigures(card, settings.get()), consolidate: t("play.consolidate") })}
+        action={{ label: t("play.promote"), run: (id) => run(() => ctl.promote(id)) }}
+      />
+      <Tier
+        name="cm"
+        items={memories.cm}
+        empty={t("play.cmEmpty", { promote: t("play.promote") })}
+        action={{ label: t("play.demote"), run: (id) => run(() => ctl.demote(id)) }}
+      />
       <div class="modal-actions">
         <button type="button" class="button" data-testid="memory-close" onClick={onClose}>
           {t("common.close")}

@@ -1,5 +1,5 @@
 // Save slots: save the current play under a name, list the card's slots, view one (read-only:
-// no command puts messages or memories back) and delete one.
+// no command puts messages or memories back, and the list says so) and delete one.
 import { useState } from "preact/hooks";
 import { confirmDialog, textDialog } from "../../components/dialogs";
 import { useAction, useLoad } from "../../components/load";
@@ -88,6 +88,9 @@ export function SaveSlots({ ctl, canSave, onClose }: { ctl: PlayController; canS
           {t("play.saveNow")}
         </button>
       </div>
+      <p class="muted small" data-testid="saves-note">
+        {t("play.savesNote")}
+      </p>
       {list.state === "error" && (
         <div class="error-box" role="alert">
           <p>{list.message}</p>

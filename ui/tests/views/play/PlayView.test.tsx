@@ -9,6 +9,9 @@ import { forgetCard } from "../../../src/play/controllers";
 import { settings } from "../../../src/stores/settings";
 import { MOST, PAGE } from "../../../src/play/logWindow";
 import { PlayView } from "../../../src/views/play/PlayView";
+import { applyLanguage } from "../../../src/i18n";
+import { enUS } from "../../../src/i18n/en-US";
+import { zhCN } from "../../../src/i18n/zh-CN";
 import { useCardStyle } from "../../../src/views/play/cardStyle";
 import { card, message, module } from "../../support/cards";
 import { deepQuery, dialogs, isolation, REVERSING, stubDialogs, typeInto } from "../../support/dom";
@@ -191,6 +194,67 @@ describe("play view", () => {
     expect($("composer-status")!.getAttribute("role")).toBe("status");
     await act(() => new Promise((r) => setTimeout(r, 3100)));
     expect($("composer-status")!.textContent).toBe("");
+  });
+
+  it.each([
+    [
+      "zh-CN",
+      [
+        "本卡设置：每次对话带入最新 2 条短期记忆、全部长期记忆和全部核心记忆。",
+        "AI 总结（本卡设置）：短期关闭，长期开启，核心关闭。固化按规则合并文字，不调用模型。",
+      ],
+      [
+        "还没有短期记忆。对话不会自动生成短期记忆。",
+        "还没有长期记忆。短期记忆达到 7 条后，点击“固化短期记忆”，最早的几条（最多 3 条）合并为一条长期记忆，最长 300 字。",
+        "还没有核心记忆。在长期记忆旁点击“升为核心”，它就会在每次对话中带入。",
+      ],
+      "存档只供查看：它记下保存时的对话和记忆，但不能读取回来继续游戏。",
+    ],
+    [
+      "en-US",
+      [
+        "This card's settings: each request carries the newest 2 short-term memories, all long-term memories and every core memory.",
+        "AI summary (this card's setting): short-term off, long-term on, core off. Consolidation merges the texts by rule and does not ask the model.",
+      ],
+      [
+        "No short-term memories yet. Chatting does not create short-term memories by itself.",
+        'No long-term memories yet. Once there are 7 short-term memories, "Consolidate short-term" merges the oldest (at most 3) into one long-term memory of at most 300 characters.',
+        'No core memories yet. "Make core" beside a long-term memory puts it into every request.',
+      ],
+      "Saves are for viewing only: a save keeps the chat and memories as they were, but cannot be loaded to go on playing.",
+    ],
+  ])("in %s, the memory panel says how this card's memories fill, and the save list that saves are for viewing", async (code, how, empty, savesNote) => {
+    const c = card();
+    c.memorySystem = {
+      ...c.memorySystem,
+      consolidationCycle: 7,
+      ltm: { maxLength: 300, enableAiSummary: true, aiSummaryPrompt: "" },
+      loadConfig: { stmLoadCount: 2, ltmLoadCount: 0, cmLoadAll: true },
+    };
+    applyLanguage(code, code === "en-US" ? enUS : zhCN);
+    try {
+      await openPlay(c, () => Promise.resolve(""));
+      await act(() => $("open-memories")!.click());
+      const panel = dialogs().querySelector('[data-testid="memory-panel"]')!;
+      expect([...panel.querySelectorAll('[data-testid="memory-how"] p')].map((p) => p.textContent)).toEqual(how);
+      expect([...panel.querySelectorAll('[data-testid="memory-empty"]')].map((p) => p.textContent)).toEqual(empty);
+      await act(() => (panel.querySelector('[data-testid="memory-close"]') as HTMLElement).click());
+      await act(() => $("open-saves")!.click());
+      await flush();
+      expect(dialogs().querySelector('[data-testid="saves-note"]')!.textContent).toBe(savesNote);
+      await act(() => (dialogs().querySelector('[data-testid="saves-close"]') as HTMLElement).click());
+    } finally {
+      applyLanguage("zh-CN", zhCN);
+    }
+  });
+
+  it("a card whose memory system is off says requests carry core memories only", async () => {
+    const c = card();
+    c.memorySystem = { ...c.memorySystem, enabled: false };
+    await openPlay(c, () => Promise.resolve(""));
+    await act(() => $("open-memories")!.click());
+    expect(dialogs().querySelector('[data-testid="memory-how"] p')!.textContent).toBe("本卡的记忆系统已关闭：对话只带入核心记忆。");
+    await act(() => (dialogs().querySelector('[data-testid="memory-close"]') as HTMLElement).click());
   });
 
   it("'edit' puts the focus in its edit box; saving or cancelling hands it to the message box", async () => {
