@@ -22,6 +22,7 @@ export const TEST_IDS = [
   "dialog-message",
   "dialog-hint",
   "dialog-input",
+  "dialog-blank-note",
   "dialog-confirm",
   "dialog-cancel",
   "dialog-close",

@@ -1,7 +1,7 @@
 // Dialogs asked for from anywhere: each call opens one in-page dialog and resolves with the
 // user's answer. <DialogHost/> (once, at the root) renders them, newest on top.
 import type { ComponentChildren } from "preact";
-import { useState } from "preact/hooks";
+import { useId, useState } from "preact/hooks";
 import { readFailure } from "../failures/hints";
 import { t } from "../i18n";
 import { errorText } from "../errors";
@@ -41,6 +41,7 @@ interface TextRequest {
   initial: string;
   confirmLabel: string;
   allowBlank: boolean;
+  blankNote: string | null;
   testId: TestId;
   resolve: (value: string | null) => void;
 }
@@ -168,6 +169,8 @@ export function textDialog(o: {
   initial?: string;
   confirmLabel: string;
   allowBlank?: boolean;
+  /** Said under the field while a blank value keeps the confirm button disabled: why it is. */
+  blankNote?: string;
   testId?: TestId;
 }): Promise<string | null> {
   return new Promise((resolve) =>
@@ -179,6 +182,7 @@ export function textDialog(o: {
       initial: o.initial ?? "",
       confirmLabel: o.confirmLabel,
       allowBlank: o.allowBlank ?? false,
+      blankNote: o.blankNote ?? null,
       testId: o.testId ?? "text-dialog",
       resolve,
     }),
@@ -220,8 +224,10 @@ function ChoiceView({ r }: { r: ChoiceRequest }) {
 
 function TextView({ r }: { r: TextRequest }) {
   const [value, setValue] = useState(r.initial);
+  const noteId = useId();
   const cancel = () => settle(r, () => r.resolve(null));
   const refused = !r.allowBlank && value.trim() === "";
+  const note = refused && r.blankNote !== null ? noteId : undefined;
   return (
     <Modal title={r.title} onCancel={cancel} testId={r.testId}>
       <form
@@ -237,15 +243,21 @@ function TextView({ r }: { r: TextRequest }) {
             class="input"
             value={value}
             autoFocus
+            aria-describedby={note}
             data-testid="dialog-input"
             onInput={(e) => setValue(e.currentTarget.value)}
           />
         </label>
+        {note && (
+          <p id={note} class="muted small field-note" data-testid="dialog-blank-note">
+            {r.blankNote}
+          </p>
+        )}
         <div class="modal-actions">
           <button type="button" class="button" onClick={cancel} data-testid="dialog-cancel">
             {t("common.cancel")}
           </button>
-          <button type="submit" class="button button-primary" disabled={refused} data-testid="dialog-confirm">
+          <button type="submit" class="button button-primary" disabled={refused} aria-describedby={note} data-testid="dialog-confirm">
             {r.confirmLabel}
           </button>
         </div>

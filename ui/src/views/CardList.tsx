@@ -69,7 +69,13 @@ export function CardList() {
   };
 
   const create = async () => {
-    const name = await textDialog({ title: t("cards.newTitle"), label: t("cards.nameLabel"), confirmLabel: t("cards.create"), testId: "new-card-dialog" });
+    const name = await textDialog({
+      title: t("cards.newTitle"),
+      label: t("cards.nameLabel"),
+      confirmLabel: t("cards.create"),
+      blankNote: t("cards.nameNeeded", { create: t("cards.create") }),
+      testId: "new-card-dialog",
+    });
     if (name !== null) await change(async () => adopt(await invoke("create_card", { name: name.trim() })));
   };
   const importCard = () =>

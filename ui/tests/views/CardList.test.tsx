@@ -85,6 +85,24 @@ describe("the card list", () => {
     expect(scrolled).toEqual(["c2"]);
   });
 
+  it("the new-card dialog says why Create is disabled while the name is blank, and stops saying it once one is typed", async () => {
+    await click($("new-card"));
+    const dialog = byTestId(dialogs(), "new-card-dialog");
+    const create = byTestId<HTMLButtonElement>(dialog, "dialog-confirm");
+    const note = byTestId(dialog, "dialog-blank-note");
+    expect(create.disabled).toBe(true);
+    expect(note.textContent).toBe("卡片需要名称：填写名称后才能“创建”。");
+    expect(create.getAttribute("aria-describedby")).toBe(note.id);
+    expect(byTestId(dialog, "dialog-input").getAttribute("aria-describedby")).toBe(note.id);
+    await typeInto(byTestId<HTMLInputElement>(dialog, "dialog-input"), "  ");
+    expect(dialog.querySelector('[data-testid="dialog-blank-note"]')).not.toBeNull();
+    await typeInto(byTestId<HTMLInputElement>(dialog, "dialog-input"), "雾港");
+    expect(create.disabled).toBe(false);
+    expect(dialog.querySelector('[data-testid="dialog-blank-note"]')).toBeNull();
+    expect(create.hasAttribute("aria-describedby")).toBe(false);
+    await click(byTestId(dialog, "dialog-cancel"));
+  });
+
   it("a failed change is shown as the back end wrote it and written to the log at ERROR", async () => {
     await click($("card-delete"));
     await click(byTestId(dialogs(), "dialog-confirm"));

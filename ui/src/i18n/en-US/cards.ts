@@ -23,6 +23,7 @@ export const cards: Pack["cards"] = {
   newTitle: "New card",
   nameLabel: "Card name",
   create: "Create",
+  nameNeeded: "A card needs a name: enter one to enable \"{create}\".",
   deleteTitle: "Delete card",
   deleteBody: "Delete \"{name}\"? Its card file, backups, chat history, memories and save slots are removed for good.",
   imported: "Imported: {cardName}",

@@ -21,6 +21,7 @@ export const cards = {
   newTitle: "新建卡片",
   nameLabel: "卡片名称",
   create: "创建",
+  nameNeeded: "卡片需要名称：填写名称后才能“{create}”。",
   deleteTitle: "删除卡片",
   deleteBody: "确定删除“{name}”吗？卡片文件、备份、对话记录、记忆和存档都会被删除，且无法恢复。",
   imported: "已导入：{cardName}",

@@ -17,6 +17,8 @@ import { splitReply, type ParsedModule } from "../../play/splitter";
 import { NEWEST, newer, older, oldest, spanOf, windowOf, type LogWindow } from "../../play/logWindow";
 import type { ChatMessage, OutputModule, RpCard } from "../../records/records.gen";
 import { useStore } from "../../stores/store";
+import { chooseModel } from "../../play/model";
+import { settings } from "../../stores/settings";
 import { Lines, ReplyBody } from "./Reply";
 import { useSlice } from "../../components/useSlice";
 import { focusComposer } from "./Composer";
@@ -182,6 +184,8 @@ const inField = (t: EventTarget | null) => t instanceof HTMLElement && (t.isCont
 export function ChatLog({ ctl, card, slot }: { ctl: PlayController; card: RpCard; slot?: string }) {
   const { history, turn, broken } = useSlice(ctl.state, (s) => ({ history: s.history, turn: s.turn, broken: s.broken }));
   const lang = useStore(language).code;
+  // Without a model "新游戏" is disabled: the empty log then says what comes first.
+  const hasModel = chooseModel(useStore(settings)) !== null;
   const first = card.characters[0];
   const look = useMemo<Look>(
     () => ({
@@ -316,7 +320,7 @@ export function ChatLog({ ctl, card, slot }: { ctl: PlayController; card: RpCard
     >
       {empty && (
         <li class="empty chat-empty" data-testid="chat-empty">
-          {t("play.empty")}
+          {t(hasModel ? "play.empty" : "play.emptyNoModel")}
         </li>
       )}
       {span.from > 0 && (

@@ -60,7 +60,13 @@ export function SaveSlots({ ctl, canSave, onClose }: { ctl: PlayController; canS
   const { busy: opening, run: open } = useAction();
 
   const save = async () => {
-    const name = await textDialog({ title: t("play.saveNow"), label: t("play.slotName"), confirmLabel: t("common.save"), testId: "save-name-dialog" });
+    const name = await textDialog({
+      title: t("play.saveNow"),
+      label: t("play.slotName"),
+      confirmLabel: t("common.save"),
+      blankNote: t("play.slotNameNeeded", { save: t("common.save") }),
+      testId: "save-name-dialog",
+    });
     if (name !== null) await act(() => ctl.saveGame(name));
   };
   const view = (slot: SaveListItem) =>
