@@ -127,6 +127,7 @@ export const TEST_IDS = [
   "model-delete",
   "preset-builtin-list",
   "preset-builtin-item",
+  "preset-description",
   "preset-hide",
   "preset-unhide",
   "preset-custom-empty",

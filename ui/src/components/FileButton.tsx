@@ -1,6 +1,7 @@
 // A file picker that looks like a button: a label around a visually hidden <input type="file">,
-// answered by the shell's chooser with the `accept` MIME list. The input stays focusable and
-// carries the label's text as its name.
+// answered by the shell's chooser with the `accept` MIME list. The input stays focusable and is
+// named by the label's text in the interface's language, given as its own aria-label as well:
+// the web engine otherwise names a file input by its own button's words ("Choose File(s)").
 import { t } from "../i18n";
 import type { TestId } from "../testIds";
 
@@ -31,6 +32,7 @@ export function FileButton({
         accept={accept}
         multiple={multiple}
         disabled={disabled}
+        aria-label={label}
         data-testid={testId}
         onChange={(e) => {
           const input = e.currentTarget;

@@ -44,6 +44,11 @@ export const settings: Pack["settings"] = {
       statusBar: "Status bar",
       choices: "Choices",
     },
+    builtInDescriptions: {
+      innerVoice: "What the character is thinking but does not say, in one to three sentences in the first person.",
+      statusBar: "The current time and place, and the character's affection for the protagonist and physical state, one per line.",
+      choices: "Three actions the protagonist could take next, one per line, numbered.",
+    },
     custom: "My presets",
     customEmpty: "No presets of your own yet. Custom modules made in the creator appear here.",
     hidden: "Hidden",

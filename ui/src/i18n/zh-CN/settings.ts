@@ -42,6 +42,11 @@ export const settings = {
       statusBar: "状态栏",
       choices: "行动选项",
     },
+    builtInDescriptions: {
+      innerVoice: "角色此刻没有说出口的想法，以第一人称写一到三句。",
+      statusBar: "当前的时间、地点，以及角色对主角的好感度和身体状况，每项一行。",
+      choices: "主角接下来可以采取的三个行动，每项一行，以数字编号。",
+    },
     custom: "我的预设",
     customEmpty: "还没有自定义预设。在创作室新建的自定义模块会出现在这里。",
     hidden: "已隐藏",

@@ -21,7 +21,7 @@ import { errorText } from "../../errors";
 import { isolate } from "../../format";
 import { t } from "../../i18n";
 import type { OutputFormat, OutputModule } from "../../records/records.gen";
-import { presetTitle } from "../../settings/builtInPresets";
+import { presetDescription, presetTitle } from "../../settings/builtInPresets";
 import { updateSettings, useSettings } from "../../stores/settings";
 import { useStore } from "../../stores/store";
 import { CountField } from "./CountField";
@@ -109,7 +109,11 @@ function Library({ format, onAdd }: { format: OutputFormat; onAdd: (entry: Libra
                 <div class="grow">
                   {e.custom ? <UserText class="library-title" text={e.preset.title} /> : <strong>{presetTitle(e.preset)}</strong>}
                   {e.custom && <span class="tag small">{t("creatorPrompt.modules.userPreset")}</span>}
-                  {e.preset.defaultContentTemplate && <p class="muted small clamp">{e.preset.defaultContentTemplate}</p>}
+                  {presetDescription(e.preset) && (
+                    <p class="muted small clamp" data-testid="preset-description">
+                      {presetDescription(e.preset)}
+                    </p>
+                  )}
                 </div>
                 <button
                   type="button"

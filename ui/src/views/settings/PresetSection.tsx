@@ -5,7 +5,7 @@ import { confirmDialog } from "../../components/dialogs";
 import { tx } from "../../components/Text";
 import { isolate } from "../../format";
 import { t } from "../../i18n";
-import { BUILT_IN_PRESETS, presetTitle } from "../../settings/builtInPresets";
+import { BUILT_IN_PRESETS, presetDescription, presetTitle } from "../../settings/builtInPresets";
 import type { CustomPresetModule, GlobalSettings } from "../../records/records.gen";
 import { changeCustomPreset, deleteCustomPreset, hidePreset, isHidden, unhidePreset } from "../../settings/presets";
 import { saveSettings } from "../../stores/settings";
@@ -25,7 +25,9 @@ export function PresetSection({ value }: { value: GlobalSettings }) {
               <div class="preset-text">
                 <strong>{presetTitle(p)}</strong>
                 {hidden && <span class="badge">{t("settings.presets.hidden")}</span>}
-                <p class="muted small">{p.defaultContentTemplate}</p>
+                <p class="muted small" data-testid="preset-description">
+                  {presetDescription(p)}
+                </p>
               </div>
               <button
                 type="button"
