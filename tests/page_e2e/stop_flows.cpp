@@ -64,7 +64,8 @@ VELMORA_PAGE_FLOWS(play_stop) {
     s.expect_page("its edit box has the focus again", step("stop.focus"), json{"edit-input", true});
     real_type(s.h, "typing into the edit box", " More.", 20);
     real_click_at(s, "a real click on 保存", step("common.centreOfId", {{"id", "edit-save"}}));
-    s.expect_page("saved, the edit box closes and the focus is in the message box", step("stop.focus"), json{"chat-input", false});
+    s.expect_page("saved, the edit box closes and the focus is in the message box", step("stop.editClosed"),
+                  json{"chat-input", false});
   });
 
   s.flow("intro-focus", [&s] {

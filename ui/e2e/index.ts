@@ -11,6 +11,7 @@ import * as common from "./flows/common";
 import * as confirm from "./flows/confirm";
 import * as creator from "./flows/creator";
 import * as creatorView from "./flows/creatorView";
+import * as explain from "./flows/explain";
 import * as exportPath from "./flows/exportPath";
 import * as feedback from "./flows/feedback";
 import * as frame from "./flows/frame";
@@ -41,6 +42,7 @@ const groups = {
   confirm,
   creator,
   creatorView,
+  explain,
   exportPath,
   feedback,
   frame,

@@ -85,3 +85,9 @@ export async function introStarts() {
   await waitFor("the opening", () => $$("chat-message").length === 2);
   return focused();
 }
+
+/** Once the edit box has closed (a save answers after a round trip): the focused element, whether an edit box is open. */
+export async function editClosed() {
+  await waitFor("the edit box closed", () => !query("edit-input"));
+  return [focused(), !!query("edit-input")];
+}
