@@ -198,7 +198,7 @@ void flows(Suite& s, const Texts& x) {
 
   s.flow(x.lang + "-presets", [&s, x] {
     s.expect_page("the built-in presets' descriptions are in the interface's language", step("explain.presets"), x.presets);
-    shot(s, x, "presets");
+    shot(s, x, "preset-library");
     json descriptions = json::array();
     for (const auto& p : x.presets) descriptions.push_back(p[1]);
     s.expect_page("so are they in the creator's preset library", step("explain.modulePresets", {{"name", x.lang + "模块"}}),

@@ -159,8 +159,12 @@ export async function uploadRefusedUnread() {
 
 /** Uploads the chooser's file past the card's total: the refusal, the files read, the rows. */
 export async function totalRefusedUnread() {
+  const before = texts("asset-upload-error-text")[0];
   await click("asset-file-input");
-  await waitFor("the new refusal", () => texts("asset-upload-error-text")[0]?.startsWith("卡片"));
+  await waitFor("the new refusal", () => {
+    const now = texts("asset-upload-error-text")[0];
+    return now !== undefined && now !== before;
+  });
   return [texts("asset-upload-error-text"), reads, $$("asset-item").length];
 }
 
