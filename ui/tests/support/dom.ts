@@ -50,6 +50,16 @@ export function deepQuery<E extends Element = HTMLElement>(root: ParentNode, sel
   return null;
 }
 
+/** Every element of `root` that `selector` matches, open shadow roots included, in document order. */
+export function deepQueryAll<E extends Element = HTMLElement>(root: ParentNode, selector: string): E[] {
+  const found: E[] = [];
+  for (const e of root.querySelectorAll("*")) {
+    if (e.matches(selector)) found.push(e as E);
+    if (e.shadowRoot) found.push(...deepQueryAll<E>(e.shadowRoot, selector));
+  }
+  return found;
+}
+
 export const byTestId = <E extends Element = HTMLElement>(root: ParentNode, id: string): E => {
   const el = root.querySelector<E>(`[data-testid="${id}"]`);
   if (!el) throw new Error(`no element with data-testid "${id}"`);

@@ -14,7 +14,7 @@ import { enUS } from "../../../src/i18n/en-US";
 import { zhCN } from "../../../src/i18n/zh-CN";
 import { useCardStyle } from "../../../src/views/play/cardStyle";
 import { card, message, module } from "../../support/cards";
-import { deepQuery, dialogs, isolation, REVERSING, stubDialogs, typeInto } from "../../support/dom";
+import { deepQuery, deepQueryAll, dialogs, isolation, REVERSING, stubDialogs, typeInto } from "../../support/dom";
 import { deferred, FakeBridge } from "../../support/fakeBridge";
 import { chatModel, storedSettings } from "../../support/settings";
 
@@ -40,6 +40,12 @@ afterEach(() => {
 });
 
 const $ = (id: string) => deepQuery(root, `[data-testid="${id}"]`);
+/** The focused element, inside shadow roots too. */
+function focused(): Element | null {
+  let e = document.activeElement;
+  while (e?.shadowRoot?.activeElement) e = e.shadowRoot.activeElement;
+  return e;
+}
 const flush = () => act(() => new Promise((r) => setTimeout(r, 0)));
 const runFrames = () =>
   act(() => {
@@ -184,12 +190,12 @@ describe("play view", () => {
     await openPlay(card(), () => reply.promise);
     await typeAndSend("出发");
     await act(() => $("stop")!.click());
-    expect(document.activeElement).toBe($("chat-input"));
+    expect(focused()).toBe($("chat-input"));
     await act(() => reply.reject("网络请求失败: Callback aborted"));
     await flush();
     expect(dialogs().textContent).not.toContain("Callback aborted");
     expect(($("chat-input") as HTMLTextAreaElement).value).toBe("出发");
-    expect(document.activeElement).toBe($("chat-input"));
+    expect(focused()).toBe($("chat-input"));
     expect($("composer-status")!.textContent).toBe("已停止");
     expect($("composer-status")!.getAttribute("role")).toBe("status");
     await act(() => new Promise((r) => setTimeout(r, 3100)));
@@ -271,14 +277,14 @@ describe("play view", () => {
     const stored = [message("user", "早"), message("assistant", "早安")];
     await openPlay(card(), () => Promise.resolve(""), () => stored);
     for (const close of ["edit-save", "edit-cancel"]) {
-      await act(() => root.querySelectorAll<HTMLElement>('[data-testid="message-edit"]')[1]!.click());
+      await act(() => deepQueryAll(root, '[data-testid="message-edit"]')[1]!.click());
       const box = $("edit-input") as HTMLTextAreaElement;
-      expect(document.activeElement).toBe(box);
+      expect(focused()).toBe(box);
       expect(box.selectionStart).toBe(box.value.length);
       await act(() => $(close)!.click());
       await flush();
       expect($("edit-input")).toBeNull();
-      expect(document.activeElement).toBe($("chat-input"));
+      expect(focused()).toBe($("chat-input"));
     }
   });
 
@@ -288,7 +294,7 @@ describe("play view", () => {
     await typeInto($("edit-input") as HTMLTextAreaElement, "改");
     await act(() => void $("edit-input")!.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true })));
     expect($("edit-input")).toBeNull();
-    expect(document.activeElement).toBe($("chat-input"));
+    expect(focused()).toBe($("chat-input"));
   });
 });
 
