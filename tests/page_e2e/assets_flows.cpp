@@ -107,7 +107,7 @@ VELMORA_PAGE_FLOWS(assets) {
     });
     choose_file(s, big);
     s.expect_page("a 3 MiB image is refused in MiB as the limits are stated, and nothing is stored", step("assets.uploadRefused"),
-                  json{{"文件大小 3 MiB 超出图片类型限制 2 MiB"}, "alert", json::array(), true});
+                  json{{"这个文件有 3 MiB，超过了图片每个 2 MiB 的上限。"}, "alert", json::array(), true});
     s.h.screenshot("assets-refused");
     choose_file(s, wav);
     s.expect_page("a WAV is listed with its type and size, without a player", step("assets.uploadAudio"),

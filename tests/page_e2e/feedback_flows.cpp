@@ -36,7 +36,7 @@ struct Texts {
 
 const Texts kZh{"zh", "已导入：zh导入", "请填写 Base URL", "请填写模型名称", "^已翻译 (\\d+) / (\\d+) 条$",
                 "卡片名称不能为空，未保存。", "卡片名称为空，无法保存", "（未命名）",
-                "文件大小 42.92 MiB 超出图片类型限制 2 MiB", "卡片素材总大小 50.01 MiB 超出限制 50 MiB"};
+                "这个文件有 42.92 MiB，超过了图片每个 2 MiB 的上限。", "上传后这张卡片的素材共 50.01 MiB，超过了每张卡片 50 MiB 的上限。"};
 const Texts kEn{"en", "Imported: en导入", "Enter the base URL", "Enter the model name", "^(\\d+) of (\\d+) texts? translated$",
                 "The card needs a name; it was not saved.", "The card has no name, so it cannot be saved", "(unnamed)",
                 "The file is 42.92 MiB, over the 2 MiB limit for images.",

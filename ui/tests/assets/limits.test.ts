@@ -10,28 +10,28 @@ const MIB = 1048576;
 describe("an upload the page refuses before reading: sizes in MiB as the limits are stated", () => {
   it.each([
     ["an image at its limit", "image/png", 2 * MIB, 0, null],
-    ["an image one byte over", "image/png", 2 * MIB + 1, 0, "文件大小 2.01 MiB 超出图片类型限制 2 MiB"],
-    ["a 3,000,000-byte image", "image/jpeg", 3_000_000, 0, "文件大小 2.87 MiB 超出图片类型限制 2 MiB"],
-    ["a 45 MB picture", "image/png", 45_000_000, 0, "文件大小 42.92 MiB 超出图片类型限制 2 MiB"],
+    ["an image one byte over", "image/png", 2 * MIB + 1, 0, "这个文件有 2.01 MiB，超过了图片每个 2 MiB 的上限。"],
+    ["a 3,000,000-byte image", "image/jpeg", 3_000_000, 0, "这个文件有 2.87 MiB，超过了图片每个 2 MiB 的上限。"],
+    ["a 45 MB picture", "image/png", 45_000_000, 0, "这个文件有 42.92 MiB，超过了图片每个 2 MiB 的上限。"],
     ["a video at its limit", "video/mp4", 15 * MIB, 0, null],
-    ["a video one byte over", "video/webm", 15 * MIB + 1, 0, "文件大小 15.01 MiB 超出视频类型限制 15 MiB"],
+    ["a video one byte over", "video/webm", 15 * MIB + 1, 0, "这个文件有 15.01 MiB，超过了视频每个 15 MiB 的上限。"],
     ["an audio file at its limit", "audio/wav", 5 * MIB, 0, null],
-    ["an audio file one byte over", "audio/mpeg", 5 * MIB + 1, 0, "文件大小 5.01 MiB 超出音频类型限制 5 MiB"],
+    ["an audio file one byte over", "audio/mpeg", 5 * MIB + 1, 0, "这个文件有 5.01 MiB，超过了音频每个 5 MiB 的上限。"],
     ["a type of no known kind", "application/pdf", 10, 0, "不支持的 MIME 类型: application/pdf"],
     ["an empty type", "", 10, 0, "不支持的 MIME 类型: "],
     ["a kind in capitals", "IMAGE/PNG", 10, 0, "不支持的 MIME 类型: IMAGE/PNG"],
-    ["a kind the back end refuses later, size first", "image/tiff", 3_000_000, 0, "文件大小 2.87 MiB 超出图片类型限制 2 MiB"],
+    ["a kind the back end refuses later, size first", "image/tiff", 3_000_000, 0, "这个文件有 2.87 MiB，超过了图片每个 2 MiB 的上限。"],
     ["a kind the back end refuses later, left to it", "image/tiff", 10, 0, null],
     ["a total of exactly 50 MiB", "image/png", 10, 50 * MIB - 10, null],
-    ["a total one byte over", "image/png", 11, 50 * MIB - 10, "卡片素材总大小 50.01 MiB 超出限制 50 MiB"],
-    ["the kind's limit before the total", "image/png", 2 * MIB + 1, 50 * MIB, "文件大小 2.01 MiB 超出图片类型限制 2 MiB"],
+    ["a total one byte over", "image/png", 11, 50 * MIB - 10, "上传后这张卡片的素材共 50.01 MiB，超过了每张卡片 50 MiB 的上限。"],
+    ["the kind's limit before the total", "image/png", 2 * MIB + 1, 50 * MIB, "这个文件有 2.01 MiB，超过了图片每个 2 MiB 的上限。"],
     ["an unknown total: left to the back end", "video/mp4", 15 * MIB, null, null],
   ])("%s", (_name, type, size, total, refusal) => {
     expect(uploadRefusal(type, size, total)).toBe(refusal);
   });
 
   it("a file alone is checked by its kind only", () => {
-    expect(fileRefusal("image/webp", 60 * MIB)).toBe("文件大小 60 MiB 超出图片类型限制 2 MiB");
+    expect(fileRefusal("image/webp", 60 * MIB)).toBe("这个文件有 60 MiB，超过了图片每个 2 MiB 的上限。");
     expect(fileRefusal("image/webp", MIB)).toBeNull();
   });
 });

@@ -75,9 +75,9 @@ describe("uploading files", () => {
     ];
     const results = await uploadFiles("card-1", files, [], 50 * 1048576 - 10, () => undefined);
     expect(results.map((r) => ("error" in r ? r.error : r.asset.assetId))).toEqual([
-      "文件大小 2.01 MiB 超出图片类型限制 2 MiB",
+      "这个文件有 2.01 MiB，超过了图片每个 2 MiB 的上限。",
       "小.png",
-      "卡片素材总大小 50.01 MiB 超出限制 50 MiB",
+      "上传后这张卡片的素材共 50.01 MiB，超过了每张卡片 50 MiB 的上限。",
       "不支持的 MIME 类型: application/pdf",
     ]);
     expect(bridge.calls.map((c) => c.args.fileName)).toEqual(["小.png"]);

@@ -14,8 +14,8 @@ export const assets = {
   failedFile: "{name}：",
   uploadFailed: "以下文件未能上传：",
   empty: "还没有素材。上传图片、视频或音频。",
-  tooLarge: "文件大小 {size} 超出{kind}类型限制 {limit}",
-  overQuota: "卡片素材总大小 {size} 超出限制 {limit}",
+  tooLarge: "这个文件有 {size}，超过了{kind}每个 {limit} 的上限。",
+  overQuota: "上传后这张卡片的素材共 {size}，超过了每张卡片 {limit} 的上限。",
   kindLimit: {
     image: "图片",
     video: "视频",
