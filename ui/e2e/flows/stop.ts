@@ -52,8 +52,15 @@ export async function shown({ count }: { count: number }) {
   return focused();
 }
 
-/** The focused element, and whether an edit box is open. */
-export const focus = async () => [focused(), !!query("edit-input")];
+/**
+ * Once the focus has settled on an element (a box takes it when its effects run, a frame or two
+ * after the click that opened it): the focused element, and whether an edit box is open.
+ */
+export async function focus() {
+  await waitFor("the focus on an element", () => focused() !== "BODY", 3000).catch(() => undefined);
+  await sleep(100);
+  return [focused(), !!query("edit-input")];
+}
 
 /** A card with an intro page whose button starts the game; a new game: the overlay open, the frame loaded. */
 export async function introCard({ name }: { name: string }) {
