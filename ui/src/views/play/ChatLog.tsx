@@ -18,7 +18,7 @@ import { NEWEST, newer, older, oldest, spanOf, windowOf, type LogWindow } from "
 import type { ChatMessage, OutputModule, RpCard } from "../../records/records.gen";
 import { useStore } from "../../stores/store";
 import { chooseModel } from "../../play/model";
-import { settings } from "../../stores/settings";
+import { useSettings } from "../../stores/settings";
 import { Lines, ReplyBody } from "./Reply";
 import { useSlice } from "../../components/useSlice";
 import { focusComposer } from "./Composer";
@@ -185,7 +185,7 @@ export function ChatLog({ ctl, card, slot }: { ctl: PlayController; card: RpCard
   const { history, turn, broken } = useSlice(ctl.state, (s) => ({ history: s.history, turn: s.turn, broken: s.broken }));
   const lang = useStore(language).code;
   // Without a model "新游戏" is disabled: the empty log then says what comes first.
-  const hasModel = chooseModel(useStore(settings)) !== null;
+  const hasModel = chooseModel(useSettings()) !== null;
   const first = card.characters[0];
   const look = useMemo<Look>(
     () => ({

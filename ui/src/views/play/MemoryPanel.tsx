@@ -7,7 +7,7 @@ import type { PlayController } from "../../play/controller";
 import { useSlice } from "../../components/useSlice";
 import { consolidationArgs } from "../../play/memories";
 import type { MemorySystem, RpCard } from "../../records/records.gen";
-import { settings } from "../../stores/settings";
+import { currentSettings } from "../../stores/settings";
 
 /** The cycle and the long-term length a consolidation of this card uses. */
 function consolidationFigures(card: RpCard | null, global: Parameters<typeof consolidationArgs>[1]): { cycle: number; max: number } {
@@ -100,7 +100,7 @@ export function MemoryPanel({ ctl, onClose }: { ctl: PlayController; onClose: ()
       <Tier
         name="ltm"
         items={memories.ltm}
-        empty={t("play.ltmEmpty", { ...consolidationFigures(card, settings.get()), consolidate: t("play.consolidate") })}
+        empty={t("play.ltmEmpty", { ...consolidationFigures(card, currentSettings()), consolidate: t("play.consolidate") })}
         action={{ label: t("play.promote"), run: (id) => run(() => ctl.promote(id)) }}
       />
       <Tier

@@ -255,11 +255,11 @@ describe("play view", () => {
   });
 
   it("without a model, the empty log does not invite pressing the disabled 新游戏", async () => {
-    settings.set({ ...storedSettings, models: [], defaultModelId: "" });
+    settings.set({ state: "ready", value: { ...storedSettings, models: [], defaultModelId: "" } });
     await openPlay(card(), () => Promise.resolve(""));
     expect(($("new-game") as HTMLButtonElement).disabled).toBe(true);
     expect($("chat-empty")!.textContent).toBe("还没有对话。先在设置中添加 AI 模型，才能开始新游戏。");
-    await act(() => settings.set({ ...storedSettings, models: [model], defaultModelId: "m1" }));
+    await act(() => settings.set({ state: "ready", value: { ...storedSettings, models: [model], defaultModelId: "m1" } }));
     expect(($("new-game") as HTMLButtonElement).disabled).toBe(false);
     expect($("chat-empty")!.textContent).toBe("还没有对话。点击“新游戏”开始。");
   });
