@@ -2,7 +2,7 @@
 // packs into a few dozen KB. An upload of it is refused with its name and size; a card that
 // carries it (imported) shows a note where each picture would be, in play, in the creator and in
 // the asset library, decodes none of them and keeps them as they are; the creator's cover button
-// refuses it.
+// refuses it. An import file of 200 MB is refused by its size before it is read.
 #include <zlib.h>
 
 #include <filesystem>
@@ -140,6 +140,18 @@ VELMORA_PAGE_FLOWS(pictures) {
     s.expect_page("the asset library shows a note for the stored picture", step("pictures.inLibrary"),
                   json{"未显示", kNote, {"旧巨图.png"}, false});
     s.h.screenshot("pictures-library");
+  });
+
+  s.flow("import-too-large", [&] {
+    const fs::path big = Suite::scratch() / "大卡.json";
+    s.h.add([big](Harness::Next next) {
+      std::ofstream(big).close();
+      fs::resize_file(big, 200'000'000);  // sparse: nothing of it is written, nor read
+      next();
+    });
+    choose_file(s, big);
+    s.expect_page("a 200 MB import is refused at once with its size, and no card is added", step("pictures.importRefused"),
+                  json{"导入文件大小 190.73 MiB 超出上限 100 MiB，未导入", true});
   });
 }
 

@@ -79,3 +79,15 @@ export async function inLibrary() {
   const note = await el("picture-withheld");
   return [note.textContent, note.title, texts("asset-name"), decoded()];
 }
+
+/** From the card list, an import of the chooser's file: the error dialog's text, and whether a card was added. */
+export async function importRefused() {
+  location.hash = "#/cards";
+  await el("card-list-view");
+  const before = (await call("list_cards")).length;
+  await click("import-card");
+  const d = await el("error-dialog");
+  const text = $("dialog-message", d).textContent;
+  await click("dialog-close", d);
+  return [text, (await call("list_cards")).length === before];
+}
