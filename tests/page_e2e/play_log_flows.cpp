@@ -1,6 +1,7 @@
 // The chat log over a long stored history (320 and 5,000 messages), driven with real keys: Home
-// shows the oldest message, End the newest in one press, and a reply sent from far back streams
-// in view. The log renders a bounded run of messages throughout.
+// shows the oldest message, End the newest in one press, a reply sent from far back streams in
+// view, and a reader who pages up while a reply streams stays where they went. The log renders a
+// bounded run of messages throughout, each read aloud with its speaker on the accessibility bus.
 #include <fmt/format.h>
 
 #include <memory>
@@ -97,6 +98,25 @@ void long_history(Suite& s, int count) {
   release(s, gate + "-end");
   expect_shown(s, "the stored reply is the newest message, in view", step("playLog.turnStored"),
                {{"newestInView", true}});
+
+  // A reader who scrolls up while a reply streams is left where they went.
+  std::string lines;
+  for (int i = 0; i < 30; ++i) lines += fmt::format("第{}行\n", i);
+  script(s, ScriptedResponse{.headers = {{"Content-Type", "text/event-stream"}},
+                             .steps = {Step::write(sse("开头。\n")), Step::gate(gate + "-away"), Step::write(sse(lines + "尾声。")),
+                                       Step::gate(gate + "-away-end"), Step::write("data: [DONE]\n\n")}});
+  s.expect_page("a second reply streams in view", step("playLog.sendFromHere", {{"text", "再走"}, {"part", "开头"}}),
+                json{{"before", true}, {"pendingInView", true}, {"replyInView", true}});
+  real_click_at(s, "a real click in the log", step("playLog.clickTarget"));
+  real_key(s.h, "Page Up while it streams", "Prior");
+  s.do_page("note where the reader is", step("playLog.noteScroll"));
+  release(s, gate + "-away");
+  s.expect_page("the rest streams in below: the log stays where the reader went", step("playLog.stayedAway", {{"part", "尾声"}}),
+                json{{"kept", true}, {"tailInView", false}});
+  release(s, gate + "-away-end");
+  expect_shown(s, "the stored reply leaves the reader where they are", step("playLog.turnStored"), {{"newestInView", false}});
+  real_key(s.h, "End", "End");
+  expect_shown(s, "End shows the newest message", step("playLog.afterKey"), {{"newestInView", true}});
 }
 
 }  // namespace

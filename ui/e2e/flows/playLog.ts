@@ -31,9 +31,24 @@ async function settle() {
   await sleep(200);
 }
 
-/** What the log shows now: how many messages are rendered, whether the oldest and the newest stored are in view. */
+/** Whether the edge of `e` (its top or its bottom) is inside the log's visible box. */
+function edgeInView(e: Element | undefined, edge: "top" | "bottom"): boolean {
+  if (!e) return false;
+  const box = log().getBoundingClientRect();
+  const y = e.getBoundingClientRect()[edge];
+  return y >= box.top - 1 && y <= box.bottom + 1;
+}
+
+/**
+ * What the log shows now: how many messages are rendered, whether the oldest stored message's
+ * start and the newest one's end are in view.
+ */
 function shown() {
-  return { rendered: $$("chat-message").length, oldestInView: inView(byId(stored[0]?.messageId)), newestInView: inView(byId(stored.at(-1)?.messageId)) };
+  return {
+    rendered: $$("chat-message").length,
+    oldestInView: edgeInView(byId(stored[0]?.messageId), "top"),
+    newestInView: edgeInView(byId(stored.at(-1)?.messageId), "bottom"),
+  };
 }
 
 /** Opens the card in play once its history is stored: what the log shows, and how many are stored. */
@@ -99,4 +114,20 @@ export async function readAloud() {
     if (!m) throw new Error(`message ${e.dataset.messageId} is not stored`);
     return `${m.role === "user" ? "你" : "AI"} ${m.content.split("\n").join(" ")}`;
   });
+}
+
+let notedTop = 0;
+
+/** Notes the log's scroll position, once it has settled. */
+export async function noteScroll() {
+  await settle();
+  notedTop = log().scrollTop;
+}
+
+/** Once the streamed reply holds `part`: whether the log kept the noted position, and whether the reply's end is in view. */
+export async function stayedAway({ part }: { part: string }) {
+  await waitFor("the later part", () => query("live-reply")?.textContent?.includes(part));
+  await settle();
+  const lines = $("live-reply").querySelectorAll(".chat-line");
+  return { kept: Math.abs(log().scrollTop - notedTop) <= 1, tailInView: inView(lines[lines.length - 1]) };
 }
