@@ -38,6 +38,12 @@ bool reads(const json& answer, const Read& read) {
   return at == read.size();
 }
 
+// Whether the first node of `answer` is described by a text that contains `text`: what a screen
+// reader reads as the dialog opens, after its name.
+bool described(const json& answer, const std::string& text) {
+  return !answer["found"].empty() && answer["found"][0].value("description", "").find(text) != std::string::npos;
+}
+
 // Whether the outline of `answer` holds a node whose name or text contains `text`.
 bool mentions(const json& answer, const std::string& text) {
   for (const auto& n : answer.value("outline", json::array()))
@@ -45,12 +51,12 @@ bool mentions(const json& answer, const std::string& text) {
   return false;
 }
 
-// The open dialog `dialog` is on the bus, reads `read` in order (and `text`, when given), and
-// holds the keyboard focus on `focused`.
+// The open dialog `dialog` is on the bus, reads `read` in order (and is described by `text`, when
+// given), and holds the keyboard focus on `focused`.
 void dialog_read(Suite& s, const std::string& what, const json& dialog, Read read, const std::string& text,
                  const json& focused) {
   expect_atspi(s.h, what + " is on the bus, its title, text, fields and buttons named", {{"find", dialog}, {"outline", true}},
-               [read = std::move(read), text](const json& a) { return one(a) && reads(a, read) && (text.empty() || mentions(a, text)); });
+               [read = std::move(read), text](const json& a) { return one(a) && reads(a, read) && (text.empty() || described(a, text)); });
   json focus = focused;
   focus["states"].push_back("focused");
   expect_atspi(s.h, what + " holds the keyboard focus", {{"find", focus}, {"within", dialog}}, one);
@@ -118,8 +124,8 @@ void card_flows(Suite& s) {
     choose_file(s, bad);
     atspi_act(s.h, "a screen reader presses 导入卡片", node("push button", "导入卡片"));
     const json error = node("alert", "操作失败");
-    expect_atspi(s.h, "the error is on the bus as an alert, its message read", {{"find", error}, {"outline", true}},
-                 [](const json& a) { return one(a) && mentions(a, "解析导入 JSON 失败"); });
+    expect_atspi(s.h, "the error is on the bus as an alert, described by its message", {{"find", error}, {"outline", true}},
+                 [](const json& a) { return one(a) && described(a, "解析导入 JSON 失败"); });
     expect_atspi(s.h, "the error holds the keyboard focus on 关闭", {{"find", {{"name", "关闭"}, {"states", {"focused"}}}}, {"within", error}}, one);
     s.h.screenshot("a11y-error-open");
     atspi_act(s.h, "关闭 pressed through the bus", node("push button", "关闭"), error);

@@ -16,7 +16,7 @@
 //   "outline": true adds the first node's named and text-bearing descendants in reading order
 //   "act":     on the first node found: an action by name ("click", "press", "default") or
 //              "focus"; text goes into a focused field by real keys (real_input.h)
-// The answer: {"found": [{"role", "name", "states", "text"?}...], "outline"?: [{"role", "name"?,
+// The answer: {"found": [{"role", "name", "states", "text"?, "description"?}...], "outline"?: [{"role", "name"?,
 // "text"?}...], "acted"?: true, "error"?: "..."}. With {"tree": true} instead of "find", the answer
 // is the outline of the whole scope (for looking around while writing a flow).
 //

@@ -82,6 +82,8 @@ std::vector<std::string> actions_of(AtspiAccessible* a) {
 json describe(AtspiAccessible* a) {
   json d = {{"role", role_of(a)}, {"name", name_of(a)}, {"states", states_of(a)}};
   if (std::string text = text_of(a); !text.empty()) d["text"] = text;
+  if (std::string description = take(atspi_accessible_get_description(a, nullptr)); !description.empty())
+    d["description"] = description;
   return d;
 }
 

@@ -15,6 +15,8 @@ export interface ModalProps {
   wide?: boolean;
   /** Announce the dialog's content to assistive technology as an alert. */
   alert?: boolean;
+  /** The ids (space-separated) of the elements inside the dialog whose text describes it: read when it opens. */
+  describedBy?: string;
   /** Further classes of the <dialog>. */
   class?: string;
 }
@@ -37,7 +39,7 @@ function InLayer({ children }: { children: ComponentChildren }) {
   return null;
 }
 
-export function Modal({ title, onCancel, children, testId, wide, alert, class: extra }: ModalProps) {
+export function Modal({ title, onCancel, children, testId, wide, alert, describedBy, class: extra }: ModalProps) {
   const ref = useRef<HTMLDialogElement>(null);
   const headingId = useId();
   useEffect(() => {
@@ -53,6 +55,7 @@ export function Modal({ title, onCancel, children, testId, wide, alert, class: e
         ref={ref}
         class={`${wide ? "modal modal-wide" : "modal"}${extra ? ` ${extra}` : ""}`}
         aria-labelledby={headingId}
+        aria-describedby={describedBy}
         role={alert ? "alertdialog" : undefined}
         data-testid={testId}
         onCancel={(e) => {

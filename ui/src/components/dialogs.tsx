@@ -191,13 +191,21 @@ export function textDialog(o: {
 
 function ChoiceView({ r }: { r: ChoiceRequest }) {
   const cancel = () => settle(r, () => r.resolve(null));
+  // The description names the paragraphs, not the live region around them, which the engine
+  // leaves out of a description.
+  const messageId = useId();
+  const noteId = useId();
   return (
-    <Modal title={r.title} onCancel={() => dismiss(r)} testId={r.testId} alert={r.alert}>
+    <Modal title={r.title} onCancel={() => dismiss(r)} testId={r.testId} alert={r.alert} describedBy={r.note ? `${messageId} ${noteId}` : messageId}>
       <div role={r.alert ? "alert" : undefined}>
-        <p class="modal-message" data-testid="dialog-message">
+        <p id={messageId} class="modal-message" data-testid="dialog-message">
           {r.message}
         </p>
-        {r.note && <p class="modal-message">{r.note}</p>}
+        {r.note && (
+          <p id={noteId} class="modal-message">
+            {r.note}
+          </p>
+        )}
       </div>
       <div class="modal-actions">
         {r.cancelLabel !== null && (
@@ -228,15 +236,21 @@ function TextView({ r }: { r: TextRequest }) {
   const cancel = () => settle(r, () => r.resolve(null));
   const refused = !r.allowBlank && value.trim() === "";
   const note = refused && r.blankNote !== null ? noteId : undefined;
+  const messageId = useId();
+  const hasMessage = r.message !== null && r.message !== undefined;
   return (
-    <Modal title={r.title} onCancel={cancel} testId={r.testId}>
+    <Modal title={r.title} onCancel={cancel} testId={r.testId} describedBy={hasMessage ? messageId : undefined}>
       <form
         onSubmit={(e) => {
           e.preventDefault();
           if (!refused) settle(r, () => r.resolve(value));
         }}
       >
-        {r.message !== null && r.message !== undefined && <p class="muted small modal-message">{r.message}</p>}
+        {hasMessage && (
+          <p id={messageId} class="muted small modal-message">
+            {r.message}
+          </p>
+        )}
         <label class="field">
           <span class="field-label">{r.label}</span>
           <input

@@ -39,6 +39,14 @@ describe("the error dialog", () => {
     expect(byTestId(d, "dialog-hint").textContent).toBe("The server has no such model or address: check the Base URL and the model name.");
   });
 
+  it("is described by its message and its hint, which assistive technology reads as it opens", async () => {
+    void errorDialog(fill(FAILURE_TEXTS.requestFailed, "404 Not Found", '{"error":{"message":"no such model"}}'));
+    await settle();
+    const d = byTestId(dialogs(), "error-dialog");
+    const described = d.getAttribute("aria-describedby")!.split(" ").map((id) => dialogs().getElementById(id)?.textContent);
+    expect(described).toEqual([byTestId(d, "dialog-message").textContent, byTestId(d, "dialog-hint").textContent]);
+  });
+
   it("adds no line under a failure it does not recognise", async () => {
     void errorDialog("插入聊天消息失败: FOREIGN KEY constraint failed");
     await settle();
