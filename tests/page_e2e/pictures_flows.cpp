@@ -128,7 +128,7 @@ VELMORA_PAGE_FLOWS(pictures) {
     s.page("the creator shows notes for the cover and the three character pictures, and refuses to cut",
            step("pictures.inCreator"), [&s](const json& v) {
              s.h.expect("notes everywhere, the cut refused with the note, nothing decoded",
-                        v["cover"] == kNote && v["character"] == json{kNote, kNote, kNote} && v["refusal"] == "无法裁剪这张图片。 " + kNote &&
+                        v["cover"] == kNote && v["character"] == json{kNote, kNote, kNote} && v["refusal"] == "无法裁剪这张图片：" + kNote &&
                             v["decoded"] == false,
                         v.dump());
            });

@@ -28,6 +28,7 @@ export const creatorCast: Pack["creatorCast"] = {
     remove: "Remove",
     cut: "Cut as avatar",
     cutFailed: "This picture could not be cut.",
+    cutWithheld: "This picture cannot be cut: {note}",
     notImage: "\"{name}\" is not a picture.",
     tooLarge: "\"{name}\": {reason}",
     alt: "{kind} of {name}",

@@ -26,6 +26,7 @@ export const creatorCast = {
     remove: "移除",
     cut: "裁剪为头像",
     cutFailed: "无法裁剪这张图片。",
+    cutWithheld: "无法裁剪这张图片：{note}",
     notImage: "“{name}”不是图片文件。",
     tooLarge: "“{name}”：{reason}",
     alt: "{name}的{kind}",

@@ -75,7 +75,7 @@ export function CharacterPictures({
       setError(null);
       onChange((x) => ({ ...x, avatar }));
     } catch (e) {
-      setError(e instanceof PictureWithheld ? `${t("creatorCast.pictures.cutFailed")} ${e.message}` : t("creatorCast.pictures.cutFailed"));
+      setError(e instanceof PictureWithheld ? t("creatorCast.pictures.cutWithheld", { note: e.message }) : t("creatorCast.pictures.cutFailed"));
     }
   };
 
