@@ -2,6 +2,7 @@
 // size: the new-card dialog's blank name, the empty play log without a model, the memory panel,
 // the save list, the intro page tab's playerData keys with the card check, the built-in presets,
 // and the name of a file input. Each screen is shot in both languages.
+#include "atspi.h"
 #include "page_steps.h"
 
 namespace velmora::e2e {
@@ -210,6 +211,18 @@ void flows(Suite& s, const Texts& x) {
   s.flow(x.lang + "-file-input", [&s, x] {
     s.expect_page("the asset library's file input is named in the interface's language",
                   step("explain.fileInput", {{"name", x.lang + "模块"}}), x.file_input);
+    // On the accessibility bus the file input reads by its label, not the web engine's own words.
+    const std::string label = x.file_input[1].get<std::string>();
+    expect_atspi(s.h, "the file input is on the bus by its label",
+                 {{"find", {{"name", label}}}},
+                 [](const json& a) {
+                   for (const auto& n : a["found"])
+                     if (n.value("role", "") != "label" && n.value("role", "") != "static") return true;
+                   return false;
+                 });
+    expect_atspi(s.h, "nothing on the bus is named with the engine's \"Choose File(s)\"",
+                 {{"find", {{"name_has", "Choose File"}}}, {"until", "gone"}, {"timeout_ms", 1500}},
+                 [](const json& a) { return a["found"].empty(); });
   });
 }
 
