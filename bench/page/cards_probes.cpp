@@ -3,56 +3,17 @@
 #include <string>
 
 #include "db_rows.h"
+#include "driver.h"
 #include "probe.h"
 
 VELMORA_PAGE_PROBE(card_list_2000) {
   return {.seed = [](const std::filesystem::path& root) { velmora::bench::seed_cards(root, 2000); },
-          .body = std::string(velmora::bench::kPlainRows) + R"JS(
-    const items = () => document.querySelectorAll('[data-testid="card-item"]').length;
-    await waitFor("the first list", () => items() === 2000, 60000);
-    const names = texts("card-name");
-    const runs = [], baselines = [];
-    for (let i = 0; i < 5; i++) {
-      location.hash = "#/settings";
-      await whenDom(() => items() === 0);
-      await frame();
-      let t = performance.now();
-      location.hash = "#/cards";
-      await whenDom(() => items() === 2000);
-      document.querySelector('[data-testid="card-list"]').lastElementChild.getBoundingClientRect();
-      runs.push(performance.now() - t);
-
-      baselines.push(plainRowsMs(names));
-    }
-    return { ms: median(runs), baseline_ms: median(baselines) };
-  )JS"};
+          .step = velmora::e2e::step("probes.cards.list2000")};
 }
-
-namespace {
-
-// Route entry to the last of 200 rows laid out, the median of five entries.
-constexpr char kList200[] = R"JS(
-    const items = () => document.querySelectorAll('[data-testid="card-item"]').length;
-    await waitFor("the first list", () => items() === 200, 60000);
-    const runs = [];
-    for (let i = 0; i < 5; i++) {
-      location.hash = "#/settings";
-      await whenDom(() => items() === 0);
-      await frame();
-      let t = performance.now();
-      location.hash = "#/cards";
-      await whenDom(() => items() === 200);
-      document.querySelector('[data-testid="card-list"]').lastElementChild.getBoundingClientRect();
-      runs.push(performance.now() - t);
-    }
-    return { ms: median(runs) };
-  )JS";
-
-}  // namespace
 
 // 200 cards of short names: the baseline of card_list_long_name.
 VELMORA_PAGE_PROBE(card_list_200) {
-  return {.seed = [](const std::filesystem::path& root) { velmora::bench::seed_cards(root, 200); }, .body = kList200};
+  return {.seed = [](const std::filesystem::path& root) { velmora::bench::seed_cards(root, 200); }, .step = velmora::e2e::step("probes.cards.list200")};
 }
 
 // The same 200 cards, one of them named with 100,000 characters and saved last (so listed first
@@ -69,7 +30,7 @@ VELMORA_PAGE_PROBE(card_list_long_name) {
                                           "WHERE card_id = ?2",
                                           {{name, "00000000-0000-4000-8000-000000000000"}});
               },
-          .body = kList200};
+          .step = velmora::e2e::step("probes.cards.list200")};
 }
 
 // The list with the long name against the list of short names, both measured now.

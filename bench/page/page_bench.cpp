@@ -12,6 +12,7 @@
 
 #include "bench/support/child_process.h"
 #include "bench/support/xvfb.h"
+#include "driver.h"
 #include "paint.h"
 #include "probe.h"
 #include "shell/gtk/shell_app.h"
@@ -41,15 +42,15 @@ constexpr int kStartupCards = 200;
   start_program([](const fs::path& root) { seed_cards(root, kStartupCards); }, std::move(hooks));
 }
 
-// Child: until the card list's last row is laid out.
+// Child: until the card list's last row is laid out. The page's steps are evaluated once the page
+// has loaded (not injected at document start), so that the start-up measured carries no test
+// script.
 [[noreturn]] void child_card_list(std::int64_t exec_ns) {
   static const std::int64_t start = exec_ns;
   shell::gtk::ShellHooks hooks;
   hooks.on_page_loaded = [](shell::gtk::Shell& shell) {
-    const std::string body = std::string(kPageDriver) + "const n = " + std::to_string(kStartupCards) + R"JS(;
-      await whenDom(() => document.querySelectorAll('[data-testid="card-item"]').length >= n);
-      document.querySelector('[data-testid="card-list"]').lastElementChild.getBoundingClientRect();
-    )JS";
+    const std::string body = e2e::page_steps_script() + "\n" +
+                             e2e::run_body(e2e::step("probes.cards.listShown", {{"count", kStartupCards}}));
     webkit_web_view_call_async_javascript_function(
         shell.view(), body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
         [](GObject*, GAsyncResult*, gpointer) { exit_printing_ns_since(start); }, nullptr);

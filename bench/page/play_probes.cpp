@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "db_rows.h"
+#include "driver.h"
 #include "probe.h"
 #include "support/fake_provider/fake_provider.h"
 
@@ -123,130 +124,21 @@ FakeProvider& child_provider(ScriptedResponse always) {
   return *provider;
 }
 
-// Page helpers shared by the play probes.
-const std::string kHelpers = "const cardId = " + json(kCardId).dump() + R"JS(;
-const count = () => document.querySelectorAll('[data-testid="chat-message"]').length;
-const inPlay = () => $("play-view")?.dataset.cardId === cardId && $("chat-input");
-const p95 = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length * 0.95)];
-// Waits for `fn`; a timeout names what the page shows instead.
-async function waitOrReport(what, fn) {
-  try {
-    await waitFor(what, fn, 60000);
-  } catch (e) {
-    throw new Error(e.message + ": " + document.getElementById("app").textContent.slice(0, 300));
-  }
-}
-// whenDom(fn), failing after a minute instead of hanging.
-function settled(what, fn) {
-  return Promise.race([whenDom(fn), sleep(60000).then(() => { throw new Error("never: " + what); })]);
-}
-async function openPlay() {
-  location.hash = "#/play/" + cardId;
-  await waitOrReport("the play view", inPlay);
-}
-// Sends `text` through the composer; resolves when the turn's messages are shown.
-async function turn(text) {
-  const before = count();
-  await fill("chat-input", text);
-  $("send").click();
-  await settled("the turn's messages", () => count() >= before + 2 && !$("live-reply"));
-}
-// Calls fn(payload) for every "chat-stream" event, beside the page's own listener.
-async function onStream(fn) {
-  const handler = window.__VELMORA_BRIDGE__.transformCallback((v) => fn(v.payload));
-  await call("plugin:event|listen", { event: "chat-stream", target: { kind: "Any" }, handler });
-}
-// Frame intervals (ms) until stop() is called.
-function frameIntervals() {
-  const out = [];
-  let last = 0, on = true;
-  const tick = (t) => {
-    if (!on) return;
-    if (last) out.push(t - last);
-    last = t;
-    requestAnimationFrame(tick);
-  };
-  requestAnimationFrame(tick);
-  return { out, stop: () => (on = false) };
-}
-)JS";
+// The page step `name` of the play probes (ui/e2e/probes/play.ts) on the seeded card.
+e2e::PageStep play_step(const char* name) { return e2e::step(std::string("probes.play.") + name, {{"cardId", kCardId}}); }
 
 }  // namespace
 
 VELMORA_PAGE_PROBE(play_history_2000) {
   FakeProvider& provider = child_provider(short_reply());
   return {.seed = [&provider](const fs::path& root) { seed(root, base_card(), module_history(1000), provider); },
-          .body = kHelpers + R"JS(
-    const stored = JSON.parse(await call("get_chat_history", { cardId, limit: -1, offset: 0 }));
-    const lastId = stored.at(-1).messageId;
-    // The view shows the newest messages first: the measure ends at the last one laid out.
-    const full = () => inPlay() && $$("chat-message").at(-1)?.dataset.messageId === lastId;
-    location.hash = "#/play/" + cardId;
-    await waitOrReport("the first entry", full);
-    const contents = stored.map((m) => m.content);
-    const esc = (s) => s.replace(/&/g, "&amp;").replace(/</g, "&lt;");
-    const html = contents.map((c) => "<p>" + esc(c) + "</p>").join("");
-    const runs = [], baselines = [];
-    for (let i = 0; i < 5; i++) {
-      location.hash = "#/cards";
-      await settled("the card list", () => !$("play-view") && $("card-list-view"));
-      await frame();
-      let t = performance.now();
-      location.hash = "#/play/" + cardId;
-      await settled("the last message", full);
-      $("chat-log").lastElementChild.getBoundingClientRect();
-      runs.push(performance.now() - t);
-
-      const host = document.createElement("div");
-      document.body.append(host);
-      t = performance.now();
-      host.innerHTML = html;
-      host.lastElementChild.getBoundingClientRect();
-      baselines.push(performance.now() - t);
-      host.remove();
-    }
-    // After a turn: from the command's reply (the view's mark) to the reloaded history shown.
-    const reloads = [];
-    for (let i = 0; i < 5; i++) {
-      await turn("继续");
-      reloads.push(performance.now() - performance.getEntriesByName("velmora:turn-replied").at(-1).startTime);
-    }
-    return { ms: median(runs), baseline_ms: median(baselines), reload_ms: median(reloads) };
-  )JS"};
+          .step = play_step("history2000")};
 }
 
 VELMORA_PAGE_PROBE(play_stream_10000) {
   FakeProvider& provider = child_provider(streamed(10000, 200, {}));
   return {.seed = [&provider](const fs::path& root) { seed(root, base_card(), {}, provider); },
-          .body = kHelpers + R"JS(
-    await openPlay();
-    const model = (await call("get_settings")).models[0];
-    const messagesJson = JSON.stringify([{ role: "user", content: "开始" }]);
-    let text = "";
-    await onStream((p) => { if (p.type === "delta") text += p.content; });
-    const raw = [], view = [], commits = [], frames = [];
-    for (let i = 0; i < 3; i++) {
-      text = "";
-      let t = performance.now();
-      await call("send_message", { messagesJson, apiKey: model.apiKey, apiBaseUrl: model.apiBaseUrl, modelName: model.modelName, cardId });
-      raw.push(performance.now() - t);
-      if (text.length < 10000) throw new Error("the baseline got " + text.length + " characters");
-
-      let most = 0;
-      const seen = new MutationObserver(() => { const l = $("live-reply"); if (l) most = Math.max(most, +l.dataset.commits); });
-      seen.observe(document.body, { subtree: true, attributes: true, attributeFilter: ["data-commits"] });
-      await fill("chat-input", "开始");
-      const intervals = frameIntervals();
-      t = performance.now();
-      await turn("开始");
-      view.push(performance.now() - t);
-      intervals.stop();
-      seen.disconnect();
-      commits.push(most);
-      frames.push(intervals.out.length + 1);
-    }
-    return { ms: median(view), baseline_ms: median(raw), commits: median(commits), frames: median(frames) };
-  )JS"};
+          .step = play_step("stream10000")};
 }
 
 VELMORA_PAGE_PROBE(play_stream_frames) {
@@ -254,21 +146,7 @@ VELMORA_PAGE_PROBE(play_stream_frames) {
   // messages.
   FakeProvider& provider = child_provider(streamed(10000, 200, std::chrono::milliseconds(10)));
   return {.seed = [&provider](const fs::path& root) { seed(root, base_card(), module_history(100), provider); },
-          .body = kHelpers + R"JS(
-    await openPlay();
-    await sleep(500);
-    const idle = frameIntervals();
-    await sleep(2000);
-    idle.stop();
-    let most = 0;
-    const seen = new MutationObserver(() => { const l = $("live-reply"); if (l) most = Math.max(most, +l.dataset.commits); });
-    seen.observe(document.body, { subtree: true, attributes: true, attributeFilter: ["data-commits"] });
-    const streaming = frameIntervals();
-    await turn("开始");
-    streaming.stop();
-    seen.disconnect();
-    return { p95_ms: p95(streaming.out), idle_p95_ms: p95(idle.out), streaming_frames: streaming.out.length + 1, commits: most };
-  )JS"};
+          .step = play_step("streamFrames")};
 }
 
 VELMORA_PAGE_PROBE(play_page_back_5000) {
@@ -276,77 +154,7 @@ VELMORA_PAGE_PROBE(play_page_back_5000) {
   // all 5,000 stored messages to the oldest.
   FakeProvider& provider = child_provider(streamed(400, 20, std::chrono::milliseconds(5)));
   return {.seed = [&provider](const fs::path& root) { seed(root, base_card(), module_history(2500), provider); },
-          .body = kHelpers + R"JS(
-    const stored = JSON.parse(await call("get_chat_history", { cardId, limit: -1, offset: 0 }));
-    const rendered = () => $$("chat-message");
-    const open = async () => {
-      await openPlay();
-      const newest = () => rendered().at(-1)?.dataset.messageId === stored.at(-1).messageId;
-      await waitOrReport("the newest message", newest).catch((e) => {
-        throw new Error(`${e.message} (stored ${stored.length}, newest ${stored.at(-1).messageId}, last shown ${rendered().at(-1)?.dataset.messageId})`);
-      });
-      await sleep(300);
-    };
-    // A keystroke in the message box: from its input event to the frame after it.
-    const typing = async () => {
-      const input = $("chat-input"), out = [];
-      for (let i = 0; i < 30; i++) {
-        const t = performance.now();
-        input.value += "雾";
-        input.dispatchEvent(new Event("input", { bubbles: true }));
-        await frame();
-        out.push(performance.now() - t);
-      }
-      await fill("chat-input", "");
-      return median(out);
-    };
-    // A turn: from the stream's "done" event to the stored reply shown.
-    let doneAt = 0;
-    await onStream((p) => { if (p.type === "done") doneAt = performance.now(); });
-    const reply = async () => {
-      const before = stored.length, known = new Set(stored.map((m) => m.messageId));
-      await fill("chat-input", "继续");
-      $("send").click();
-      await settled("the stored reply", () => !$("live-reply") && rendered().at(-1)?.dataset.role === "assistant" &&
-        !known.has(rendered().at(-1).dataset.messageId));
-      const ms = performance.now() - doneAt;
-      stored.push(...JSON.parse(await call("get_chat_history", { cardId, limit: -1, offset: before })));
-      return ms;
-    };
-    // Leaving the view: from the route change to the card list shown.
-    const leave = async () => {
-      const t = performance.now();
-      location.hash = "#/cards";
-      await settled("the card list", () => !$("play-view") && $("card-list-view"));
-      const ms = performance.now() - t;
-      await open();
-      return ms;
-    };
-    const figures = (tag, f) => Object.fromEntries(Object.entries(f).map(([k, v]) => [k + tag, v]));
-    const measure = async () => ({ type_ms: await typing(), reply_ms: await reply(), leave_ms: await leave() });
-
-    await open();
-    const first = await measure();
-    // Page back: the log scrolled to its top until it renders the oldest message; each page from
-    // the scroll to the older messages laid out.
-    const log = $("chat-log"), pages = [];
-    let most = 0;
-    while (rendered()[0]?.dataset.messageId !== stored[0].messageId) {
-      const oldest = rendered()[0];
-      const t = performance.now();
-      log.scrollTop = 0;
-      await settled("an older page", () => rendered()[0] !== oldest && rendered()[0].isConnected);
-      rendered()[0].getBoundingClientRect();
-      pages.push(performance.now() - t);
-      most = Math.max(most, rendered().length);
-      await frame();
-    }
-    const back = { type_ms: await typing() };
-    // The turn brings the log back to its newest message; leaving comes last.
-    back.reply_ms = await reply();
-    back.leave_ms = await leave();
-    return { ...figures("_opened", first), ...figures("_back", back), page_ms: median(pages), first_page_ms: pages[0], pages: pages.length, most_rendered: most };
-  )JS"};
+          .step = play_step("pageBack5000")};
 }
 
 VELMORA_PAGE_PROBE(play_prompt_500) {
@@ -383,21 +191,7 @@ VELMORA_PAGE_PROBE(play_prompt_500) {
                 e2e::insert_rows(root, "INSERT INTO memories (id, card_id, memory_type, content, created_at) VALUES (?1, ?2, ?3, ?4, ?5)",
                                  rows);
               },
-          .body = kHelpers + R"JS(
-    await openPlay();
-    await waitFor("the history", () => count() === 20);
-    const assembly = [], stringify = [];
-    let chars = 0;
-    for (let i = 0; i < 7; i++) {
-      await turn("灯塔那边的钥匙还在吗？");
-      const m = performance.getEntriesByName("velmora:prompt-assembly").at(-1);
-      assembly.push(m.duration);
-      const t = performance.now();
-      for (let k = 0; k < 20; k++) chars = JSON.stringify(m.detail).length;
-      stringify.push((performance.now() - t) / 20);
-    }
-    return { ms: median(assembly), baseline_ms: median(stringify), json_chars: chars };
-  )JS"};
+          .step = play_step("prompt500")};
 }
 
 namespace {

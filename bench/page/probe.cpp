@@ -26,14 +26,14 @@ std::map<std::string, ProbeFn>& probes() {
   return all;
 }
 
-// What every probe body gets besides the page driver.
-constexpr char kProbeHelpers[] = R"JS(
-const median = (v) => [...v].sort((a, b) => a - b)[v.length >> 1];
-)JS";
+// An async function body: waits for the page's boot, puts the value of `step` in `figures`, then
+// runs `tail` (which returns).
+std::string after_boot(const e2e::PageStep& step, const std::string& tail) {
+  return "await " + e2e::run_expression(e2e::step("probes.common.booted")) + ";\nconst figures = await " +
+         e2e::run_expression(step) + ";\n" + tail;
+}
 
-constexpr char kWaitForBoot[] = "await waitFor('boot', () => document.documentElement.dataset.ready, 60000);\n";
-
-// Runs the body, then the probe's steps, and prints the figures they leave. The harness reports
+// Runs the probe's page step, then its harness steps, and prints the figures they leave. The harness reports
 // each step on standard output: that goes to standard error, so that standard output carries
 // the figures alone.
 void run_steps(const Probe& probe, WebKitWebView* view) {
@@ -41,7 +41,7 @@ void run_steps(const Probe& probe, WebKitWebView* view) {
   dup2(STDERR_FILENO, STDOUT_FILENO);
   static e2e::Harness h;
   static nlohmann::json figures = nlohmann::json::object();
-  h.js("the probe's body", probe_page_body(kWaitForBoot + probe.body), [](const nlohmann::json&) {});
+  h.js("the probe's step", after_boot(probe.step, "return true;"), [](const nlohmann::json&) {});
   probe.steps(h, figures);
   h.run(view, [](int, int failed) {
     if (failed > 0) {
@@ -55,8 +55,6 @@ void run_steps(const Probe& probe, WebKitWebView* view) {
 }
 
 }  // namespace
-
-std::string probe_page_body(const std::string& body) { return std::string(kPageDriver) + kProbeHelpers + body; }
 
 ProbeRegistrar::ProbeRegistrar(const char* name, ProbeFn fn) { probes()[name] = fn; }
 
@@ -121,8 +119,7 @@ void probe_child(const std::string& name) {
     if (started) return;
     started = true;
     if (probe.steps) return run_steps(probe, shell.view());
-    const std::string body = probe_page_body(std::string(kWaitForBoot) + "const figures = await (async () => {" +
-                                             probe.body + "})();\n" + "return JSON.stringify(figures);");
+    const std::string body = after_boot(probe.step, "return JSON.stringify(figures);");
     webkit_web_view_call_async_javascript_function(
         shell.view(), body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
         [](GObject* view, GAsyncResult* result, gpointer) {
@@ -139,6 +136,7 @@ void probe_child(const std::string& name) {
         },
         nullptr);
   };
+  hooks.user_scripts.push_back(e2e::page_steps_script());
   start_program(probe.seed, std::move(hooks));
 }
 

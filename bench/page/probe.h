@@ -1,17 +1,19 @@
 // Page probes for the page benchmark: each runs in a child process that hosts the real program
 // (set-up, commands, the built page) on the benchmark's Xvfb, seeds its data root, waits for
-// the page to boot, runs a scripted body in the page and prints the figures it returns.
+// the page to boot, runs one page step of the page's end-to-end steps (ui/e2e/probes, injected
+// at document start as the page suite injects them) and prints the figures it resolves to.
 //
-// Adding probes: a file NAME_probes.cpp (picked up by CMake) that defines
+// Adding probes: a page step in ui/e2e/probes/GROUP.ts that resolves to an object of figures, and
+// a file NAME_probes.cpp (picked up by CMake) that defines
 //
 //   VELMORA_PAGE_PROBE(name) {
 //     return {.seed = [](const std::filesystem::path& data_root) { ... },
-//             .body = "…; return {figure: 1.5};"};
+//             .step = e2e::step("probes.GROUP.name", {{"cardId", "…"}})};
 //   }
 //
-// and benchmarks that report it (report_probe). Bodies get the page driver's helpers (kPageDriver)
-// and median(list). A probe that needs real input (XTEST, real_input.h) adds harness steps too
-// (`steps`): they run after the body, and its figures are what the steps put in.
+// and benchmarks that report it (report_probe). A probe that needs real input (XTEST,
+// real_input.h) adds harness steps too (`steps`): they run after the step, and its figures are
+// what the steps put in.
 #pragma once
 
 #include <filesystem>
@@ -22,6 +24,8 @@
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
+
+#include "driver.h"
 
 namespace velmora::shell::gtk {
 struct ShellHooks;
@@ -37,16 +41,13 @@ struct Probe {
   // Runs in the child after set-up, before the page's first command is served: fill the data
   // root (data.db is open in WAL mode; use a connection of your own).
   std::function<void(const std::filesystem::path& data_root)> seed;
-  // An async function body whose resolved value (an object of figures) is printed.
-  std::string body;
-  // When set: adds steps to `h`, which runs them after the body in the same page; the figures
-  // printed are then `figures` as the steps leave it (the body's value is dropped). The probe
-  // fails when a step fails. Page bodies of the steps get probe_page_body()'s helpers.
+  // The page step whose resolved value (an object of figures) is printed.
+  e2e::PageStep step;
+  // When set: adds steps to `h`, which runs them after `step` in the same page; the figures
+  // printed are then `figures` as the steps leave it (the step's value is dropped). The probe
+  // fails when a step fails. Their page bodies call page steps too (e2e::run_body).
   std::function<void(e2e::Harness& h, nlohmann::json& figures)> steps;
 };
-
-// `body` with what every probe body gets (the page driver's helpers and median) in front.
-std::string probe_page_body(const std::string& body);
 
 using ProbeFn = Probe (*)();
 
@@ -83,95 +84,6 @@ void report_figures(benchmark::State& state, const nlohmann::json& figures, cons
 // when the probe failed.
 nlohmann::json report_probe(benchmark::State& state, const std::string& name, double target,
                             std::initializer_list<FigureCounter> counters = {});
-
-// The helpers every probe body gets. Elements are found by data-testid; waits poll every 20 ms and
-// give up after 15 s (a safety net for hangs, never a measure of speed).
-inline constexpr char kPageDriver[] = R"JS(
-// The page's dialogs live in the open shadow root of <velmora-dialogs>, the navigation bar and a
-// view's own controls in the open shadow roots of the app's boxes; a search from the document
-// looks there too, after the document's own tree.
-const scopes = (root) => {
-  if (root !== document) return [root];
-  const hosts = [document.querySelector("velmora-dialogs"), ...document.querySelectorAll(".app > *")];
-  return [root, ...hosts.flatMap((h) => (h?.shadowRoot ? [h.shadowRoot] : []))];
-};
-const $ = (id, root = document) => {
-  for (const s of scopes(root)) {
-    const e = s.querySelector(`[data-testid="${id}"]`);
-    if (e) return e;
-  }
-  return null;
-};
-const $$ = (id, root = document) => scopes(root).flatMap((s) => [...s.querySelectorAll(`[data-testid="${id}"]`)]);
-const texts = (id, root) => $$(id, root).map((e) => e.textContent);
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
-async function waitFor(what, fn, ms = 15000) {
-  const end = performance.now() + ms;
-  for (;;) {
-    let v;
-    try { v = fn(); } catch (e) { v = undefined; }
-    if (v) return v;
-    if (performance.now() > end) throw new Error("timed out waiting for " + what);
-    await sleep(20);
-  }
-}
-// waitFor for a condition that needs a call: awaits `fn`, whose errors end the wait.
-async function until(what, fn, ms = 15000) {
-  const end = performance.now() + ms;
-  for (;;) {
-    const v = await fn();
-    if (v) return v;
-    if (performance.now() > end) throw new Error("timed out waiting for " + what);
-    await sleep(20);
-  }
-}
-const el = (id, root) => waitFor(id, () => $(id, root));
-async function click(target, root) {
-  const e = typeof target === "string" ? await el(target, root) : target;
-  e.click();
-  await frame();
-  return e;
-}
-async function fill(target, value, root) {
-  const e = typeof target === "string" ? await el(target, root) : target;
-  e.value = value;
-  e.dispatchEvent(new Event("input", { bubbles: true }));
-  e.dispatchEvent(new Event("change", { bubbles: true }));
-  await frame();
-  return e;
-}
-// Resolves as soon as a DOM change makes `fn()` true (no polling: for measurements).
-function whenDom(fn) {
-  if (fn()) return Promise.resolve();
-  return new Promise((resolve) => {
-    const o = new MutationObserver(() => {
-      if (fn()) { o.disconnect(); resolve(); }
-    });
-    o.observe(document, { childList: true, subtree: true, characterData: true, attributes: true });
-  });
-}
-async function call(cmd, args = {}) {
-  return JSON.parse(await window.__VELMORA_BRIDGE__.post(cmd, args));
-}
-)JS";
-
-// A probe body's baseline of a list: `plainRowsMs(names)` puts the names into a fresh <ul> as plain
-// rows in one assignment and one layout read, and returns the milliseconds that took.
-inline constexpr char kPlainRows[] = R"JS(
-function plainRowsMs(names) {
-  const host = document.createElement("ul");
-  document.body.append(host);
-  const esc = (s) => s.replace(/&/g, "&amp;").replace(/</g, "&lt;");
-  const html = names.map((n) => "<li>" + esc(n) + "</li>").join("");
-  const t = performance.now();
-  host.innerHTML = html;
-  host.lastElementChild.getBoundingClientRect();
-  const ms = performance.now() - t;
-  host.remove();
-  return ms;
-}
-)JS";
 
 // The child side: `velmora_bench_page --probe NAME`. Never returns.
 [[noreturn]] void probe_child(const std::string& name);

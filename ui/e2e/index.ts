@@ -2,7 +2,8 @@
 // page suite (tests/page_e2e) and the page benchmark (bench/page) inject at document start into
 // the page they drive; the program's own page never holds it. A C++ flow runs a step by its path,
 // "group.name" (a function exported by flows/GROUP.ts), with one JSON argument:
-// `velmoraE2e.run("cards.create", {names: ["雾港"]})`.
+// `velmoraE2e.run("cards.create", {names: ["雾港"]})`. The benchmark's probes are steps too, under
+// "probes" (probes/GROUP.ts): `velmoraE2e.run("probes.cards.list2000")`.
 import { watchShadowRoots } from "./driver";
 import * as a11y from "./flows/a11y";
 import * as assets from "./flows/assets";
@@ -29,6 +30,11 @@ import * as settings from "./flows/settings";
 import * as shell from "./flows/shell";
 import * as stop from "./flows/stop";
 import * as tokens from "./flows/tokens";
+import * as cardsProbes from "./probes/cards";
+import * as commonProbes from "./probes/common";
+import * as creatorProbes from "./probes/creator";
+import * as playProbes from "./probes/play";
+import * as settingsProbes from "./probes/settings";
 
 /** A step: one JSON argument (or none) in, a promise of a JSON value out. */
 type Step = (args: never) => Promise<unknown>;
@@ -62,8 +68,16 @@ const groups = {
   tokens,
 } satisfies Record<string, Group>;
 
+const probes = {
+  cards: cardsProbes,
+  common: { booted: commonProbes.booted },
+  creator: creatorProbes,
+  play: playProbes,
+  settings: settingsProbes,
+} satisfies Record<string, Group>;
+
 function find(path: string): Step | undefined {
-  let at: unknown = groups;
+  let at: unknown = { ...groups, probes };
   for (const part of path.split(".")) {
     if (typeof at !== "object" || at === null || !Object.hasOwn(at, part)) return undefined;
     at = (at as Record<string, unknown>)[part];
