@@ -28,8 +28,10 @@ VELMORA_PAGE_FLOWS(cards) {
     s.expect_page("create through the name dialog", step("cards.create", {{"names", {"雾港"}}}), json{"雾港"});
     s.expect_page("the list shows the character count", step("cards.characterCounts"), json{"0 个角色"});
     s.expect_page("clone names the copy", step("cards.clone", named("雾港")), json{"雾港 - 副本", "雾港"});
-    s.expect_page("cancelling the delete keeps the card", step("cards.cancelDelete", named("雾港 - 副本")), json{true, 2});
-    s.expect_page("delete after the confirmation", step("cards.confirmDelete", named("雾港 - 副本")), json{{"雾港"}, {"雾港"}});
+    s.expect_page("cancelling the delete keeps the card", step("cards.cancelDelete", named("雾港 - 副本")),
+                  json{{"named", true}, {"listKept", true}});
+    s.expect_page("delete after the confirmation", step("cards.confirmDelete", named("雾港 - 副本")),
+                  json{{"listed", {"雾港"}}, {"stored", {"雾港"}}});
   });
 
   s.flow("export-import", [&] {

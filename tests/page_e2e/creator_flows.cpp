@@ -269,7 +269,7 @@ VELMORA_PAGE_FLOWS(creator) {
 
   s.flow("leave-unsaved", [&] {
     s.expect_page("Stay keeps the creator and the edit", step("creator.stayOnLeave"),
-                  json{true, true, "改名", "true"});
+                  json{{"asked", true}, {"stayed", true}, {"name", "改名"}, {"dirty", "true"}});
     s.expect_page("Discard leaves, and the creator shows the saved card again", step("creator.discardOnLeave"),
                   json{true, "原名", "false", "原名"});
   });

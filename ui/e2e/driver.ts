@@ -116,6 +116,9 @@ export async function until<T>(what: string, fn: () => Promise<T>, ms = 15000): 
 /** The element with test id `id` in `scope`, once there is one. */
 export const el = <E extends HTMLElement = HTMLElement>(id: TestId, scope?: Scope) => waitFor(id, () => query<E>(id, scope));
 
+/** Resolves once `e` is closed: out of the document or no longer rendered. */
+export const closed = (what: string, e: Element) => waitFor(what, () => !e.isConnected || e.getClientRects().length === 0);
+
 /** Resolves as soon as a DOM change makes `fn()` true (no polling: for measurements). */
 export function whenDom(fn: () => unknown): Promise<void> {
   if (fn()) return Promise.resolve();

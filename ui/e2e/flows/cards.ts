@@ -1,7 +1,7 @@
 // The card list: the first-run notice, create, clone, delete, export, import, search and sort,
 // and the onboarding key after a restart.
 import type { TestId } from "../../src/testIds";
-import { $, $$, call, click, el, fill, frame, query, sleep, texts, waitFor } from "../driver";
+import { $, $$, call, click, closed, el, fill, frame, query, sleep, texts, waitFor } from "../driver";
 
 const names = () => texts("card-name");
 
@@ -45,23 +45,27 @@ export async function clone({ name }: { name: string }) {
   return names();
 }
 
-/** Asks to delete card `name` and cancels: whether the dialog named it, and the cards listed after. */
+/**
+ * Asks to delete card `name` and cancels: whether the dialog named the card, and, once it is
+ * closed, whether the list still shows the same cards in the same order.
+ */
 export async function cancelDelete({ name }: { name: string }) {
+  const before = names();
   await onCard(name, "card-delete");
   const d = await el("delete-card-dialog");
-  const asked = !!d.textContent?.includes(name);
+  const named = !!d.textContent?.includes(name);
   await click("dialog-cancel", d);
-  await sleep(100);
-  return [asked, names().length];
+  await closed("the dialog closes", d);
+  return { named, listKept: JSON.stringify(names()) === JSON.stringify(before) };
 }
 
-/** Deletes card `name` after the confirmation: the names listed, and the back end's. */
+/** Deletes card `name` after the confirmation: the names `listed`, and the back end's (`stored`). */
 export async function confirmDelete({ name }: { name: string }) {
   await onCard(name, "card-delete");
   const count = names().length;
   await click("dialog-confirm", await el("delete-card-dialog"));
   await waitFor("the card gone", () => names().length === count - 1);
-  return [names(), (await call("list_cards")).map((c) => c.cardName)];
+  return { listed: names(), stored: (await call("list_cards")).map((c) => c.cardName) };
 }
 
 /** Exports card `name`: the path shown. */

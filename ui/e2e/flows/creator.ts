@@ -3,7 +3,7 @@
 // leaving with unsaved edits.
 import type { AiModelConfig, RpCard } from "../../src/records/records.gen";
 import type { IdsAfter, TestId } from "../../src/testIds";
-import { $, $$, activeElement, call, click, el, fill, frame, query, sleep, texts, waitFor } from "../driver";
+import { $, $$, activeElement, call, click, closed, el, fill, frame, query, sleep, texts, waitFor } from "../driver";
 
 const newCard = async (name: string): Promise<string> => JSON.parse(await call("create_card", { name })).cardId;
 const loadCard = async (id: string): Promise<RpCard> => JSON.parse(await call("load_card", { cardId: id }));
@@ -482,7 +482,10 @@ export async function review({ model }: { model: AiModelConfig }) {
 
 // Leaving with unsaved edits.
 
-/** Renames a new card and asks to leave, then stays: whether it asked, the route, the name shown, the dirty mark. */
+/**
+ * Renames a new card and asks to leave, then stays: whether the dialog spoke of unsaved edits,
+ * and once it is closed, whether the creator still shows the card, the name shown, the dirty mark.
+ */
 export async function stayOnLeave() {
   leaveCard = await newCard("原名");
   await openCreator(leaveCard);
@@ -491,8 +494,13 @@ export async function stayOnLeave() {
   const dialog = await el("leave-dialog");
   const asked = !!dialog.textContent?.includes("未保存");
   await click("dialog-cancel", dialog);
-  await sleep(100);
-  return [asked, location.hash === "#/create/" + leaveCard, $<HTMLInputElement>("card-name").value, $("creator-status").dataset.dirty];
+  await closed("the dialog closes", dialog);
+  return {
+    asked,
+    stayed: location.hash === "#/create/" + leaveCard,
+    name: $<HTMLInputElement>("card-name").value,
+    dirty: $("creator-status").dataset.dirty,
+  };
 }
 
 /** Leaves discarding, then opens the card again: whether the list showed it, the name shown, the dirty mark, the stored name. */

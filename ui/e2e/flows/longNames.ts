@@ -1,7 +1,7 @@
 // A card named with 100,000 characters: the list, the details, the delete dialog and the play
 // view's heading show a bounded part of it; the details offer the whole name; the list lays out
 // in the time of a list of short names.
-import { $, $$, call, click, el, query, sleep, waitFor } from "../driver";
+import { $, $$, call, click, el, query, waitFor } from "../driver";
 
 const LONG = "雾港Lighthouse".repeat(9_000).slice(0, 100_000);
 let longCard = "";
@@ -59,8 +59,8 @@ export async function listShown() {
 export async function deleteDialog() {
   await click("card-delete");
   const d = await el("delete-card-dialog");
-  await sleep(50);
-  const length = [...($("dialog-message", d).textContent ?? "")].length;
+  const message = await waitFor("the dialog's message", () => $("dialog-message", d).textContent);
+  const length = [...message].length;
   await click("dialog-cancel", d);
   return length < 200;
 }
