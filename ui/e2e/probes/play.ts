@@ -9,7 +9,6 @@ import { frameIntervals, median, p95 } from "./common";
 /** The card the benchmark seeds. */
 export type PlayCard = { cardId: string };
 
-const count = () => document.querySelectorAll('[data-testid="chat-message"]').length;
 const inPlay = (cardId: string) => query("play-view")?.dataset.cardId === cardId && query("chat-input");
 const rendered = () => $$("chat-message");
 
@@ -37,12 +36,18 @@ async function openPlay(cardId: string) {
   await waitOrReport("the play view", () => inPlay(cardId));
 }
 
-// Sends `text` through the composer; resolves when the turn's messages are shown.
+// Sends `text` through the composer; resolves when the log ends on the turn's stored messages:
+// the player's `text`, then a reply, neither of them shown before. The log renders a bounded run,
+// so how many messages it shows says nothing about the turn.
 async function turn(text: string) {
-  const before = count();
+  const before = new Set(rendered().map((m) => m.dataset.messageId));
+  const fresh = (m: HTMLElement | undefined, role: string) => m?.dataset.role === role && !before.has(m.dataset.messageId);
   await fill("chat-input", text);
   $("send").click();
-  await settled("the turn's messages", () => count() >= before + 2 && !query("live-reply"));
+  await settled("the turn's messages", () => {
+    const [player, reply] = rendered().slice(-2);
+    return !query("live-reply") && fresh(player, "user") && player!.textContent!.includes(text) && fresh(reply, "assistant");
+  });
 }
 
 type StreamPayload = { type: string; content?: string };
@@ -276,7 +281,7 @@ export async function pageBack5000({ cardId }: PlayCard) {
  */
 export async function prompt500({ cardId }: PlayCard) {
   await openPlay(cardId);
-  await waitFor("the history", () => count() === 20);
+  await waitFor("the history", () => rendered().length === 20);
   const assembly: number[] = [],
     stringify: number[] = [];
   let chars = 0;
