@@ -116,6 +116,25 @@ export async function until<T>(what: string, fn: () => Promise<T>, ms = 15000): 
 /** The element with test id `id` in `scope`, once there is one. */
 export const el = <E extends HTMLElement = HTMLElement>(id: TestId, scope?: Scope) => waitFor(id, () => query<E>(id, scope));
 
+/**
+ * Resolves once layout has settled around `e`: its box, its scroll position and its content's size
+ * stay the same over `frames` frames in a row.
+ */
+export async function steady(what: string, e: Element, frames = 5, ms = 15000): Promise<void> {
+  const end = performance.now() + ms;
+  const state = () => {
+    const r = e.getBoundingClientRect();
+    return [r.x, r.y, r.width, r.height, e.scrollTop, e.scrollLeft, e.scrollWidth, e.scrollHeight].join();
+  };
+  for (let last = state(), same = 0; same < frames; ) {
+    if (performance.now() > end) throw new Error("timed out waiting for " + what + " to settle");
+    await frame();
+    const now = state();
+    same = now === last ? same + 1 : 0;
+    last = now;
+  }
+}
+
 /** Resolves once `e` is closed: out of the document or no longer rendered. */
 export const closed = (what: string, e: Element) => waitFor(what, () => !e.isConnected || e.getClientRects().length === 0);
 

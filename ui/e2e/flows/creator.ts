@@ -3,7 +3,7 @@
 // leaving with unsaved edits.
 import type { AiModelConfig, RpCard } from "../../src/records/records.gen";
 import type { IdsAfter, TestId } from "../../src/testIds";
-import { $, $$, activeElement, call, click, closed, el, fill, frame, query, sleep, texts, waitFor } from "../driver";
+import { $, $$, activeElement, call, click, closed, el, fill, frame, query, steady, texts, waitFor } from "../driver";
 
 const newCard = async (name: string): Promise<string> => JSON.parse(await call("create_card", { name })).cardId;
 const loadCard = async (id: string): Promise<RpCard> => JSON.parse(await call("load_card", { cardId: id }));
@@ -402,8 +402,7 @@ async function frameBox(loads: number) {
   await waitFor("the preview loads", () => previewLoads() >= loads);
   const f = $("preview-frame");
   f.scrollIntoView({ block: "center" });
-  await frame();
-  await sleep(200);
+  await steady("the preview frame", f);
   const r = f.getBoundingClientRect();
   return {
     x: Math.round(r.x) + 2,

@@ -1,5 +1,5 @@
 // The screens at the window's smallest size: nothing may reach past the window's right edge.
-import { $$, call, click, el, query, sleep, waitFor } from "../driver";
+import { $$, call, click, el, query, steady, waitFor } from "../driver";
 
 /** Whether the page scrolls sideways, and the first five elements past the right edge (test id, class or tag). */
 function sticksOut() {
@@ -11,11 +11,11 @@ function sticksOut() {
   return [document.documentElement.scrollWidth <= w, out.slice(0, 5).map((e) => e.dataset.testid || String(e.className) || e.tagName)];
 }
 
-/** Shows `hash`, waits for `ready` and a moment more, and gives sticksOut(). */
+/** Shows `hash`, waits for `ready` and for the page's layout to settle, and gives sticksOut(). */
 async function show(hash: string, ready: () => unknown) {
   location.hash = hash;
   await waitFor(hash, ready);
-  await sleep(200);
+  await steady(hash, document.documentElement);
   return sticksOut();
 }
 
@@ -55,7 +55,7 @@ export async function cardListFits({ card }: { card: string }) {
 /** Whether the chat log is scrolled to its end, its last message in view. */
 export async function logAtEnd() {
   const l = await el("chat-log");
-  await sleep(300);
+  await steady("the log", l);
   const last = $$("chat-message").at(-1)?.getBoundingClientRect();
   return [l.scrollHeight - l.scrollTop - l.clientHeight <= 1, !!last && last.bottom <= l.getBoundingClientRect().bottom + 1];
 }

@@ -2,7 +2,7 @@
 // a new reply streams in view.
 import type { ChatMessage } from "../../src/records/records.gen";
 import { makeCard, openPlay } from "../cards";
-import { $, $$, call, centreOf, click, fill, frame, query, sleep, waitFor } from "../driver";
+import { $, $$, call, centreOf, click, fill, query, steady, waitFor } from "../driver";
 
 let cardId = "";
 let stored: ChatMessage[] = [];
@@ -24,12 +24,8 @@ function inView(e: Element | undefined): boolean {
   return r.height > 0 && r.top >= box.top - 1 && r.bottom <= box.bottom + 1;
 }
 
-/** Lets the log settle: two frames and a pause for late size changes. */
-async function settle() {
-  await frame();
-  await frame();
-  await sleep(200);
-}
+/** Lets the log settle: its box, scroll position and content's size unchanged over several frames. */
+const settle = () => steady("the log", log());
 
 /** Whether the edge of `e` (its top or its bottom) is inside the log's visible box. */
 function edgeInView(e: Element | undefined, edge: "top" | "bottom"): boolean {
