@@ -49,7 +49,8 @@ VELMORA_PAGE_FLOWS(cards) {
       next();
     });
     s.expect_page("a cancelled import changes nothing", step("cards.importCancelled"), json{"雾港"});
-    s.expect_page("the imported card sorts first", step("cards.importCard"), json{{"雾港", "雾港"}, true, true});
+    s.expect_page("the imported card sorts first", step("cards.importCard"),
+                  json{{"listed", {"雾港", "雾港"}}, {"newFirst", true}, {"oldNext", true}});
     s.h.add([&s](Harness::Next next) {
       const auto& opens = s.chooser.opens();
       s.h.expect("import: the chooser was asked for one JSON file",
@@ -61,7 +62,8 @@ VELMORA_PAGE_FLOWS(cards) {
       s.chooser.queue_open(std::vector<std::string>{bad.string()});
       next();
     });
-    s.expect_page("a failed import shows the back end's text", step("cards.importFails"), json{true, true, 2});
+    s.expect_page("a failed import shows the back end's text", step("cards.importFails"),
+                  json{{"explained", true}, {"alert", true}, {"listKept", true}});
   });
 
   s.flow("search-sort", [&] {

@@ -95,7 +95,8 @@ inline void narrow_window(Suite& s) {
     gtk_window_resize(s.shell.window(), 1024, 680);
     next();
   });
-  s.expect_page("the window is 1024 by 680", step("common.windowIs", {{"width", 1024}, {"height", 680}}), nlohmann::json{1024, 680});
+  s.expect_page("the window is 1024 by 680", step("common.windowIs", {{"width", 1024}, {"height", 680}}),
+                nlohmann::json{{"width", 1024}, {"height", 680}});
 }
 
 // Answers the page's next file request with `file`.

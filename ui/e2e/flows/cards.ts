@@ -45,6 +45,9 @@ export async function clone({ name }: { name: string }) {
   return names();
 }
 
+// Whether two lists of names are the same, in the same order.
+const same = (a: readonly string[], b: readonly string[]) => JSON.stringify(a) === JSON.stringify(b);
+
 /**
  * Asks to delete card `name` and cancels: whether the dialog named the card, and, once it is
  * closed, whether the list still shows the same cards in the same order.
@@ -56,7 +59,7 @@ export async function cancelDelete({ name }: { name: string }) {
   const named = !!d.textContent?.includes(name);
   await click("dialog-cancel", d);
   await closed("the dialog closes", d);
-  return { named, listKept: JSON.stringify(names()) === JSON.stringify(before) };
+  return { named, listKept: same(names(), before) };
 }
 
 /** Deletes card `name` after the confirmation: the names `listed`, and the back end's (`stored`). */
@@ -80,22 +83,28 @@ export async function importCancelled() {
   return names();
 }
 
-/** Imports the chooser's file: the names, whether the new card is new and first, the old one next. */
+/** Imports the chooser's file: the names `listed`, whether the new card is new and first, the old one next. */
 export async function importCard() {
   const before = $$("card-item").map((i) => i.dataset.cardId);
   await click("import-card");
   await waitFor("the import", () => names().length === before.length + 1);
   const ids = $$("card-item").map((i) => i.dataset.cardId);
-  return [names(), !before.includes(ids[0]), ids[1] === before[0]];
+  return { listed: names(), newFirst: !before.includes(ids[0]), oldNext: ids[1] === before[0] };
 }
 
+/**
+ * Imports a file that is no card: whether the error dialog gives the back end's text and is an
+ * alert, and, once it is closed, whether the list is as before.
+ */
 export async function importFails() {
+  const before = names();
   await click("import-card");
   const d = await el("error-dialog");
   const text = $("dialog-message", d).textContent ?? "";
   const alert = !!d.querySelector("[role=alert]");
   await click("dialog-close", d);
-  return [text.startsWith("解析导入 JSON 失败: "), alert, names().length];
+  await closed("the dialog closes", d);
+  return { explained: text.startsWith("解析导入 JSON 失败: "), alert, listKept: same(names(), before) };
 }
 
 export async function search() {

@@ -23,7 +23,7 @@ export async function centreOfId({ id, index = 0, scroll }: { id: TestId; index?
 /** Once the window is `width` × `height` (CSS pixels): its size. */
 export async function windowIs({ width, height }: { width: number; height: number }) {
   await waitFor("the resize", () => innerWidth === width && innerHeight === height);
-  return [innerWidth, innerHeight];
+  return { width: innerWidth, height: innerHeight };
 }
 
 /** The test id of the focused element (inside open shadow roots too). */
