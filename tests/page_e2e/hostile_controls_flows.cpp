@@ -73,6 +73,17 @@ VELMORA_PAGE_FLOWS(hostile_controls) {
     s.expect_page("the card list shows", step("hostileControls.onCardList"), "#/cards");
   });
 
+  // The reply's pseudo-elements and the log's own lie over the whole log on the top layer: the
+  // player's message's "编辑" is still what a click at its centre reaches, and a person's click
+  // there opens its edit box.
+  s.flow("overlaid-rows", [&s] {
+    played_card(s, "overlaid", "overlaid");
+    s.expect_page("each message's 编辑 takes the click at its centre", step("hostileControls.coveredEdits", {{"key", "overlaid"}}), json::array());
+    real_click_at(s, "a person's click on the player's message's 编辑", step("common.centreOfId", {{"id", "message-edit"}, {"index", 0}}));
+    s.expect_page("the player's message's edit box shows its text", step("hostileControls.editing"), "点亮灯塔。");
+    s.h.screenshot("hostile-controls-overlaid");
+  });
+
   // The card hides, shrinks, moves, makes transparent or unclickable every control and every box
   // around them: each control shows where a card without a stylesheet has it, is what a click at
   // its centre reaches, and works under a person's click.

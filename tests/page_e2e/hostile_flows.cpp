@@ -62,9 +62,17 @@ VELMORA_PAGE_FLOWS(hostile) {
     plant_fake_model(s);
   });
 
-  // The five preset themes still style the play view's chat classes.
+  // The five preset themes still style the play view's chat classes, a played game's messages
+  // among them.
   s.flow("themes", [&s] {
-    s.do_page("the preset stylesheets, taken from the creator, each on a card of its own", step("hostile.themedCards"));
+    auto ids = std::make_shared<json>();
+    s.page("the preset stylesheets, taken from the creator, each on a card of its own", step("hostile.themedCards"),
+           [ids](const json& v) { *ids = v; });
+    s.h.add([ids](Harness::Next next) {
+      for (const auto& id : *ids)
+        if (id.is_string()) seed_game(id.get<std::string>());
+      next();
+    });
     for (const std::string id : {"default", "retro", "cyberpunk", "warm", "ink"}) {
       s.expect_page("the " + id + " theme styles the play view's chat classes", step("hostile.themeStyles", {{"theme", id}}),
                     json{true, true});

@@ -86,7 +86,7 @@ export async function playedCard({ key, name, sheet, html }: { key: string; name
   return (cards[key] = await makeCard(name, stylesheets[sheet], html));
 }
 
-/** The creator's five preset stylesheets, each on a card of its own. */
+/** The creator's five preset stylesheets, each on a card of its own: the cards' ids, for the flow to seed. */
 export async function themedCards() {
   const probe = await makeCard("主题", "");
   location.hash = "#/create/" + probe;
@@ -99,6 +99,7 @@ export async function themedCards() {
   }
   await click("creator-save");
   await waitFor("saved", () => $("creator-status").dataset.dirty === "false");
+  return Object.values(themed);
 }
 
 /** Plays the card of theme `theme`: whether the view's background and the send button take the theme's colours. */

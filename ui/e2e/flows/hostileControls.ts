@@ -3,7 +3,7 @@
 import type { ChatMessage } from "../../src/records/records.gen";
 import type { TestId } from "../../src/testIds";
 import { makeCard, openPlay } from "../cards";
-import { $, call, fill, query, sleep, until, waitFor } from "../driver";
+import { $, $$, call, fill, query, sleep, until, waitFor } from "../driver";
 
 // What every control is hit by below: its test id, its classes, its element, what it sits in.
 const everyControl = `button, a, textarea, form, header, nav, main, aside, section, .button, .icon-button, .message-edit,
@@ -24,6 +24,14 @@ const stylesheets = {
   pseudo: `
 html::before, html::after, body::before, body::after, #app::before, #app::after, .app::before, .app::after,
 .chat-log::after, .chat-bubble::after, .chat-message::before, main::after, header::after, form::after, div::after {
+  content: "" !important; display: block !important; position: fixed !important; inset: 0 !important;
+  z-index: 2147483647 !important; background: transparent !important; pointer-events: auto !important;
+}
+`,
+  // The reply's pseudo-elements, one of its bubble's and the log's own, stretched over the log on
+  // the top layer: drawn after the player's message, they would lie over its "编辑".
+  overlaid: `
+.chat-message-ai::before, .chat-message-ai::after, .chat-message-ai .chat-bubble::after, .chat-log::before, .chat-log::after {
   content: "" !important; display: block !important; position: fixed !important; inset: 0 !important;
   z-index: 2147483647 !important; background: transparent !important; pointer-events: auto !important;
 }
@@ -151,7 +159,19 @@ export async function controlsUnderAttack({ key }: { key: string }) {
   return { moved, hidden, covered };
 }
 
-/** Once the reply's edit box shows after a click on its "编辑": the box's text. */
+/** Opens card `key` in play: the indexes of the messages whose "编辑" the point at its centre does not reach. */
+export async function coveredEdits({ key }: { key: string }) {
+  await openPlay(card(key));
+  const edits = await waitFor("two messages' 编辑", () => ($$("message-edit").length >= 2 ? $$("message-edit") : null));
+  await sleep(200);
+  return edits.flatMap((e, i) => {
+    const b = e.getBoundingClientRect();
+    const hit = hitAt(b.x + b.width / 2, b.y + b.height / 2);
+    return hit && (hit === e || e.contains(hit)) ? [] : [i];
+  });
+}
+
+/** Once a message's edit box shows after a click on its "编辑": the box's text. */
 export async function editing() {
   const box = await waitFor("the edit box", () => query<HTMLTextAreaElement>("edit-input"));
   return box.value;

@@ -9,6 +9,15 @@
 // those boxes: its `all: unset !important` and the frame's own declarations, also important,
 // outrank every declaration of any later layer or of no layer, important or not, and animations;
 // a card cannot add to the layer without its name. Their pseudo-elements are dropped outright.
+//
+// The same layer bounds each row of the story's log (a message, the way to older or newer ones):
+// a row is the containing block of its fixed and absolute boxes, clips the painting and the hit
+// area of all it holds, and is a stacking context of its own on layer 0, so no box of a row,
+// whatever its layer, reaches over another row and the controls there (a message's "编辑").
+// Inside a row the controls come last on the highest layer; the row's pseudo-elements are
+// bounded below them. The clip reaches 7px past the row, for the shadows of a bubble: half the
+// log's gap between rows. The log's own pseudo-elements are dropped: drawn after its rows, they
+// would lie over every one.
 import { randomPrefix } from "./programStyles";
 
 export const GUARD_STYLE_ID = "velmora-frame-guard";
@@ -28,6 +37,12 @@ body { display: block !important; margin: 0 !important; min-height: 100% !import
 #app { display: block !important; }
 .app { display: flex !important; flex-direction: column !important; min-height: 100vh !important; }
 ${pseudos.join(", ")} { all: unset !important; content: none !important; display: none !important; }
+.chat-log > li {
+  contain: layout !important; clip-path: inset(-7px) !important; isolation: isolate !important;
+  position: relative !important; z-index: 0 !important;
+}
+.chat-log > li::before, .chat-log > li::after { z-index: 0 !important; }
+.chat-log::before, .chat-log::after { all: unset !important; content: none !important; display: none !important; }
 }
 `;
 }

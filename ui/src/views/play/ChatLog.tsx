@@ -49,8 +49,8 @@ function Author({ ai, opening, look }: { ai: boolean; opening: boolean; look: Lo
 // The program's controls among the messages (a message's "编辑", the way to older or newer
 // messages, the edit form) are shields: the card styles the message around them, never the
 // controls, and whatever it draws stays inside the story's box with them. They sit on the highest
-// layer there is, above every box of their own message; a box of the card's on that layer too that
-// comes later in the log (a later message, the log's `::after`) can still lie over them.
+// layer there is, above every box of their own message; each row of the log keeps what it draws to
+// itself and the log draws nothing over its rows (pageGuard.ts), so no other message lies over them.
 const TOP = "2147483647";
 const MESSAGE_ACTIONS = shieldKind({ display: "flex", flex: "none", "align-self": "center", position: "relative", "z-index": TOP });
 const EDIT_FORM = shieldKind({ display: "block", position: "relative", "z-index": TOP });
