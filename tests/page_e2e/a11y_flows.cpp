@@ -12,6 +12,7 @@
 
 #include "atspi.h"
 #include "page_steps.h"
+#include "provider_replies.h"
 #include "real_input.h"
 #include "shell/gtk/recovery_prompts.h"
 #include "shell/page_recovery.h"
@@ -72,14 +73,6 @@ void dialog_gone(Suite& s, const std::string& what, const json& dialog) {
 constexpr char kHostileCss[] =
     "dialog, [role=dialog], [role=alertdialog], :root > :not(head):not(body), :root > :not(head):not(body) * "
     "{ display: contents !important; visibility: hidden !important; }";
-
-ScriptedResponse reply(const std::string& text) {
-  ScriptedResponse r;
-  r.headers = {{"Content-Type", "text/event-stream"}};
-  const json delta = {{"choices", json::array({{{"delta", {{"content", text}}}}})}};
-  r.steps = {Step::write("data: " + delta.dump() + "\n\n"), Step::write("data: [DONE]\n\n")};
-  return r;
-}
 
 const json kNewCard = node("dialog", "新建卡片");
 const json kDelete = node("dialog", "删除卡片");

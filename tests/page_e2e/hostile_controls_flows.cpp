@@ -7,6 +7,7 @@
 
 #include "db_rows.h"
 #include "page_steps.h"
+#include "provider_replies.h"
 
 namespace velmora::e2e {
 namespace {
@@ -16,12 +17,6 @@ using nlohmann::json;
 const std::string kReply = "雾从海面升起，灯塔的光一圈一圈扫过码头。";
 
 // A turn's reply, streamed by the fake provider.
-testing::ScriptedResponse reply(const std::string& text) {
-  const json chunk = {{"choices", json::array({{{"delta", {{"content", text}}}}})}};
-  return {.headers = {{"Content-Type", "text/event-stream"}},
-          .steps = {testing::Step::write("data: " + chunk.dump() + "\n\ndata: [DONE]\n\n")}};
-}
-
 // Makes the card `key` with the stylesheet `sheet` of ui/e2e/flows/hostileControls.ts, played:
 // the player's message and a stored reply, straight into data.db.
 void played_card(Suite& s, const std::string& key, const std::string& sheet) {

@@ -12,6 +12,7 @@
 
 #include "page_steps.h"
 #include "shell/page_recovery.h"
+#include "support/loopback.h"
 
 namespace velmora::e2e {
 namespace {
@@ -22,15 +23,10 @@ using nlohmann::json;
 class ConnectionCounter {
  public:
   ConnectionCounter() {
-    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (bind(fd_, reinterpret_cast<sockaddr*>(&addr), len) != 0 || listen(fd_, 64) != 0 ||
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
-      std::abort();
-    port_ = ntohs(addr.sin_port);
+    const testing::LoopbackSocket s = testing::bind_loopback(64, SOCK_CLOEXEC);
+    if (s.fd < 0) std::abort();
+    fd_ = s.fd;
+    port_ = s.port;
     thread_ = std::thread([this] {
       while (!stop_) {
         pollfd p{fd_, POLLIN, 0};

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "page_steps.h"
+#include "provider_replies.h"
 #include "shell/page_recovery.h"
 #include "web_processes.h"
 
@@ -16,10 +17,6 @@ using nlohmann::json;
 using testing::ScriptedResponse;
 using testing::Step;
 using Choice = shell::gtk::RecoveryPrompts::Choice;
-
-std::string sse(const std::string& delta) {
-  return "data: " + json{{"choices", json::array({{{"delta", {{"content", delta}}}}})}}.dump() + "\n\n";
-}
 
 // A reply that streams "雨还在下" and then a "。" every 100 ms for a minute.
 ScriptedResponse trickling_reply() {

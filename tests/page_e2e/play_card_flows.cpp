@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "page_steps.h"
+#include "provider_replies.h"
+#include "support/loopback.h"
 
 namespace velmora::e2e {
 namespace {
@@ -21,32 +23,8 @@ using nlohmann::json;
 using testing::ScriptedResponse;
 using testing::Step;
 
-// One server-sent event carrying `delta`.
-std::string sse(const std::string& delta) {
-  return "data: " + json{{"choices", json::array({{{"delta", {{"content", delta}}}}})}}.dump() + "\n\n";
-}
-
-// A streamed reply made of `steps`; closed by [DONE] unless it breaks off.
-ScriptedResponse stream(std::vector<Step> steps, bool done = true) {
-  ScriptedResponse r;
-  r.headers = {{"Content-Type", "text/event-stream"}};
-  r.steps = std::move(steps);
-  if (done) r.steps.push_back(Step::write("data: [DONE]\n\n"));
-  return r;
-}
-
 // "http://127.0.0.1:{port}" where nothing listens: the port was bound once and let go.
-std::string refusing_address() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
-}
+std::string refusing_address() { return "http://127.0.0.1:" + std::to_string(testing::refusing_port()); }
 
 }  // namespace
 

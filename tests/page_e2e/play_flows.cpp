@@ -6,6 +6,7 @@
 
 #include "db_rows.h"
 #include "page_steps.h"
+#include "provider_replies.h"
 #include "shell/gtk/downloads.h"
 
 namespace velmora::e2e {
@@ -15,22 +16,6 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using testing::ScriptedResponse;
 using testing::Step;
-
-// One server-sent event carrying `delta`.
-std::string sse(const std::string& delta) {
-  return "data: " + json{{"choices", json::array({{{"delta", {{"content", delta}}}}})}}.dump() + "\n\n";
-}
-
-// A streamed reply made of `steps` (writes of sse() text, gates), closed by [DONE].
-ScriptedResponse stream(std::vector<Step> steps) {
-  ScriptedResponse r;
-  r.headers = {{"Content-Type", "text/event-stream"}};
-  r.steps = std::move(steps);
-  r.steps.push_back(Step::write("data: [DONE]\n\n"));
-  return r;
-}
-
-ScriptedResponse reply(const std::string& text) { return stream({Step::write(sse(text))}); }
 
 // The message list of the provider's latest request.
 json last_messages(Suite& s) {

@@ -9,6 +9,7 @@
 #include "atspi.h"
 #include "db_rows.h"
 #include "page_steps.h"
+#include "provider_replies.h"
 
 namespace velmora::e2e {
 namespace {
@@ -19,10 +20,6 @@ using testing::Step;
 
 // The most messages the log renders at once (ui/src/play/logWindow.ts: MOST).
 constexpr int kMostRendered = 180;
-
-std::string sse(const std::string& delta) {
-  return "data: " + json{{"choices", json::array({{{"delta", {{"content", delta}}}}})}}.dump() + "\n\n";
-}
 
 // `count` stored messages of `card_id`, alternating player and reply; every tenth reply is long.
 void insert_history(const std::string& card_id, int count) {

@@ -2,6 +2,7 @@
 // and clicks: no error, the player's message back in the box, "已停止" for a moment. And where
 // the focus goes: after Stop, after an edit box closes, after an intro page starts the game.
 #include "page_steps.h"
+#include "provider_replies.h"
 
 namespace velmora::e2e {
 namespace {
@@ -9,17 +10,6 @@ namespace {
 using nlohmann::json;
 using testing::ScriptedResponse;
 using testing::Step;
-
-std::string sse(const std::string& delta) {
-  return "data: " + json{{"choices", json::array({{{"delta", {{"content", delta}}}}})}}.dump() + "\n\n";
-}
-
-ScriptedResponse reply(const std::string& text) {
-  ScriptedResponse r;
-  r.headers = {{"Content-Type", "text/event-stream"}};
-  r.steps = {Step::write(sse(text)), Step::write("data: [DONE]\n\n")};
-  return r;
-}
 
 // Waits until the provider has seen `count` requests.
 void requests_reach(Suite& s, std::size_t count) {

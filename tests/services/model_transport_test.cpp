@@ -15,6 +15,7 @@
 #include "services/sse_lines.h"
 #include "support/fake_provider/fake_provider.h"
 #include "support/stalled_listener.h"
+#include "support/loopback.h"
 
 namespace velmora::services {
 namespace {
@@ -164,15 +165,9 @@ TEST(ModelTransport, EndpointIsCleanedBeforeTheSchemeCheck) {
 
 TEST(ModelTransport, ClosedPortFailsWithoutHead) {
   testing::clear_proxy_environment();  // no fake provider here to do it
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
-  ::close(fd);  // bound, never listening: the port refuses connections
-  const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/v1";
+  const int port = testing::refusing_port();
+  ASSERT_NE(port, 0);
+  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/v1";
   Streaming streaming;
   const TransferResult result = post_model_request({url, "k", kBody}, streaming.hooks);
   EXPECT_EQ(result.end, TransferEnd::kNoResponse);

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/loopback.h"
+
 namespace velmora::testing {
 
 // What libcurl's texts for a connect time-out hold ("SSL connection timeout", "Connection timed out
@@ -29,16 +31,11 @@ class StalledListener {
   };
 
   explicit StalledListener(Stall stall) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    const bool listening = ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-                           ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len) == 0 &&
-                           ::listen(listener_, stall == Stall::kDuringTcp ? 0 : 16) == 0;
-    if (!listening) ADD_FAILURE() << "no loopback listener";
-    port_ = ntohs(addr.sin_port);
+    LoopbackSocket s = bind_loopback(stall == Stall::kDuringTcp ? 0 : 16);
+    if (s.fd < 0) ADD_FAILURE() << "no loopback listener";
+    listener_ = s.fd;
+    port_ = s.port;
+    sockaddr_in& addr = s.addr;
     if (stall == Stall::kDuringTcp) {
       filler_ = ::socket(AF_INET, SOCK_STREAM, 0);
       if (::connect(filler_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) ADD_FAILURE() << "no filler";

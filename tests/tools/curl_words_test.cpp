@@ -18,6 +18,7 @@
 #include "services/model_transport.h"
 #include "support/fake_provider/fake_provider.h"
 #include "support/stalled_listener.h"
+#include "support/loopback.h"
 
 namespace velmora::tools {
 namespace {
@@ -30,34 +31,15 @@ using ::testing::HasSubstr;
 constexpr std::string_view kBody = R"({"messages":[],"model":"m","stream":true})";
 constexpr std::chrono::milliseconds kShortLimit{500};
 
-// A loopback port that refuses connections: bound once, never listening.
-int refusing_port() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  EXPECT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
-  ::close(fd);
-  return ntohs(addr.sin_port);
-}
-
 // A plain-HTTP server for one connection: it answers whatever arrives (a TLS hello included)
 // with an HTTP 400 and closes.
 class PlainAnswerer {
  public:
   PlainAnswerer() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    const bool listening = ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-                           ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len) == 0 &&
-                           ::listen(listener_, 4) == 0;
-    if (!listening) ADD_FAILURE() << "no loopback listener";
-    port_ = ntohs(addr.sin_port);
+    const testing::LoopbackSocket s = testing::bind_loopback(4);
+    if (s.fd < 0) ADD_FAILURE() << "no loopback listener";
+    listener_ = s.fd;
+    port_ = s.port;
     thread_ = std::thread([this] {
       const int conn = ::accept(listener_, nullptr, nullptr);
       if (conn < 0) return;
@@ -96,14 +78,14 @@ TransferResult post(const std::string& url) {
 
 TEST(CurlWords, NothingListeningHoldsTheCouldntConnectText) {
   testing::clear_proxy_environment();
-  const TransferResult result = post("http://127.0.0.1:" + std::to_string(refusing_port()));
+  const TransferResult result = post("http://127.0.0.1:" + std::to_string(testing::refusing_port()));
   EXPECT_EQ(result.end, TransferEnd::kNoResponse);
   EXPECT_THAT(result.error, HasSubstr(curl_easy_strerror(CURLE_COULDNT_CONNECT)));
 }
 
 TEST(CurlWords, AnAddressWithoutSchemeIsAnUnsupportedProtocol) {
   testing::clear_proxy_environment();
-  const TransferResult result = post("127.0.0.1:" + std::to_string(refusing_port()));
+  const TransferResult result = post("127.0.0.1:" + std::to_string(testing::refusing_port()));
   EXPECT_EQ(result.end, TransferEnd::kNoResponse);
   EXPECT_EQ(result.error, curl_easy_strerror(CURLE_UNSUPPORTED_PROTOCOL));
 }

@@ -8,12 +8,13 @@ import { t } from "../../i18n";
 import type { PlayController } from "../../play/controller";
 import { initialAnswers, missingRequired, newGameDialog, type ResetStrategy } from "../../play/newGame";
 import { answerTo } from "../../play/template";
-import { applyPausedCard, pausedCard } from "../../recovery";
+import { pausedCard } from "../../recovery";
 import { useStore } from "../../stores/store";
 import { onShellEscape } from "../../shellKeys";
 import type { PlayerCustomField, RpCard } from "../../records/records.gen";
 import { useSlice } from "../../components/useSlice";
 import { focusComposer } from "./Composer";
+import { PausedNotice } from "./PausedNotice";
 
 /**
  * Names what a new game deletes (the history only when there is one); picking a strategy is the
@@ -46,12 +47,7 @@ function IntroPage({ ctl, card, paused, onStarted }: { ctl: PlayController; card
   return (
     <Modal title={t("play.intro")} onCancel={() => ctl.cancelPending()} testId="intro-overlay" class="intro-overlay">
       {paused ? (
-        <div class="notice" role="status" data-testid="intro-paused">
-          <span>{t("play.introPaused")}</span>
-          <button type="button" class="button" data-testid="card-style-apply" onClick={applyPausedCard}>
-            {t("play.styleApply")}
-          </button>
-        </div>
+        <PausedNotice text={t("play.introPaused")} testId="intro-paused" />
       ) : (
         <CardFrame content={content} title={t("play.intro")} class="intro-frame" testId="intro-frame" onMessage={(d) => ctl.introMessage(d) && onStarted()} />
       )}

@@ -21,7 +21,7 @@ import { pageWork, type PlayController } from "../../play/controller";
 import { controllerFor } from "../../play/controllers";
 import { regenerateBasis } from "../../play/history";
 import { chooseModel } from "../../play/model";
-import { applyPausedCard, pausedCard } from "../../recovery";
+import { pausedCard } from "../../recovery";
 import { navigate, routeHref } from "../../routes";
 import { useSettings } from "../../stores/settings";
 import { useStore } from "../../stores/store";
@@ -32,6 +32,7 @@ import { ChatLog } from "./ChatLog";
 import { Composer } from "./Composer";
 import { pageEffects } from "./effects";
 import { MemoryPanel } from "./MemoryPanel";
+import { PausedNotice } from "./PausedNotice";
 import { askNewGame, PendingGame } from "./NewGame";
 import { SaveSlots } from "./SaveSlots";
 import { Sidebar } from "./Sidebar";
@@ -64,18 +65,6 @@ function useShownErrors(ctl: PlayController): void {
       void errorDialog(e.failure, { action: toSettings }).then((go) => go && navigate({ name: "settings" }));
     }
   }, [errors]);
-}
-
-/** The card's stylesheet and intro page wait for the user (the page was loaded again after this card's play view held it). */
-function PausedStyle() {
-  return (
-    <div class="notice play-notice" role="status" data-testid="card-style-paused">
-      <span>{t("play.stylePaused")}</span>
-      <button type="button" class="button" data-testid="card-style-apply" onClick={applyPausedCard}>
-        {t("play.styleApply")}
-      </button>
-    </div>
-  );
 }
 
 export function PlayView({ cardId }: { cardId: string }) {
@@ -173,7 +162,7 @@ export function PlayView({ cardId }: { cardId: string }) {
             </button>
           </div>
         )}
-        {paused && <PausedStyle />}
+        {paused && <PausedNotice text={t("play.stylePaused")} testId="card-style-paused" class="play-notice" />}
         {model === null && (
           <div class="notice play-no-model" role="alert" data-testid="no-model">
             <span>{t("play.noModel")}</span>
