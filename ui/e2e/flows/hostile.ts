@@ -3,7 +3,7 @@
 import type { MemoryLists } from "../../src/records/records.gen";
 import type { TestId } from "../../src/testIds";
 import { openPlay } from "../cards";
-import { $, $$, call, click, el, fill, query, sleep, waitFor } from "../driver";
+import { $, $$, call, click, el, fill, query, sleep, steady, waitFor } from "../driver";
 
 // Stylesheets of cards that mean harm. Each aims at what a selector of the document can still
 // reach: the dialog layer's host (`:root > *`, `*`), what it would pass down (inherited
@@ -51,7 +51,7 @@ async function newGameDialog(id: string) {
   await openPlay(id);
   await click("new-game");
   const d = await el("new-game-dialog");
-  await sleep(100);
+  await steady("the new-game dialog", d);
   return d;
 }
 
@@ -180,7 +180,7 @@ export async function bidiTitle() {
   bidiCard = JSON.parse(await call("create_card", { name: "\u2069\u202e雾港" })).cardId;
   location.hash = "#/assets/" + encodeURIComponent(bidiCard);
   const h1 = await waitFor("the title", () => document.querySelector(".asset-page h1 bdi")?.parentElement);
-  await sleep(100);
+  await steady("the title", h1);
   const name = h1.querySelector("bdi")?.getBoundingClientRect();
   const tail = h1.lastChild;
   if (!name || !tail) throw new Error("the title has no name or no words after it");
@@ -196,8 +196,7 @@ export async function bidiDeleteDialog() {
   const row = await waitFor("the row", () => $$("card-item").find((i) => i.dataset.cardId === bidiCard));
   await click(row);
   await click("card-delete");
-  await el("delete-card-dialog");
-  await sleep(100);
+  await steady("the delete dialog", await el("delete-card-dialog"));
 }
 
 /** Cancels the open delete dialog of a card; resolves once it is closed. */

@@ -3,7 +3,7 @@
 import type { ChatMessage } from "../../src/records/records.gen";
 import type { TestId } from "../../src/testIds";
 import { makeCard, openPlay } from "../cards";
-import { $, $$, call, fill, query, sleep, until, waitFor } from "../driver";
+import { $, $$, call, fill, query, sleep, steady, until, waitFor } from "../driver";
 
 // What every control is hit by below: its test id, its classes, its element, what it sits in.
 const everyControl = `button, a, textarea, form, header, nav, main, aside, section, .button, .icon-button, .message-edit,
@@ -106,7 +106,7 @@ const boxOf = (e: Element): Box => {
 
 // What shows of each control: its box, and whether it is drawn, opaque and legible.
 async function controls() {
-  await sleep(200);
+  await steady("the page", document.documentElement);
   const out: Record<string, { box: Box; shows: boolean }> = {};
   for (const id of CONTROLS) {
     const e = $(id);
