@@ -19,6 +19,15 @@ namespace {
 
 using nlohmann::json;
 
+// Waits until the shell has loaded the page again after it ended the web process.
+void wait_reloaded(Suite& s) {
+  s.h.wait_until("the page is loaded again", [&s] {
+    const char* uri = webkit_web_view_get_uri(s.shell.view());
+    return uri && std::string(uri).starts_with("velmora://localhost/index.html?recovered=1") &&
+           !webkit_web_view_is_loading(s.shell.view());
+  });
+}
+
 // A listener on 127.0.0.1 that counts the connections it accepts and closes each at once.
 class ConnectionCounter {
  public:
@@ -164,11 +173,7 @@ VELMORA_PAGE_FLOWS(hostile_freeze) {
       s.prompts.answer(Choice::reload);
       next();
     });
-    s.h.wait_until("the page is loaded again", [&s] {
-      const char* uri = webkit_web_view_get_uri(s.shell.view());
-      return uri && std::string(uri).starts_with("velmora://localhost/index.html?recovered=1") &&
-             !webkit_web_view_is_loading(s.shell.view());
-    });
+    wait_reloaded(s);
     s.expect_page("the card list answers, with the settings and language booted; the frozen card is named paused",
                   step("hostileShell.recoveredList"),
                   json{"?recovered=1&paused={frozen}", "#/cards", "Cards", {"九秒", "冻结"}});
@@ -205,11 +210,7 @@ VELMORA_PAGE_FLOWS(hostile_freeze) {
       s.prompts.answer(Choice::reload);
       next();
     });
-    s.h.wait_until("the page is loaded again", [&s] {
-      const char* uri = webkit_web_view_get_uri(s.shell.view());
-      return uri && std::string(uri).starts_with("velmora://localhost/index.html?recovered=1") &&
-             !webkit_web_view_is_loading(s.shell.view());
-    });
+    wait_reloaded(s);
   });
 }
 
@@ -282,11 +283,7 @@ VELMORA_PAGE_FLOWS(hostile_keys) {
       next();
     });
     real_key(s.h, "Alt+Home while frozen", "Home", {"Alt_L"});
-    s.h.wait_until("the page is loaded again", [&s] {
-      const char* uri = webkit_web_view_get_uri(s.shell.view());
-      return uri && std::string(uri).starts_with("velmora://localhost/index.html?recovered=1") &&
-             !webkit_web_view_is_loading(s.shell.view());
-    });
+    wait_reloaded(s);
     s.h.add([&s, pressed](Harness::Next next) {
       const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - *pressed);
       s.h.expect("loaded again within 4 s of the key, nothing asked, no notice",

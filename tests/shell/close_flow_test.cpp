@@ -5,26 +5,19 @@
 #include <string>
 #include <vector>
 
+#include "scripted_events.h"
+
 namespace velmora::shell {
 namespace {
 
 using A = CloseFlow::Action;
 using P = CloseFlow::PageAnswer;
 
-// One scripted moment: at `ms`, `what` happens ("close", "page close", "page ask", "page none",
-// "keep", "decide close", "poll", "poll streaming") and must answer `expect`.
-struct Event {
-  int ms;
-  std::string what;
-  A expect = A::none;
-};
-
-struct Case {
-  std::string name;
-  std::vector<Event> events;
-};
-
-CloseFlow::Time at(int ms) { return CloseFlow::Time{} + std::chrono::milliseconds(ms); }
+// Events: "close", "page close", "page ask", "page none", "keep", "decide close", "poll",
+// "poll streaming"; each must answer `expect`.
+using Event = testing::Event<A>;
+using Case = testing::Case<A>;
+CloseFlow::Time at(int ms) { return testing::at<CloseFlow::Time>(ms); }
 
 void play(const Case& c) {
   CloseFlow w;

@@ -7,25 +7,18 @@
 #include <utility>
 #include <vector>
 
+#include "scripted_events.h"
+
 namespace velmora::shell {
 namespace {
 
 using A = Watchdog::Action;
 
-// One scripted moment: at `ms`, `what` happens ("engine down", "engine up", "sent", "answered",
-// "wait", "restart") or, for "poll", poll() must answer `expect`.
-struct Event {
-  int ms;
-  std::string what;
-  A expect = A::none;
-};
-
-struct Case {
-  std::string name;
-  std::vector<Event> events;
-};
-
-Watchdog::Time at(int ms) { return Watchdog::Time{} + std::chrono::milliseconds(ms); }
+// Events: "engine down", "engine up", "sent", "answered", "wait", "restart", or "poll", which
+// must answer `expect`.
+using Event = testing::Event<A>;
+using Case = testing::Case<A>;
+Watchdog::Time at(int ms) { return testing::at<Watchdog::Time>(ms); }
 
 void play(const Case& c) {
   Watchdog w;
