@@ -7,8 +7,8 @@
 #include <fmt/format.h>
 
 #include "core/command_table.h"
-#include "models/wire.h"
 #include "failure_table.h"
+#include "models/wire.h"
 #include "record_types.h"
 #include "ts_types.h"
 
@@ -17,10 +17,14 @@ namespace {
 
 const char* arg_type_name(ArgType type) {
   switch (type) {
-    case ArgType::kText: return "text";
-    case ArgType::kTextList: return "textList";
-    case ArgType::kInteger: return "integer";
-    case ArgType::kBoolean: return "boolean";
+    case ArgType::kText:
+      return "text";
+    case ArgType::kTextList:
+      return "textList";
+    case ArgType::kInteger:
+      return "integer";
+    case ArgType::kBoolean:
+      return "boolean";
   }
   return "?";
 }

@@ -1,6 +1,6 @@
 // The page's generated copies of the back end's tables: the command table with the "chat-stream"
-// payload, the records (record_types.h) and the failure texts (failure_table.h). Each is a TypeScript module whose committed text
-// must equal what is generated here; a test fails when they drift.
+// payload, the records (record_types.h) and the failure texts (failure_table.h). Each is a TypeScript module whose
+// committed text must equal what is generated here; a test fails when they drift.
 #pragma once
 
 #include <string>

@@ -56,9 +56,9 @@ std::string failure_texts() {
 
 std::string curl_texts() {
   const std::pair<std::string_view, CURLcode> codes[] = {
-      {"couldntConnect", CURLE_COULDNT_CONNECT},   {"unsupportedProtocol", CURLE_UNSUPPORTED_PROTOCOL},
-      {"sslConnect", CURLE_SSL_CONNECT_ERROR},     {"timedOut", CURLE_OPERATION_TIMEDOUT},
-      {"partialFile", CURLE_PARTIAL_FILE},         {"gotNothing", CURLE_GOT_NOTHING},
+      {"couldntConnect", CURLE_COULDNT_CONNECT}, {"unsupportedProtocol", CURLE_UNSUPPORTED_PROTOCOL},
+      {"sslConnect", CURLE_SSL_CONNECT_ERROR},   {"timedOut", CURLE_OPERATION_TIMEDOUT},
+      {"partialFile", CURLE_PARTIAL_FILE},       {"gotNothing", CURLE_GOT_NOTHING},
   };
   std::string out =
       "/** libcurl's texts (curl_easy_strerror) for the transport failures the page explains. */\n"

@@ -6,10 +6,10 @@
 
 #include <fmt/format.h>
 
-#include "util/system_error.h"
 #include "json/foreign_text.h"
 #include "json/found.h"
 #include "shell/headless.h"
+#include "util/system_error.h"
 
 namespace velmora::tools {
 
@@ -85,9 +85,12 @@ std::expected<Json, std::string> load_invoke_args(const std::optional<std::strin
 
 std::string plain_line(const Delivery& d) {
   switch (d.kind) {
-    case Delivery::Kind::kEvent: return fmt::format("EVENT {} {}\n", d.name, d.body);
-    case Delivery::Kind::kOk: return fmt::format("OK {}\n", d.body);
-    case Delivery::Kind::kErr: return fmt::format("ERR {}\n", d.body);
+    case Delivery::Kind::kEvent:
+      return fmt::format("EVENT {} {}\n", d.name, d.body);
+    case Delivery::Kind::kOk:
+      return fmt::format("OK {}\n", d.body);
+    case Delivery::Kind::kErr:
+      return fmt::format("ERR {}\n", d.body);
   }
   return {};
 }

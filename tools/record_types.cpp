@@ -32,8 +32,7 @@ std::string ts_interface(Built built) {
   std::string out = fmt::format("export interface {} {{\n", json::table<R>.name);
   for_each_field<R>([&](const auto& field) {
     const bool may_be_absent = std::remove_cvref_t<decltype(field)>::kHasDefault && built == Built::kByThePage;
-    out += fmt::format("  {}{}: {};\n", field.key, may_be_absent ? "?" : "",
-                       TsType<MemberOf<decltype(field)>>::name());
+    out += fmt::format("  {}{}: {};\n", field.key, may_be_absent ? "?" : "", TsType<MemberOf<decltype(field)>>::name());
   });
   return out + "}\n\n";
 }
@@ -101,13 +100,13 @@ std::string page_record_types_source() {
       "// Every record as the back end writes it: each key always present, none null unless its\n"
       "// type says so. In the card's records a key marked `?` may be left out (the reader defaults\n"
       "// it). Counts are whole numbers; a u32 is 0 to 4294967295.\n\n";
-  out += ts_interfaces<PromptBlock, BasePrompt, Character, PlayerCustomField, OutputModule, OutputFormat,
-                       StmConfig, LtmConfig, CmConfig, MemoryLoadConfig, MemorySystem, WorldBookEntry, CustomUI,
-                       CardSettings, CustomVariable, RpCard>(Built::kByThePage);
+  out += ts_interfaces<PromptBlock, BasePrompt, Character, PlayerCustomField, OutputModule, OutputFormat, StmConfig,
+                       LtmConfig, CmConfig, MemoryLoadConfig, MemorySystem, WorldBookEntry, CustomUI, CardSettings,
+                       CustomVariable, RpCard>(Built::kByThePage);
   out += ts_interfaces<CardListItem, BackupInfo>(Built::kByTheBackEnd);
   out += ts_enum<MessageRole>();
-  out += ts_interfaces<TokenUsage, GeneratedImage, ChatMessage, ChatCompletionMessage, StmEntry, LtmEntry,
-                       CmEntry, MemoryLists, SaveListItem, TokenTotals>(Built::kByTheBackEnd);
+  out += ts_interfaces<TokenUsage, GeneratedImage, ChatMessage, ChatCompletionMessage, StmEntry, LtmEntry, CmEntry,
+                       MemoryLists, SaveListItem, TokenTotals>(Built::kByTheBackEnd);
   out += ts_interfaces<AiModelConfig, CustomPresetModule, GlobalSettings, AppPaths>(Built::kByTheBackEnd);
   out += "/** The settings keys in the order the back end declares and writes them. */\n";
   out += key_list<GlobalSettings>("SETTINGS_KEYS");

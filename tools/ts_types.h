@@ -32,8 +32,8 @@ struct TsType<bool> {
   static std::string name() { return "boolean"; }
 };
 template <class N>
-  requires std::is_same_v<N, std::uint32_t> || std::is_same_v<N, std::uint64_t> ||
-           std::is_same_v<N, std::int64_t> || std::is_same_v<N, double>
+requires std::is_same_v<N, std::uint32_t> || std::is_same_v<N, std::uint64_t> || std::is_same_v<N, std::int64_t> ||
+    std::is_same_v<N, double>
 struct TsType<N> {
   static std::string name() { return "number"; }
 };
@@ -42,8 +42,7 @@ struct TsType<json::Const<S>> {
   static std::string name() { return fmt::format("\"{}\"", json::Const<S>::kText); }
 };
 template <json::HasTexts E>
-  requires(!ts_enum_name<E>.empty())
-struct TsType<E> {
+requires(!ts_enum_name<E>.empty()) struct TsType<E> {
   static std::string name() { return std::string(ts_enum_name<E>); }
 };
 template <json::HasTable R>
@@ -76,8 +75,8 @@ template <class R>
 std::string ts_object() {
   std::string members;
   for_each_field<R>([&](const auto& field) {
-    members += fmt::format("{}{}: {}", members.empty() ? "" : "; ", field.key,
-                           TsType<MemberOf<decltype(field)>>::name());
+    members +=
+        fmt::format("{}{}: {}", members.empty() ? "" : "; ", field.key, TsType<MemberOf<decltype(field)>>::name());
   });
   return "{ " + members + " }";
 }

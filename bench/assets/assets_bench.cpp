@@ -23,7 +23,6 @@
 
 #include "bench/support/bench_app.h"
 #include "core/allocator.h"
-#include "util/base64.h"
 #include "core/channel.h"
 #include "core/durable_file.h"
 #include "core/router.h"
@@ -35,6 +34,7 @@
 #include "services/card_files.h"
 #include "tests/support/payload.h"
 #include "tests/support/pinned_clock.h"
+#include "util/base64.h"
 
 // ---- live heap accounting -------------------------------------------------------------------
 
@@ -178,8 +178,8 @@ void GetAsset(benchmark::State& state) {
   Bench& b = shared_bench();
   std::string reply = b.invoke("upload_asset", upload_args("bench-get", video(), "video/mp4"));
   auto asset = json::parse_document(*json::parse_document(reply)->get_ptr<std::string*>());
-  const std::string args = fmt::format(R"({{"cardId":"bench-get","assetId":"{}"}})",
-                                       (*asset)["assetId"].get<std::string>());
+  const std::string args =
+      fmt::format(R"({{"cardId":"bench-get","assetId":"{}"}})", (*asset)["assetId"].get<std::string>());
   std::int64_t peak = 0;
   for (auto _ : state) {
     timed(state, "GetAsset", [&] { benchmark::DoNotOptimize(b.invoke("get_asset", args, &peak)); });
@@ -209,8 +209,9 @@ struct TransferCard {
     for (const auto& entry : std::filesystem::directory_iterator(b.root + "/assets/" + id)) {
       if (entry.path().filename() != "metadata.json") asset_paths.push_back(entry.path().string());
     }
-    export_path = *json::parse_document(b.invoke("export_card", fmt::format(R"({{"cardId":"{}","includeHistory":false}})", id)))
-                       ->get_ptr<std::string*>();
+    export_path =
+        *json::parse_document(b.invoke("export_card", fmt::format(R"({{"cardId":"{}","includeHistory":false}})", id)))
+             ->get_ptr<std::string*>();
     export_text = *read_whole_file(export_path);
   }
   std::string id;

@@ -109,8 +109,8 @@ void seed_index(Library& lib) {
   (void)db::exec_batch(guard->conn(), "BEGIN");
   for (int i = 0; i < 10'000; ++i) {
     std::string name = i % 2 == 0 ? fmt::format("Card number {}", i) : fmt::format("雾港角色卡 第{}号", i);
-    std::string saved = fmt::format("2025-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}+00:00", 1 + i % 12, 1 + i % 28,
-                                    i % 24, i % 60, (i / 60) % 60, i % 1000);
+    std::string saved = fmt::format("2025-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}+00:00", 1 + i % 12, 1 + i % 28, i % 24,
+                                    i % 60, (i / 60) % 60, i % 1000);
     (void)db::upsert_card_index(guard->conn(), fmt::format("{:08x}-0000-4000-8000-{:012x}", i, i), name,
                                 "2024-01-01T00:00:00+00:00", saved, static_cast<std::uint32_t>(i % 7));
   }

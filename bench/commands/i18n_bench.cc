@@ -44,7 +44,8 @@ struct Pack {
 };
 
 std::string value_text(std::mt19937& rng, bool placeholder) {
-  static constexpr std::string_view kCjk[] = {"设置", "保存", "角色", "卡片", "模型", "记忆", "世界", "开始", "返回", "确定"};
+  static constexpr std::string_view kCjk[] = {"设置", "保存", "角色", "卡片", "模型",
+                                              "记忆", "世界", "开始", "返回", "确定"};
   static constexpr std::string_view kWords[] = {"Save ", "card ", "model ", "memory ", "world ", "open ", "close "};
   const std::size_t want = 5 + rng() % 76;
   std::string v;
@@ -110,9 +111,8 @@ ScriptedResponse canned(const std::string& body) {
 
 // "ns_per_key" is shown with the unit "s" by the console: read the number as nanoseconds.
 void per_key(benchmark::State& state, int n, std::size_t pack_bytes) {
-  state.counters["ns_per_key"] = benchmark::Counter(static_cast<double>(n) * 1e-9,
-                                                    benchmark::Counter::kIsIterationInvariantRate |
-                                                        benchmark::Counter::kInvert);
+  state.counters["ns_per_key"] = benchmark::Counter(
+      static_cast<double>(n) * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * pack_bytes));
 }
 
@@ -256,18 +256,29 @@ int main(int argc, char** argv) {
   for (const char* shape : kShapes) {
     for (int n : kSizes) {
       benchmark::RegisterBenchmark(fmt::format("AiTranslateCall/{}/{}", shape, n).c_str(), AiTranslateCall, shape, n)
-          ->Unit(benchmark::kMicrosecond)->UseRealTime();
+          ->Unit(benchmark::kMicrosecond)
+          ->UseRealTime();
       benchmark::RegisterBenchmark(fmt::format("TransportOnly/{}/{}", shape, n).c_str(), TransportOnly, shape, n)
-          ->Unit(benchmark::kMicrosecond)->UseRealTime();
+          ->Unit(benchmark::kMicrosecond)
+          ->UseRealTime();
       benchmark::RegisterBenchmark(fmt::format("LocalStages/{}/{}", shape, n).c_str(), LocalStages, shape, n)
-          ->Unit(benchmark::kMicrosecond)->UseRealTime()->MinWarmUpTime(0.1)->Repetitions(5)
+          ->Unit(benchmark::kMicrosecond)
+          ->UseRealTime()
+          ->MinWarmUpTime(0.1)
+          ->Repetitions(5)
           ->ReportAggregatesOnly(true);
     }
   }
   for (int n : kSizes) {
-    benchmark::RegisterBenchmark(fmt::format("CacheWrite/{}", n).c_str(), CacheWrite, n)->Unit(benchmark::kMicrosecond)->UseRealTime();
+    benchmark::RegisterBenchmark(fmt::format("CacheWrite/{}", n).c_str(), CacheWrite, n)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark(fmt::format("SyntaxCheck/{}", n).c_str(), SyntaxCheck, n)
-        ->Unit(benchmark::kMicrosecond)->UseRealTime()->MinWarmUpTime(0.1)->Repetitions(5)->ReportAggregatesOnly(true);
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime()
+        ->MinWarmUpTime(0.1)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
   }
   benchmark::Initialize(&argc, argv);
   print_file_system();

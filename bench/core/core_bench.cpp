@@ -46,7 +46,8 @@ void BM_BridgeRoundTrip(benchmark::State& state) {
   double bridge = 0, baseline = 0;
   for (auto _ : state) {
     auto t0 = Clock::now();
-    invoke_command(noop_router(), registry, Invocation{"get_app_paths", nlohmann::json::object(), nullptr, Responder(fifo, "1")});
+    invoke_command(noop_router(), registry,
+                   Invocation{"get_app_paths", nlohmann::json::object(), nullptr, Responder(fifo, "1")});
     benchmark::DoNotOptimize(fifo->wait_drain());
     bridge += since(t0);
 
@@ -69,10 +70,12 @@ void BM_BridgeThroughput(benchmark::State& state) {
   auto fifo = std::make_shared<Fifo>();
   for (auto _ : state) {
     for (int i = 0; i < kCalls; ++i)
-      invoke_command(noop_router(), registry, Invocation{"get_app_paths", nlohmann::json::object(), nullptr, Responder(fifo, "1")});
+      invoke_command(noop_router(), registry,
+                     Invocation{"get_app_paths", nlohmann::json::object(), nullptr, Responder(fifo, "1")});
     fifo->drain_until_idle([](Delivery& d) { benchmark::DoNotOptimize(d); });
   }
-  state.counters["calls_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kCalls, benchmark::Counter::kIsRate);
+  state.counters["calls_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kCalls, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_BridgeThroughput)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -112,7 +115,8 @@ void BM_SetupExistingRoot(benchmark::State& state) {
 
     auto t1 = Clock::now();
     sqlite3* conn = nullptr;
-    ::sqlite3_open_v2(db_path.c_str(), &conn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+    ::sqlite3_open_v2(db_path.c_str(), &conn,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
     ::sqlite3_exec(conn, "PRAGMA journal_mode = WAL;", nullptr, nullptr, nullptr);
     ::sqlite3_close(conn);
     baseline += since(t1);

@@ -17,13 +17,13 @@
 #include <vector>
 
 #include "bench/support/bench_root.h"
-#include "util/clock.h"
 #include "core/setup.h"
 #include "core/state.h"
 #include "db/card_index.h"
 #include "db/memory_queries.h"
 #include "db/message_queries.h"
 #include "db/transaction.h"
+#include "util/clock.h"
 
 namespace velmora {
 namespace {
@@ -59,7 +59,8 @@ struct Fixture : bench::BenchDataRoot {
     auto tx = db::Transaction::begin(conn);
     check(tx ? std::expected<void, std::string>() : std::unexpected(tx.error()));
     for (int i = 0; i < kCards; ++i)
-      check(db::upsert_card_index(conn, card_id(i), "卡片", util::format_rfc3339(kEpoch, 0), util::format_rfc3339(kEpoch + i, 0), 3));
+      check(db::upsert_card_index(conn, card_id(i), "卡片", util::format_rfc3339(kEpoch, 0),
+                                  util::format_rfc3339(kEpoch + i, 0), 3));
     std::mt19937 rng(42);
     std::uniform_int_distribution<int> length(200, 800);
     const std::vector<GeneratedImage> images = {
@@ -183,8 +184,8 @@ void InsertMessage(benchmark::State& state) {
     m.created_at = util::format_rfc3339(kEpoch + next++, 0);
     if (!db::insert_chat_message(conn, m)) state.SkipWithError("insert failed");
   }
-  state.counters["inserts/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                   benchmark::Counter::kIsRate);
+  state.counters["inserts/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 // Rates over wall time: an insert mostly waits for its sync.

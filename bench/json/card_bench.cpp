@@ -122,9 +122,10 @@ void summarise(const std::map<std::string, double>& rates) {
          sj = rate("simdjson_parse");
   // A rate of 0 was not measured (filtered out or failed).
   auto ratio = [](double a, double b) { return a > 0 && b > 0 ? a / b : 0.0; };
-  std::printf("\nratios: typed read / nlohmann %.2fx, / RapidJSON %.2fx, / simdjson %.2fx; "
-              "document build / nlohmann %.2fx\n",
-              ratio(typed, nl), ratio(typed, rj), ratio(typed, sj), ratio(build, nl));
+  std::printf(
+      "\nratios: typed read / nlohmann %.2fx, / RapidJSON %.2fx, / simdjson %.2fx; "
+      "document build / nlohmann %.2fx\n",
+      ratio(typed, nl), ratio(typed, rj), ratio(typed, sj), ratio(build, nl));
   auto target = [](const char* what, double got, double want) {
     std::printf("  %-42s %s\n", what, got <= 0 || want <= 0 ? "not measured" : got >= want ? "met" : "MISSED");
   };

@@ -33,13 +33,14 @@ std::string data_url(Rng& rng, std::string_view type, std::size_t bytes) {
 }
 
 constexpr std::string_view kZh[] = {
-    "雾气笼罩着港口，", "灯塔的光在海面上摇晃。", "她推开酒馆的门，", "木地板吱呀作响。", "“你终于来了。”",
-    "老船长低声说道，", "窗外传来汽笛声。", "没有人知道那封信来自哪里，", "夜色像墨一样浓。", "他把地图摊在桌上。",
+    "雾气笼罩着港口，", "灯塔的光在海面上摇晃。", "她推开酒馆的门，", "木地板吱呀作响。",
+    "“你终于来了。”",   "老船长低声说道，",       "窗外传来汽笛声。", "没有人知道那封信来自哪里，",
+    "夜色像墨一样浓。", "他把地图摊在桌上。",
 };
 constexpr std::string_view kEn[] = {
-    "The fog rolled in over the harbor, ", "and the lighthouse blinked twice. ", "\"You're late,\" she said, ",
-    "pulling the map closer.\t", "Nobody trusted the old captain, ", "but everyone feared the sea. ",
-    "A bell rang somewhere below deck. ", "Rain tapped on the glass like fingers. ",
+    "The fog rolled in over the harbor, ", "and the lighthouse blinked twice. ",      "\"You're late,\" she said, ",
+    "pulling the map closer.\t",           "Nobody trusted the old captain, ",        "but everyone feared the sea. ",
+    "A bell rang somewhere below deck. ",  "Rain tapped on the glass like fingers. ",
 };
 
 std::string prose(Rng& rng, std::size_t bytes) {
@@ -79,8 +80,14 @@ RpCard generate_card() {
   for (std::uint32_t i = 0; i < 12; ++i)
     c.base_prompt.blocks.push_back({id(rng), "规则 " + std::to_string(i), prose(rng, 18'000), i});
   for (int i = 0; i < 4; ++i) {
-    Character ch{id(rng), "角色 " + std::to_string(i), prose(rng, 6'000), prose(rng, 3'000), prose(rng, 800),
-                 data_url(rng, "image/png", 60'000), data_url(rng, "image/jpeg", 500'000), {}};
+    Character ch{id(rng),
+                 "角色 " + std::to_string(i),
+                 prose(rng, 6'000),
+                 prose(rng, 3'000),
+                 prose(rng, 800),
+                 data_url(rng, "image/png", 60'000),
+                 data_url(rng, "image/jpeg", 500'000),
+                 {}};
     ch.multi_angle_portraits = {data_url(rng, "image/jpeg", 250'000), data_url(rng, "image/webp", 250'000)};
     c.characters.push_back(std::move(ch));
   }
@@ -91,8 +98,15 @@ RpCard generate_card() {
   c.output_format.order = {"narrative", c.output_format.modules[1].module_id};
   c.memory_system = {true, {200, 5, true, prose(rng, 400)}, {500, true, prose(rng, 400)}, {false, ""}, 5, {3, 5, true}};
   for (std::uint32_t i = 0; i < 40; ++i)
-    c.world_books.push_back({id(rng), i % 7 != 0, {"港口", "灯塔", "captain"}, {"user", "ai"}, i % 3 ? "or" : "and", 50 + i,
-                             i % 10 == 0, i % 10 == 0 ? "雾(港|城)" : "", prose(rng, 14'000)});
+    c.world_books.push_back({id(rng),
+                             i % 7 != 0,
+                             {"港口", "灯塔", "captain"},
+                             {"user", "ai"},
+                             i % 3 ? "or" : "and",
+                             50 + i,
+                             i % 10 == 0,
+                             i % 10 == 0 ? "雾(港|城)" : "",
+                             prose(rng, 14'000)});
   c.custom_ui = {"<div class=\"intro\">\n  <h1>雾港</h1>\n  <p>" + prose(rng, 60'000) + "</p>\n</div>",
                  ".chat-bubble-ai {\n\tcolor: #e0e0e0;\n\tfont-family: \"Noto Serif SC\";\n}\n" + prose(rng, 20'000),
                  "window.parent.postMessage({action: \"startGame\", playerData: {}}, \"*\");\n" + prose(rng, 40'000)};

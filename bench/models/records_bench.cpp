@@ -34,9 +34,9 @@ void DeltaEvent(benchmark::State& state) {
 BENCHMARK(DeltaEvent);
 
 void ImageListRoundTrip(benchmark::State& state) {
-  std::vector<GeneratedImage> images(2, GeneratedImage{"7f0c1d9e-4a55-4b7e-9a0b-3c2d1e0f9a8b", std::string(300, 'p'),
-                                                       "openai", "1024x1024", "assets/c/player-generated/i.png",
-                                                       "2026-01-01T00:00:00.123+00:00", R"({"seed":42})"});
+  std::vector<GeneratedImage> images(
+      2, GeneratedImage{"7f0c1d9e-4a55-4b7e-9a0b-3c2d1e0f9a8b", std::string(300, 'p'), "openai", "1024x1024",
+                        "assets/c/player-generated/i.png", "2026-01-01T00:00:00.123+00:00", R"({"seed":42})"});
   const std::string text = generated_images_to_json(images);
   for (auto _ : state) {
     auto read = generated_images_from_json(text);

@@ -13,7 +13,8 @@ VELMORA_PAGE_PROBE(card_list_2000) {
 
 // 200 cards of short names: the baseline of card_list_long_name.
 VELMORA_PAGE_PROBE(card_list_200) {
-  return {.seed = [](const std::filesystem::path& root) { velmora::bench::seed_cards(root, 200); }, .step = velmora::e2e::step("probes.cards.list200")};
+  return {.seed = [](const std::filesystem::path& root) { velmora::bench::seed_cards(root, 200); },
+          .step = velmora::e2e::step("probes.cards.list200")};
 }
 
 // The same 200 cards, one of them named with 100,000 characters and saved last (so listed first
@@ -25,10 +26,11 @@ VELMORA_PAGE_PROBE(card_list_long_name) {
                 std::string name;  // 8,333 × 12 + 4 = 100,000 characters
                 for (int i = 0; i < 8'333; ++i) name += "雾港Lighthouse";
                 name += "雾港Li";
-                velmora::e2e::insert_rows(root,
-                                          "UPDATE cards SET card_name = ?1, last_saved_at = '2027-01-01T00:00:00+00:00' "
-                                          "WHERE card_id = ?2",
-                                          {{name, "00000000-0000-4000-8000-000000000000"}});
+                velmora::e2e::insert_rows(
+                    root,
+                    "UPDATE cards SET card_name = ?1, last_saved_at = '2027-01-01T00:00:00+00:00' "
+                    "WHERE card_id = ?2",
+                    {{name, "00000000-0000-4000-8000-000000000000"}});
               },
           .step = velmora::e2e::step("probes.cards.list200")};
 }

@@ -41,13 +41,15 @@ constexpr const char* kTypingTargets[] = {"dialog", "name", "opening", "name_200
 // figures[target].
 void add_typing(e2e::Harness& h, nlohmann::json& figures, const std::string& target) {
   static double last_key_ms = 0;
-  h.js("open " + target, e2e::run_body(e2e::step("probes.creator.typeInto", {{"target", target}, {"keys", sizeof kTyped - 1}})),
+  h.js("open " + target,
+       e2e::run_body(e2e::step("probes.creator.typeInto", {{"target", target}, {"keys", sizeof kTyped - 1}})),
        [](const nlohmann::json&) {});
   e2e::real_click(h, "click into " + target, e2e::run_body(e2e::step("probes.creator.typingCentre")));
   e2e::real_type(h, "type into " + target, kTyped, kKeyIntervalMs,
                  [] { last_key_ms = static_cast<double>(g_get_real_time()) / 1e3; });
   h.add([&h, &figures, target](e2e::Harness::Next next) {
-    const std::string body = e2e::run_body(e2e::step("probes.creator.typed", {{"target", target}, {"lastKeyMs", last_key_ms}}));
+    const std::string body =
+        e2e::run_body(e2e::step("probes.creator.typed", {{"target", target}, {"lastKeyMs", last_key_ms}}));
     h.evaluate(body, [&h, &figures, target, next](std::optional<nlohmann::json> v, std::string error) {
       const bool shown = v && v->is_object() && (*v)["ms"].is_number();
       h.expect("the keys shown in " + target, shown, error);
@@ -58,8 +60,7 @@ void add_typing(e2e::Harness& h, nlohmann::json& figures, const std::string& tar
 }
 
 VELMORA_PAGE_PROBE(creator_typing) {
-  return {.step = e2e::step("probes.creator.makeTypingCards"),
-          .steps = [](e2e::Harness& h, nlohmann::json& figures) {
+  return {.step = e2e::step("probes.creator.makeTypingCards"), .steps = [](e2e::Harness& h, nlohmann::json& figures) {
             for (int round = 0; round < kTypingRounds; ++round)
               for (const char* target : kTypingTargets) add_typing(h, figures, target);
           }};
@@ -108,7 +109,9 @@ void report_typing(benchmark::State& state, std::initializer_list<const char*> f
 void BM_CreatorTyping(benchmark::State& state) { report_typing(state, {"name", "opening"}); }
 BENCHMARK(BM_CreatorTyping)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_CreatorTyping200Blocks(benchmark::State& state) { report_typing(state, {"name_200", "opening_200", "block_200"}); }
+void BM_CreatorTyping200Blocks(benchmark::State& state) {
+  report_typing(state, {"name_200", "opening_200", "block_200"});
+}
 BENCHMARK(BM_CreatorTyping200Blocks)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_CreatorKeystroke(benchmark::State& state) { report_probe(state, "creator_keystroke", 1.5); }

@@ -31,7 +31,8 @@ double startup_ns(std::vector<std::string> args) {
   args.push_back(std::to_string(now_ns()));
   const auto r = testing::run_process(args, child_env(home));
   const double ns = std::atof(r.out.c_str());
-  if (r.status != 0 || ns <= 0) std::fprintf(stderr, "%s failed: %s%s\n", args[0].c_str(), r.out.c_str(), r.err.c_str());
+  if (r.status != 0 || ns <= 0)
+    std::fprintf(stderr, "%s failed: %s%s\n", args[0].c_str(), r.out.c_str(), r.err.c_str());
   return r.status == 0 ? ns : 0;
 }
 
@@ -88,9 +89,15 @@ int runs(benchmark::State& state) { return static_cast<int>(state.range(0)); }
 
 void BM_StartupToCardList(benchmark::State& state) {
   for (auto _ : state)
-    report(state, startups({self_path(), "--child-card-list"}, {VELMORA_BENCH_SHELL, "--child-startup"}, runs(state)), 1.3);
+    report(state, startups({self_path(), "--child-card-list"}, {VELMORA_BENCH_SHELL, "--child-startup"}, runs(state)),
+           1.3);
 }
-BENCHMARK(BM_StartupToCardList)->Arg(5)->ArgName("starts")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupToCardList)
+    ->Arg(5)
+    ->ArgName("starts")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_FirstPaint(benchmark::State& state) {
   for (auto _ : state)

@@ -30,8 +30,8 @@ using testing::Step;
 constexpr char kCardId[] = "00000000-0000-4000-8000-0000000000aa";
 
 json module(const std::string& id, const std::string& title, bool sidebar = false) {
-  return {{"moduleId", id},    {"title", title},   {"contentTemplate", ""}, {"defaultCollapsed", false},
-          {"maxWords", 0},     {"isCustom", false}, {"showInSidebar", sidebar}};
+  return {{"moduleId", id}, {"title", title},    {"contentTemplate", ""},   {"defaultCollapsed", false},
+          {"maxWords", 0},  {"isCustom", false}, {"showInSidebar", sidebar}};
 }
 
 // A card as the card library writes one, with a narrative module and a sidebar status.
@@ -42,12 +42,20 @@ json base_card() {
           {"createdAt", "2026-01-01T00:00:00Z"},
           {"lastSavedAt", "2026-01-01T00:00:00Z"},
           {"openingMessage", ""},
-          {"basePrompt", {{"blocks", json::array({{{"blockId", "b1"}, {"blockName", "世界观"}, {"content", "港口城市，常年起雾。"}, {"order", 0}}})}}},
-          {"characters", json::array({{{"characterId", "c1"}, {"name", "林"}, {"personality", "冷静"}, {"appearance", "黑发"},
-                                       {"initialRelationship", "旧友"}, {"avatar", ""}}})},
+          {"basePrompt",
+           {{"blocks",
+             json::array(
+                 {{{"blockId", "b1"}, {"blockName", "世界观"}, {"content", "港口城市，常年起雾。"}, {"order", 0}}})}}},
+          {"characters", json::array({{{"characterId", "c1"},
+                                       {"name", "林"},
+                                       {"personality", "冷静"},
+                                       {"appearance", "黑发"},
+                                       {"initialRelationship", "旧友"},
+                                       {"avatar", ""}}})},
           {"playerCustomFields", json::array()},
-          {"outputFormat", {{"modules", json::array({module("narrative", "正文"), module("status", "状态", true)})},
-                            {"order", json::array({"narrative", "status"})}}},
+          {"outputFormat",
+           {{"modules", json::array({module("narrative", "正文"), module("status", "状态", true)})},
+            {"order", json::array({"narrative", "status"})}}},
           {"memorySystem",
            {{"enabled", true},
             {"stm", {{"maxLength", 200}, {"maxCount", 5}, {"enableAiSummary", false}, {"aiSummaryPrompt", ""}}},
@@ -57,7 +65,11 @@ json base_card() {
             {"loadConfig", {{"stmLoadCount", 3}, {"ltmLoadCount", 5}, {"cmLoadAll", true}}}}},
           {"worldBooks", json::array()},
           {"customUi", {{"detailedIntroHtml", ""}, {"customCss", ""}, {"customJs", ""}}},
-          {"settings", {{"integrityCheck", true}, {"aiDiagnosis", true}, {"newGameResetStrategy", "full"}, {"contextHistoryRounds", 10}}},
+          {"settings",
+           {{"integrityCheck", true},
+            {"aiDiagnosis", true},
+            {"newGameResetStrategy", "full"},
+            {"contextHistoryRounds", 10}}},
           {"recentDialogueSummary", json::array()},
           {"customVariables", json::array()},
           {"coverImage", ""}};
@@ -74,8 +86,9 @@ void seed(const fs::path& root, const json& card, const std::vector<std::pair<st
   for (std::size_t i = 0; i < history.size(); ++i)
     rows.push_back({fmt::format("00000000-0000-4000-9000-{:012}", i), kCardId, history[i].first, history[i].second,
                     fmt::format("2026-01-01T00:00:00.{:06}Z", i)});
-  e2e::insert_rows(root, "INSERT INTO chat_messages (message_id, card_id, role, content, created_at) VALUES (?1, ?2, ?3, ?4, ?5)",
-                   rows);
+  e2e::insert_rows(
+      root, "INSERT INTO chat_messages (message_id, card_id, role, content, created_at) VALUES (?1, ?2, ?3, ?4, ?5)",
+      rows);
   seed_model(root, provider.base_url());
 }
 
@@ -109,7 +122,9 @@ std::vector<std::pair<std::string, std::string>> module_history(int rounds) {
   std::vector<std::pair<std::string, std::string>> history;
   for (int i = 0; i < rounds; ++i) {
     history.emplace_back("user", fmt::format("继续{}", i));
-    history.emplace_back("assistant", fmt::format("【正文开始】雨夜第{}段，港口灯火。【正文结束】【状态开始】HP {}【状态结束】", i, i % 10));
+    history.emplace_back(
+        "assistant",
+        fmt::format("【正文开始】雨夜第{}段，港口灯火。【正文结束】【状态开始】HP {}【状态结束】", i, i % 10));
   }
   return history;
 }
@@ -125,7 +140,9 @@ FakeProvider& child_provider(ScriptedResponse always) {
 }
 
 // The page step `name` of the play probes (ui/e2e/probes/play.ts) on the seeded card.
-e2e::PageStep play_step(const char* name) { return e2e::step(std::string("probes.play.") + name, {{"cardId", kCardId}}); }
+e2e::PageStep play_step(const char* name) {
+  return e2e::step(std::string("probes.play.") + name, {{"cardId", kCardId}});
+}
 
 }  // namespace
 
@@ -159,39 +176,49 @@ VELMORA_PAGE_PROBE(play_page_back_5000) {
 
 VELMORA_PAGE_PROBE(play_prompt_500) {
   FakeProvider& provider = child_provider(short_reply());
-  return {.seed =
-              [&provider](const fs::path& root) {
-                json card = base_card();
-                static const char* const words[] = {"雾", "港", "灯塔", "钥匙", "码头", "旧船", "信", "钟楼", "渔夫", "潮水"};
-                for (int i = 0; i < 500; ++i) {
-                  const bool regex = i % 10 == 0;
-                  card["worldBooks"].push_back(
-                      {{"worldBookId", fmt::format("wb{}", i)},
-                       {"enabled", true},
-                       {"keywords", regex ? json::array() : json::array({words[i % 10], fmt::format("词{}", i % 37)})},
-                       {"triggerAreas", json::array({"user", "ai"})},
-                       {"mode", i % 3 == 0 ? "and" : "or"},
-                       {"priority", i % 100},
-                       {"regexEnabled", regex},
-                       {"regexPattern", regex ? fmt::format("{}[^。]{{0,20}}{}", words[i % 10], words[(i / 10) % 10]) : ""},
-                       {"content", fmt::format("第{}条设定：{}附近的规矩，{{{{角色_姓名}}}}都知道。", i, words[i % 10])}});
-                }
-                card["memorySystem"]["loadConfig"] = {{"stmLoadCount", 0}, {"ltmLoadCount", 0}, {"cmLoadAll", true}};
-                std::vector<std::pair<std::string, std::string>> history;
-                for (int i = 0; i < 10; ++i) {
-                  history.emplace_back("user", fmt::format("我沿着码头走向灯塔，想起那封旧信和钥匙（{}）。", i));
-                  history.emplace_back("assistant", fmt::format("【正文开始】雾从港口漫上来，钟楼敲了{}下，渔夫说潮水要涨了。【正文结束】", i));
-                }
-                seed(root, card, history, provider);
-                std::vector<std::vector<std::string>> rows;
-                for (int i = 0; i < 200; ++i)
-                  rows.push_back({fmt::format("00000000-0000-4000-a000-{:012}", i), kCardId, i < 40 ? "stm" : i < 160 ? "ltm" : "cm",
-                                  fmt::format("第{}条记忆：在{}见过林，他提起了{}。", i, words[i % 10], words[(i + 3) % 10]),
-                                  fmt::format("2026-01-01T00:00:00.{:06}Z", i)});
-                e2e::insert_rows(root, "INSERT INTO memories (id, card_id, memory_type, content, created_at) VALUES (?1, ?2, ?3, ?4, ?5)",
-                                 rows);
-              },
-          .step = play_step("prompt500")};
+  return {
+      .seed =
+          [&provider](const fs::path& root) {
+            json card = base_card();
+            static const char* const words[] = {"雾",   "港", "灯塔", "钥匙", "码头",
+                                                "旧船", "信", "钟楼", "渔夫", "潮水"};
+            for (int i = 0; i < 500; ++i) {
+              const bool regex = i % 10 == 0;
+              card["worldBooks"].push_back(
+                  {{"worldBookId", fmt::format("wb{}", i)},
+                   {"enabled", true},
+                   {"keywords", regex ? json::array() : json::array({words[i % 10], fmt::format("词{}", i % 37)})},
+                   {"triggerAreas", json::array({"user", "ai"})},
+                   {"mode", i % 3 == 0 ? "and" : "or"},
+                   {"priority", i % 100},
+                   {"regexEnabled", regex},
+                   {"regexPattern", regex ? fmt::format("{}[^。]{{0,20}}{}", words[i % 10], words[(i / 10) % 10]) : ""},
+                   {"content", fmt::format("第{}条设定：{}附近的规矩，{{{{角色_姓名}}}}都知道。", i, words[i % 10])}});
+            }
+            card["memorySystem"]["loadConfig"] = {{"stmLoadCount", 0}, {"ltmLoadCount", 0}, {"cmLoadAll", true}};
+            std::vector<std::pair<std::string, std::string>> history;
+            for (int i = 0; i < 10; ++i) {
+              history.emplace_back("user", fmt::format("我沿着码头走向灯塔，想起那封旧信和钥匙（{}）。", i));
+              history.emplace_back(
+                  "assistant",
+                  fmt::format("【正文开始】雾从港口漫上来，钟楼敲了{}下，渔夫说潮水要涨了。【正文结束】", i));
+            }
+            seed(root, card, history, provider);
+            std::vector<std::vector<std::string>> rows;
+            for (int i = 0; i < 200; ++i)
+              rows.push_back(
+                  {fmt::format("00000000-0000-4000-a000-{:012}", i), kCardId,
+                   i < 40    ? "stm"
+                   : i < 160 ? "ltm"
+                             : "cm",
+                   fmt::format("第{}条记忆：在{}见过林，他提起了{}。", i, words[i % 10], words[(i + 3) % 10]),
+                   fmt::format("2026-01-01T00:00:00.{:06}Z", i)});
+            e2e::insert_rows(
+                root,
+                "INSERT INTO memories (id, card_id, memory_type, content, created_at) VALUES (?1, ?2, ?3, ?4, ?5)",
+                rows);
+          },
+      .step = play_step("prompt500")};
 }
 
 namespace {

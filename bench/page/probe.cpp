@@ -151,19 +151,22 @@ void start_program(std::function<void(const std::filesystem::path& data_root)> s
 }
 
 void seed_cards(const std::filesystem::path& data_root, int count) {
-  static const char* const names[] = {"雾港", "Alpha", "长夜将明", "The Lighthouse", "青石巷", "Midnight Train",
-                                      "山海异闻录", "bravo", "星落之城", "Ashen Crown"};
+  static const char* const names[] = {"雾港",           "Alpha",      "长夜将明", "The Lighthouse", "青石巷",
+                                      "Midnight Train", "山海异闻录", "bravo",    "星落之城",       "Ashen Crown"};
   std::vector<std::vector<std::string>> rows;
   for (int i = 0; i < count; ++i)
-    rows.push_back({fmt::format("00000000-0000-4000-8000-{:012}", i), fmt::format("{} {}", names[i % std::size(names)], i),
+    rows.push_back({fmt::format("00000000-0000-4000-8000-{:012}", i),
+                    fmt::format("{} {}", names[i % std::size(names)], i),
                     fmt::format("2026-01-01T00:00:00.{:06}+00:00", count - i), std::to_string(i % 5)});
   e2e::insert_rows(data_root, "INSERT INTO cards VALUES (?1, ?2, ?3, ?3, ?4)", rows);
 }
 
 void seed_model(const std::filesystem::path& data_root, const std::string& base_url) {
-  const nlohmann::json model = {{"modelId", "bench"}, {"alias", "bench"}, {"apiKey", "k"}, {"apiBaseUrl", base_url},
-                                {"modelName", "bench-model"}, {"inputPricePerMillion", 0}, {"outputPricePerMillion", 0},
-                                {"contextWindowSize", 0}, {"enableAdvancedTokenStats", false}, {"provider", nullptr}};
+  const nlohmann::json model = {
+      {"modelId", "bench"},         {"alias", "bench"},           {"apiKey", "k"},
+      {"apiBaseUrl", base_url},     {"modelName", "bench-model"}, {"inputPricePerMillion", 0},
+      {"outputPricePerMillion", 0}, {"contextWindowSize", 0},     {"enableAdvancedTokenStats", false},
+      {"provider", nullptr}};
   e2e::insert_rows(data_root, "INSERT OR REPLACE INTO global_settings (key, value) VALUES (?1, ?2)",
                    {{"models", nlohmann::json::array({model}).dump()}, {"default_model_id", "bench"}});
 }

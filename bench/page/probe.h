@@ -102,7 +102,7 @@ void seed_model(const std::filesystem::path& data_root, const std::string& base_
 
 }  // namespace velmora::bench
 
-#define VELMORA_PAGE_PROBE(name)                                                                 \
-  static ::velmora::bench::Probe page_probe_##name();                                            \
+#define VELMORA_PAGE_PROBE(name)                                                                       \
+  static ::velmora::bench::Probe page_probe_##name();                                                  \
   static const ::velmora::bench::ProbeRegistrar page_probe_registrar_##name(#name, page_probe_##name); \
   static ::velmora::bench::Probe page_probe_##name()

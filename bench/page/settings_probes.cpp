@@ -15,9 +15,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/logger.h"
 #include "driver.h"
 #include "probe.h"
-#include "core/logger.h"
 #include "services/asset_service.h"
 #include "support/fake_provider/fake_provider.h"
 #include "translation_echo.h"
@@ -45,15 +45,9 @@ e2e::PageStep translator_step(const char* name) {
 
 }  // namespace
 
-VELMORA_PAGE_PROBE(translation) {
-  return {.seed = seed_translator,
-          .step = translator_step("translation")};
-}
+VELMORA_PAGE_PROBE(translation) { return {.seed = seed_translator, .step = translator_step("translation")}; }
 
-VELMORA_PAGE_PROBE(apply_language) {
-  return {.seed = seed_translator,
-          .step = translator_step("applyLanguage")};
-}
+VELMORA_PAGE_PROBE(apply_language) { return {.seed = seed_translator, .step = translator_step("applyLanguage")}; }
 
 VELMORA_PAGE_PROBE(asset_library_200) {
   return {.seed =
@@ -67,7 +61,8 @@ VELMORA_PAGE_PROBE(asset_library_200) {
                 gdk_pixbuf_save_to_buffer(pixbuf, &bytes, &size, "png", nullptr, nullptr);
                 gchar* b64 = g_base64_encode(reinterpret_cast<const guchar*>(bytes), size);
                 for (int i = 0; i < 200; ++i) {
-                  auto r = services::upload_card_asset(global_logger(), kCardId, b64, "插图 " + std::to_string(i) + ".png", "image/png", {"插图"});
+                  auto r = services::upload_card_asset(global_logger(), kCardId, b64,
+                                                       "插图 " + std::to_string(i) + ".png", "image/png", {"插图"});
                   if (!r) throw std::runtime_error(r.error());
                 }
                 g_free(b64);
@@ -89,8 +84,10 @@ BENCHMARK(BM_ApplyLanguage)->UseManualTime()->Iterations(1)->Unit(benchmark::kMi
 
 // Also: the thumbnails read at opening are at most the rows in view plus one.
 void BM_AssetLibrary200(benchmark::State& state) {
-  const auto f = report_probe(state, "asset_library_200", 2.0, {{"all_rows_ms"}, {"get_asset_calls"}, {"rows_in_view"}});
-  if (f.is_object()) state.counters["calls_met"] = f.value("get_asset_calls", 0.0) <= f.value("rows_in_view", 0.0) + 1 ? 1 : 0;
+  const auto f =
+      report_probe(state, "asset_library_200", 2.0, {{"all_rows_ms"}, {"get_asset_calls"}, {"rows_in_view"}});
+  if (f.is_object())
+    state.counters["calls_met"] = f.value("get_asset_calls", 0.0) <= f.value("rows_in_view", 0.0) + 1 ? 1 : 0;
 }
 BENCHMARK(BM_AssetLibrary200)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -44,7 +44,6 @@ T must(std::expected<T, std::string> r) {
 struct Database : bench::BenchDataRoot {
   int stamp = 0;  // next created_at second
 
-
   std::string next_time() { return fmt::format("2026-01-01T00:00:00.{:09}+00:00", ++stamp); }
 
   void exec(sqlite3* conn, std::string_view sql, db::Params params) { must(db::execute(conn, sql, "fill", params)); }
@@ -87,10 +86,14 @@ Database& full() {
       for (int c = 0; c < 100; ++c) d->add_card(conn, fmt::format("other-{}", c), 1'000, 6);
       for (int i = 0; i < 10'000; ++i) {
         const std::string id = fmt::format("msg-{}", i);
-        d->exec(conn, "INSERT INTO chat_messages (message_id, card_id, role, content, created_at) VALUES (?1, 'A', ?2, ?3, ?4)",
-                {id, i % 2 == 0 ? "user" : "assistant", "你好，旅行者。", d->next_time()});
-        d->exec(conn, "INSERT INTO token_usage (card_id, message_id, model_id, input_tokens, output_tokens, created_at) "
-                      "VALUES ('A', ?1, 'm', 100, 50, ?2)", {id, d->next_time()});
+        d->exec(
+            conn,
+            "INSERT INTO chat_messages (message_id, card_id, role, content, created_at) VALUES (?1, 'A', ?2, ?3, ?4)",
+            {id, i % 2 == 0 ? "user" : "assistant", "你好，旅行者。", d->next_time()});
+        d->exec(conn,
+                "INSERT INTO token_usage (card_id, message_id, model_id, input_tokens, output_tokens, created_at) "
+                "VALUES ('A', ?1, 'm', 100, 50, ?2)",
+                {id, d->next_time()});
       }
     });
     return d;
@@ -138,7 +141,12 @@ void BM_ConsolidateStm(benchmark::State& state) {
   }
   state.counters["ratio"] = t / t_c;
 }
-BENCHMARK(BM_ConsolidateStm)->Name("ConsolidateStm")->Arg(10'000)->Arg(100)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ConsolidateStm)
+    ->Name("ConsolidateStm")
+    ->Arg(10'000)
+    ->Arg(100)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_ConsolidateStmHeavy(benchmark::State& state) {
   Database& d = full();
@@ -178,7 +186,13 @@ void BM_GetMemories(benchmark::State& state) {
     state.counters["per_entry_ratio_b"] = (t / 10'000) / (t_b / 1'000);
   }
 }
-BENCHMARK(BM_GetMemories)->Name("GetMemories")->Arg(100)->Arg(1'000)->Arg(10'000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GetMemories)
+    ->Name("GetMemories")
+    ->Arg(100)
+    ->Arg(1'000)
+    ->Arg(10'000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace velmora

@@ -27,9 +27,12 @@ std::string mixed_text(std::size_t bytes, unsigned seed) {
   text.reserve(bytes + 8);
   while (text.size() < bytes) {
     const int r = pick(rng);
-    if (r < 40) text += kCjk[r % 10];
-    else if (r < 50) text += ' ';
-    else text += static_cast<char>('a' + r % 26);
+    if (r < 40)
+      text += kCjk[r % 10];
+    else if (r < 50)
+      text += ' ';
+    else
+      text += static_cast<char>('a' + r % 26);
   }
   return text;
 }
@@ -103,9 +106,7 @@ BENCHMARK(BM_KeywordsAnd100KB)->Name("KeywordsAnd/100KB")->Unit(benchmark::kMill
 // 100 keywords "a…ab" on 100 KB of "a". /10000 reports `ratio` over /1000 per call.
 void BM_KeywordsLong(benchmark::State& state) {
   const std::string text(100 * 1024, 'a');
-  auto keywords_of = [](std::size_t n) {
-    return std::vector<std::string>(100, std::string(n - 1, 'a') + "b");
-  };
+  auto keywords_of = [](std::size_t n) { return std::vector<std::string>(100, std::string(n - 1, 'a') + "b"); };
   const auto keywords = keywords_of(static_cast<std::size_t>(state.range(0)));
   const auto base = keywords_of(1000);
   double t = 0, t_base = 0;
@@ -140,7 +141,9 @@ BENCHMARK_CAPTURE(BM_Regex, literal, "zzzq", false)->Name("Regex/literal")->Unit
 BENCHMARK_CAPTURE(BM_Regex, word_dragon, "\\w+龙", false)->Name("Regex/word+dragon")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Regex, nested, "(x+x+)+y", true)->Name("Regex/(x+x+)+y")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Regex, counted, "x{1,1000}y", true)
-    ->Name("Regex/x{1,1000}y")->Unit(benchmark::kMillisecond)->Iterations(2);
+    ->Name("Regex/x{1,1000}y")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 }  // namespace
 }  // namespace velmora

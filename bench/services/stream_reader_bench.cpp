@@ -165,8 +165,8 @@ void BM_LinearCost(benchmark::State& state) {
   const std::string line_1m = long_data_line(1024 * 1024);
   double lines_ratio = 0, long_line_ratio = 0;
   for (auto _ : state) {
-    lines_ratio = seconds_per_byte(large, chunk_sizes(large.size(), 0)) /
-                  seconds_per_byte(small, chunk_sizes(small.size(), 0));
+    lines_ratio =
+        seconds_per_byte(large, chunk_sizes(large.size(), 0)) / seconds_per_byte(small, chunk_sizes(small.size(), 0));
     long_line_ratio = seconds_per_byte(line_1m, chunk_sizes(line_1m.size(), 4096)) /
                       seconds_per_byte(line_64k, chunk_sizes(line_64k.size(), 4096));
   }

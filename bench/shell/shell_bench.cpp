@@ -109,7 +109,11 @@ void time_fresh_start(benchmark::State& state, const char* mode,
 }
 
 void BM_StartupToPageLoaded(benchmark::State& state) { time_fresh_start(state, "--child-startup"); }
-BENCHMARK(BM_StartupToPageLoaded)->UseManualTime()->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true)
+BENCHMARK(BM_StartupToPageLoaded)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
 // Arg 0: the hardware-acceleration policy at WebKit's default; 1: "never".
@@ -117,8 +121,14 @@ void BM_StartupToFirstPaint(benchmark::State& state) {
   time_fresh_start(state, "--child-first-paint",
                    {{shell::kHardwareAccelerationVariable, state.range(0) == 0 ? "default" : "never"}});
 }
-BENCHMARK(BM_StartupToFirstPaint)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Repetitions(7)
-    ->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupToFirstPaint)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_Bridge(benchmark::State& state) {
   for (auto _ : state) {

@@ -7,10 +7,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench/support/bench_root.h"
 #include "commands/commands.h"
 #include "core/channel.h"
 #include "core/router.h"
-#include "bench/support/bench_root.h"
 
 namespace velmora::bench {
 

@@ -30,10 +30,10 @@ struct BenchDataRoot {
   Logger logger{[](std::string_view) {}};
   std::shared_ptr<DbState> db;
 
-  explicit BenchDataRoot(std::string_view name = "velmora-bench", const TimeSource* clock = nullptr)
-      : clock_(clock) {
+  explicit BenchDataRoot(std::string_view name = "velmora-bench", const TimeSource* clock = nullptr) : clock_(clock) {
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/" + std::string(name) + "-XXXXXX";
+    std::string pattern =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/" + std::string(name) + "-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
     home = pattern;
     root = pattern + "/Velmora";
@@ -63,11 +63,16 @@ inline std::string file_system_name(const std::string& path) {
   struct statfs fs {};
   if (::statfs(path.c_str(), &fs) != 0) return "unknown";
   switch (static_cast<unsigned long>(fs.f_type)) {
-    case 0xEF53: return "ext4";
-    case 0x01021994: return "tmpfs";
-    case 0x58465342: return "xfs";
-    case 0x9123683E: return "btrfs";
-    case 0x794C7630: return "overlayfs";
+    case 0xEF53:
+      return "ext4";
+    case 0x01021994:
+      return "tmpfs";
+    case 0x58465342:
+      return "xfs";
+    case 0x9123683E:
+      return "btrfs";
+    case 0x794C7630:
+      return "overlayfs";
     default: {
       char hex[32];
       std::snprintf(hex, sizeof hex, "0x%lx", static_cast<unsigned long>(fs.f_type));

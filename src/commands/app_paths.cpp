@@ -3,8 +3,8 @@
 #include <array>
 #include <string_view>
 
-#include "util/fs.h"
 #include "core/router.h"
+#include "util/fs.h"
 #include "util/utf8.h"
 
 namespace velmora {

@@ -3,10 +3,10 @@
 #include <fmt/format.h>
 
 #include "commands/outcome.h"
-#include "util/base64.h"
 #include "core/router.h"
 #include "models/assets.h"
 #include "services/asset_service.h"
+#include "util/base64.h"
 
 namespace velmora {
 
@@ -15,8 +15,8 @@ namespace {
 Outcome upload_asset(Call& call, Logger& log) {
   // The Base64 text can be 20 MiB: it leaves the arguments by move and is decoded in place.
   std::string file_data = call.take_text("fileData");
-  auto asset = services::upload_card_asset(log, call.text("cardId"), file_data, call.text("fileName"), call.text("mimeType"),
-                                 call.texts("tags"));
+  auto asset = services::upload_card_asset(log, call.text("cardId"), file_data, call.text("fileName"),
+                                           call.text("mimeType"), call.texts("tags"));
   if (!asset) return std::unexpected(std::move(asset.error()));
   return Reply::text(asset_to_json(*asset));
 }
@@ -47,7 +47,8 @@ Outcome get_asset(Call& call) {
 }
 
 Outcome update_asset_tags(Call& call, Logger& log) {
-  auto asset = services::update_asset_tags_in_metadata(log, call.text("cardId"), call.text("assetId"), call.texts("tags"));
+  auto asset =
+      services::update_asset_tags_in_metadata(log, call.text("cardId"), call.text("assetId"), call.texts("tags"));
   if (!asset) return std::unexpected(std::move(asset.error()));
   return Reply::text(asset_to_json(*asset));
 }

@@ -40,9 +40,8 @@ Outcome restore_backup(DbState& db, std::string_view card_id, const std::string&
 
 void register_backup_commands(Router& router) {
   router.add("list_backups", [](Call& call) { return list_backups(call.text("cardId")); });
-  router.add("restore_backup", [](Call& call) {
-    return restore_backup(call.db(), call.text("cardId"), call.text("backupPath"));
-  });
+  router.add("restore_backup",
+             [](Call& call) { return restore_backup(call.db(), call.text("cardId"), call.text("backupPath")); });
 }
 
 }  // namespace velmora

@@ -5,7 +5,6 @@
 #include <fmt/format.h>
 
 #include "commands/outcome.h"
-#include "util/clock.h"
 #include "core/router.h"
 #include "core/time_source.h"
 #include "db/card_index.h"
@@ -14,12 +13,13 @@
 #include "models/lists.h"
 #include "services/card_backups.h"
 #include "services/card_files.h"
+#include "util/clock.h"
 
 namespace velmora {
 
 std::expected<void, std::string> write_card_index(const DbState::Guard& guard, const RpCard& card) {
   return db::upsert_card_index(guard.conn(), card.card_id, card.card_name, card.created_at, card.last_saved_at,
-                           static_cast<std::uint32_t>(card.characters.size()));
+                               static_cast<std::uint32_t>(card.characters.size()));
 }
 
 Reply card_reply(const RpCard& card) { return Reply::text(card_records_to_json(card)); }
@@ -79,13 +79,15 @@ Outcome clone_card(DbState& db, std::string_view card_id) {
 
 Outcome delete_card(DbState& db, std::string_view card_id) {
   if (auto removed = services::delete_card_file(card_id); !removed) return std::unexpected(std::move(removed.error()));
-  if (auto removed = services::delete_card_backups(card_id); !removed) return std::unexpected(std::move(removed.error()));
+  if (auto removed = services::delete_card_backups(card_id); !removed)
+    return std::unexpected(std::move(removed.error()));
 
   auto guard = db.lock();
   if (!guard) return std::unexpected(std::move(guard.error()));
   // The row's chat messages, memories, saves and token rows go with it (ON DELETE CASCADE; the
   // connection enables foreign keys).
-  return null_outcome(db::execute(guard->conn(), "DELETE FROM cards WHERE card_id = ?1", "删除卡片元数据失败", {card_id}));
+  return null_outcome(
+      db::execute(guard->conn(), "DELETE FROM cards WHERE card_id = ?1", "删除卡片元数据失败", {card_id}));
 }
 
 Outcome list_cards(DbState& db) {

@@ -6,22 +6,22 @@
 #include <fmt/format.h>
 
 #include "commands/card.h"
-#include "util/clock.h"
 #include "core/data_root.h"
 #include "core/durable_file.h"
 #include "core/export_name.h"
-#include "util/fs.h"
 #include "core/router.h"
 #include "core/state.h"
-#include "util/system_error.h"
 #include "core/time_source.h"
-#include "util/utf8.h"
 #include "json/document.h"
 #include "models/assets.h"
 #include "models/card_records.h"
 #include "services/asset_service.h"
 #include "services/card_files.h"
 #include "services/utf8_file.h"
+#include "util/clock.h"
+#include "util/fs.h"
+#include "util/system_error.h"
+#include "util/utf8.h"
 
 namespace velmora {
 
@@ -46,7 +46,7 @@ std::expected<Json, std::string> export_document(const RpCard& card) {
     auto data = services::read_asset_base64(card.card_id, asset);  // the index is read once, above
     if (!data) return std::unexpected(std::move(data.error()));
     AssetExportItem item{std::move(asset.asset_id), std::move(asset.file_name), std::move(asset.mime_type),
-                         asset.asset_type, std::move(asset.tags), {}};
+                         asset.asset_type,          std::move(asset.tags),      {}};
     Json value = asset_export_item_to_value(item);
     value["data"] = std::move(*data);  // moved in rather than copied through the record
     items.push_back(std::move(value));
@@ -86,8 +86,8 @@ void import_assets(Logger& log, const std::string& card_id, Json assets) {
       report_skipped("解析素材项失败，跳过", item.error());
       continue;
     }
-    auto uploaded = services::upload_card_asset(log, card_id, item->data, std::move(item->file_name), std::move(item->mime_type),
-                                      std::move(item->tags));
+    auto uploaded = services::upload_card_asset(log, card_id, item->data, std::move(item->file_name),
+                                                std::move(item->mime_type), std::move(item->tags));
     if (!uploaded) report_skipped("素材导入失败", uploaded.error());
   }
 }
@@ -98,8 +98,10 @@ constexpr std::uint64_t kImportFileLimit = 100 * 1'048'576;
 
 std::string import_too_large(const std::string& path) {
   struct stat st {};
-  const double size = ::stat(path.c_str(), &st) == 0 ? static_cast<double>(st.st_size) : static_cast<double>(kImportFileLimit);
-  return fmt::format("导入文件大小 {:.2f} MiB 超出上限 {} MiB，未导入", size / 1'048'576.0, kImportFileLimit / 1'048'576);
+  const double size =
+      ::stat(path.c_str(), &st) == 0 ? static_cast<double>(st.st_size) : static_cast<double>(kImportFileLimit);
+  return fmt::format("导入文件大小 {:.2f} MiB 超出上限 {} MiB，未导入", size / 1'048'576.0,
+                     kImportFileLimit / 1'048'576);
 }
 
 // The whole import file as UTF-8 text. A NUL in the path fails with "Invalid argument", before
@@ -108,7 +110,8 @@ std::expected<std::string, std::string> read_import_file(const std::string& path
   auto bytes = read_whole_file(path, kImportFileLimit);
   if (!bytes && bytes.error() == EFBIG) return std::unexpected(import_too_large(path));
   if (!bytes) return std::unexpected(fmt::format("读取导入文件失败: {}", util::system_error_text(bytes.error())));
-  if (!util::is_valid_utf8(*bytes)) return std::unexpected(fmt::format("读取导入文件失败: {}", services::kNotUtf8Cause));
+  if (!util::is_valid_utf8(*bytes))
+    return std::unexpected(fmt::format("读取导入文件失败: {}", services::kNotUtf8Cause));
   return std::move(*bytes);
 }
 

@@ -8,7 +8,6 @@
 
 #include <fmt/format.h>
 
-#include "util/clock.h"
 #include "core/router.h"
 #include "core/state.h"
 #include "db/message_queries.h"
@@ -19,6 +18,7 @@
 #include "models/wire.h"
 #include "services/ai_service.h"
 #include "services/model_transport.h"
+#include "util/clock.h"
 
 namespace velmora {
 
@@ -78,8 +78,8 @@ Outcome store_reply(Call& call, StreamOutcome reply, const std::optional<std::st
     auto begun = db::Transaction::begin(conn);
     if (!begun) return std::unexpected(db::failure("删除消息失败", begun.error()));
     tx.emplace(std::move(*begun));
-    if (auto deleted = db::execute(conn, "DELETE FROM chat_messages WHERE message_id = ?1", "删除消息失败",
-                                   {*replaced});
+    if (auto deleted =
+            db::execute(conn, "DELETE FROM chat_messages WHERE message_id = ?1", "删除消息失败", {*replaced});
         !deleted)
       return std::unexpected(std::move(deleted.error()));
   }

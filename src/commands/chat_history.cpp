@@ -41,14 +41,14 @@ Outcome get_chat_history(Call& call) {
 Outcome export_chat(Call& call) {
   auto db = call.db().lock();
   if (!db) return std::unexpected(std::move(db.error()));
-  auto history =
-      db::get_messages_page(db->conn(), call.text("cardId"), std::numeric_limits<std::int64_t>::max(), 0);
+  auto history = db::get_messages_page(db->conn(), call.text("cardId"), std::numeric_limits<std::int64_t>::max(), 0);
   if (!history) return std::unexpected(std::move(history.error()));
   const std::string& format = call.text("format");
   if (format == "json") return Reply::text(chat_messages_to_pretty_json(*history));
   if (format != "txt") return std::unexpected(fmt::format("不支持的导出格式: {}", format));
   std::string transcript;
-  for (const ChatMessage& m : *history) fmt::format_to(std::back_inserter(transcript), "{}: {}\n", transcript_label(m.role), m.content);
+  for (const ChatMessage& m : *history)
+    fmt::format_to(std::back_inserter(transcript), "{}: {}\n", transcript_label(m.role), m.content);
   return Reply::text(std::move(transcript));
 }
 

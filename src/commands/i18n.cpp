@@ -10,7 +10,6 @@
 #include "core/durable_file.h"
 #include "core/router.h"
 #include "core/state.h"
-#include "util/system_error.h"
 #include "json/document.h"
 #include "json/writer.h"
 #include "models/settings.h"
@@ -19,6 +18,7 @@
 #include "services/model_answer.h"
 #include "services/translation_cache.h"
 #include "services/utf8_file.h"
+#include "util/system_error.h"
 
 namespace velmora {
 namespace {
@@ -74,7 +74,8 @@ std::expected<void, std::string> delete_language_cache(std::string_view lang, co
   if (auto ok = validate_lang_code(lang); !ok) return error_of(std::move(ok.error()));
   auto path = resolve_cache_file(lang, lookup);
   if (!path) return error_of(std::move(path.error()));
-  if (::unlink(path->c_str()) != 0) return error_of(fmt::format("删除语言缓存失败: {}", util::system_error_text(errno)));
+  if (::unlink(path->c_str()) != 0)
+    return error_of(fmt::format("删除语言缓存失败: {}", util::system_error_text(errno)));
   return {};
 }
 
@@ -149,7 +150,8 @@ void register_i18n_commands(Router& router) {
   router.add("save_translation_cache", [](Call& call) {
     return null_outcome(save_translation_cache(call.text("lang"), call.text("translationsJson")));
   });
-  router.add("delete_language_cache", [](Call& call) { return null_outcome(delete_language_cache(call.text("lang"))); });
+  router.add("delete_language_cache",
+             [](Call& call) { return null_outcome(delete_language_cache(call.text("lang"))); });
   router.add("ai_translate", [](Call& call) {
     return text_outcome(ai_translate(call.db(), call.text("textsJson"), call.text("targetLang")));
   });

@@ -44,8 +44,8 @@ std::unexpected<std::string> fail(std::expected<T, std::string>& failed) {
 }  // namespace
 
 std::expected<std::optional<std::string>, std::string> consolidate_stm_entries(sqlite3* conn, std::string_view card_id,
-                                                                                std::int64_t cycle,
-                                                                                std::int64_t max_length) {
+                                                                               std::int64_t cycle,
+                                                                               std::int64_t max_length) {
   auto count = db::count_stm(conn, card_id);
   if (!count) return fail(count);
   if (*count < cycle) return std::nullopt;
@@ -119,8 +119,8 @@ std::expected<std::string, std::string> get_memories(DbState& db, std::string_vi
   }
   lists.cm.reserve(cm->size());
   for (db::MemoryRow& row : *cm) {
-    lists.cm.push_back({std::move(row.id), card, std::move(row.content), std::move(row.source_info),
-                        std::move(row.created_at)});
+    lists.cm.push_back(
+        {std::move(row.id), card, std::move(row.content), std::move(row.source_info), std::move(row.created_at)});
   }
   return memory_lists_to_json(lists);
 }
@@ -135,9 +135,8 @@ std::expected<std::string, std::string> consolidate_stm(DbState& db, std::string
 }
 
 void register_memory_commands(Router& router) {
-  router.add("get_memories", [](Call& call) -> Outcome {
-    return text_outcome(get_memories(call.db(), call.text("cardId")));
-  });
+  router.add("get_memories",
+             [](Call& call) -> Outcome { return text_outcome(get_memories(call.db(), call.text("cardId"))); });
   router.add("consolidate_stm", [](Call& call) -> Outcome {
     return text_outcome(consolidate_stm(call.db(), call.text("cardId"), call.integer("consolidationCycle"),
                                         call.integer("ltmMaxLength")));

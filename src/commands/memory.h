@@ -23,8 +23,8 @@ class Router;
 // changes. Returns the new id, or nullopt when nothing was merged. Errors: the queries' texts,
 // "插入记忆失败: {}" (BEGIN or the insert), "删除记忆失败: {}" (a delete or COMMIT).
 std::expected<std::optional<std::string>, std::string> consolidate_stm_entries(sqlite3* conn, std::string_view card_id,
-                                                                                std::int64_t cycle,
-                                                                                std::int64_t max_length);
+                                                                               std::int64_t cycle,
+                                                                               std::int64_t max_length);
 // Copies an "ltm" entry into a new "cm" entry of the row's own card; returns the new id. Errors:
 // "LTM 条目 {} 不存在", "条目 {} 不是 LTM 类型（实际类型: {}）", the queries' texts.
 std::expected<std::string, std::string> promote_ltm_to_cm(sqlite3* conn, std::string_view ltm_id);

@@ -33,8 +33,8 @@ Outcome new_game(Call& call) {
   if (!db) return std::unexpected(std::move(db.error()));
   const auto tiers = tiers_cleared_by(strategy);
   if (!tiers) return std::unexpected(fmt::format("未知的重置策略: {}", strategy));
-  if (auto cleared = db::execute(db->conn(), "DELETE FROM chat_messages WHERE card_id = ?1", "清空对话历史失败",
-                                 {card_id});
+  if (auto cleared =
+          db::execute(db->conn(), "DELETE FROM chat_messages WHERE card_id = ?1", "清空对话历史失败", {card_id});
       !cleared)
     return std::unexpected(std::move(cleared.error()));
   for (std::string_view tier : *tiers) {

@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "commands/outcome.h"
-#include "util/clock.h"
 #include "core/router.h"
 #include "core/state.h"
 #include "db/message_queries.h"
 #include "db/query.h"
 #include "db/save_queries.h"
 #include "models/lists.h"
+#include "util/clock.h"
 
 namespace velmora {
 
@@ -58,11 +58,12 @@ void register_save_commands(Router& router) {
   router.add("save_game", [](Call& call) -> Outcome {
     return text_outcome(save_game(call.db(), call.text("cardId"), call.text("slotName"), call.text("snapshotJson")));
   });
-  router.add("load_game", [](Call& call) -> Outcome { return text_outcome(load_game(call.db(), call.text("saveId"))); });
-  router.add("list_saves", [](Call& call) -> Outcome { return text_outcome(list_saves(call.db(), call.text("cardId"))); });
-  router.add("delete_save", [](Call& call) -> Outcome {
-    return null_outcome(delete_save(call.db(), call.text("saveId")));
-  });
+  router.add("load_game",
+             [](Call& call) -> Outcome { return text_outcome(load_game(call.db(), call.text("saveId"))); });
+  router.add("list_saves",
+             [](Call& call) -> Outcome { return text_outcome(list_saves(call.db(), call.text("cardId"))); });
+  router.add("delete_save",
+             [](Call& call) -> Outcome { return null_outcome(delete_save(call.db(), call.text("saveId"))); });
 }
 
 }  // namespace velmora

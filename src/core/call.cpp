@@ -54,8 +54,8 @@ std::expected<ArgValue, std::string> read_arg(Json& found, ArgType type) {
 
 }  // namespace
 
-std::expected<Call, std::string> extract_call(const CommandRow& row, Json&& args,
-                                              std::shared_ptr<EventSink> window, const StateRegistry& state) {
+std::expected<Call, std::string> extract_call(const CommandRow& row, Json&& args, std::shared_ptr<EventSink> window,
+                                              const StateRegistry& state) {
   Call call(row);
   if (row.takes(kWindow)) {
     if (!window) throw std::logic_error("command needs the calling window");
@@ -75,7 +75,8 @@ std::expected<Call, std::string> extract_call(const CommandRow& row, Json&& args
       return std::unexpected(fmt::format("invalid args `{}` for command `{}`: command {} missing required key {}",
                                          arg.key, row.name, row.name, arg.key));
     auto value = read_arg(*found, arg.type);
-    if (!value) return std::unexpected(fmt::format("invalid args `{}` for command `{}`: {}", arg.key, row.name, value.error()));
+    if (!value)
+      return std::unexpected(fmt::format("invalid args `{}` for command `{}`: {}", arg.key, row.name, value.error()));
     call.values_.push_back(std::move(*value));
   }
   return call;

@@ -41,8 +41,8 @@ class Call {
   bool boolean(std::string_view key) const;
 
  private:
-  friend std::expected<Call, std::string> extract_call(const CommandRow&, nlohmann::json&&,
-                                                       std::shared_ptr<EventSink>, const StateRegistry&);
+  friend std::expected<Call, std::string> extract_call(const CommandRow&, nlohmann::json&&, std::shared_ptr<EventSink>,
+                                                       const StateRegistry&);
   explicit Call(const CommandRow& row) : row_(&row) {}
   template <class T>
   const T& arg(std::string_view key) const;

@@ -61,7 +61,8 @@ std::size_t Fifo::in_flight() const {
   return in_flight_;
 }
 
-Responder::Responder(std::shared_ptr<Fifo> fifo, std::string call_id) : fifo_(std::move(fifo)), call_(std::move(call_id)) {
+Responder::Responder(std::shared_ptr<Fifo> fifo, std::string call_id)
+    : fifo_(std::move(fifo)), call_(std::move(call_id)) {
   fifo_->begin_call();
 }
 

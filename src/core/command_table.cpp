@@ -31,10 +31,16 @@ constexpr CommandRow kCommands[] = {
     {"list_backups", kNoState, {{{"cardId", T}}}, kTask, kText},
     {"restore_backup", kDb, {{{"cardId", T}, {"backupPath", T}}}, kTask, kText},
     // Play and generation
-    {"send_message", kWinDbGen,
-     {{{"messagesJson", T}, {"apiKey", T}, {"apiBaseUrl", T}, {"modelName", T}, {"cardId", T}}}, kTask, kText},
-    {"regenerate_last", kWinDbGen,
-     {{{"cardId", T}, {"messagesJson", T}, {"apiKey", T}, {"apiBaseUrl", T}, {"modelName", T}}}, kTask, kText},
+    {"send_message",
+     kWinDbGen,
+     {{{"messagesJson", T}, {"apiKey", T}, {"apiBaseUrl", T}, {"modelName", T}, {"cardId", T}}},
+     kTask,
+     kText},
+    {"regenerate_last",
+     kWinDbGen,
+     {{{"cardId", T}, {"messagesJson", T}, {"apiKey", T}, {"apiBaseUrl", T}, {"modelName", T}}},
+     kTask,
+     kText},
     {"stop_generation", kGen, {}, kTask, kNull},
     {"edit_message", kDb, {{{"messageId", T}, {"newContent", T}}}, kTask, kNull},
     {"get_chat_history", kDb, {{{"cardId", T}, {"limit", I}, {"offset", I}}}, kTask, kText},
@@ -45,8 +51,10 @@ constexpr CommandRow kCommands[] = {
     {"consolidate_stm", kDb, {{{"cardId", T}, {"consolidationCycle", I}, {"ltmMaxLength", I}}}, kTask, kText},
     {"promote_to_cm", kDb, {{{"ltmId", T}}}, kTask, kText},
     {"demote_from_cm", kDb, {{{"cmId", T}}}, kTask, kNull},
-    {"test_world_book_trigger", kNoState,
-     {{{"testText", T}, {"keywordsJson", T}, {"mode", T}, {"regexEnabled", B}, {"regexPattern", T}}}, kTask,
+    {"test_world_book_trigger",
+     kNoState,
+     {{{"testText", T}, {"keywordsJson", T}, {"mode", T}, {"regexEnabled", B}, {"regexPattern", T}}},
+     kTask,
      ReplyKind::kBoolean},
     {"save_game", kDb, {{{"cardId", T}, {"slotName", T}, {"snapshotJson", T}}}, kTask, kText},
     {"load_game", kDb, {{{"saveId", T}}}, kTask, kText},
@@ -57,8 +65,11 @@ constexpr CommandRow kCommands[] = {
     {"diagnose_card", kDb, {{{"messagesJson", T}}}, kTask, kText},
     {"test_api_connection", kNoState, {{{"apiKey", T}, {"baseUrl", T}, {"modelName", T}}}, kTask, kText},
     // Assets, settings and translations
-    {"upload_asset", kNoState,
-     {{{"cardId", T}, {"fileData", T}, {"fileName", T}, {"mimeType", T}, {"tags", L}}}, kTask, kText},
+    {"upload_asset",
+     kNoState,
+     {{{"cardId", T}, {"fileData", T}, {"fileName", T}, {"mimeType", T}, {"tags", L}}},
+     kTask,
+     kText},
     {"delete_asset", kNoState, {{{"cardId", T}, {"assetId", T}}}, kTask, kNull},
     {"list_assets", kNoState, {{{"cardId", T}}}, kTask, ReplyKind::kList},
     {"get_asset", kNoState, {{{"cardId", T}, {"assetId", T}}}, kTask, kText},
@@ -98,12 +109,18 @@ const CommandRow* find_command(std::string_view name) {
 
 const char* reply_kind_name(ReplyKind kind) {
   switch (kind) {
-    case ReplyKind::kText: return "text";
-    case ReplyKind::kList: return "list";
-    case ReplyKind::kRecord: return "record";
-    case ReplyKind::kNumber: return "number";
-    case ReplyKind::kBoolean: return "boolean";
-    case ReplyKind::kNull: return "null";
+    case ReplyKind::kText:
+      return "text";
+    case ReplyKind::kList:
+      return "list";
+    case ReplyKind::kRecord:
+      return "record";
+    case ReplyKind::kNumber:
+      return "number";
+    case ReplyKind::kBoolean:
+      return "boolean";
+    case ReplyKind::kNull:
+      return "null";
   }
   return "?";
 }

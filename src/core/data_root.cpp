@@ -68,9 +68,7 @@ std::expected<std::string, std::string> assets_root_dir(const RootLookup& lookup
 }
 std::expected<std::string, std::string> assets_root_dir() { return assets_root_dir(system_root_lookup()); }
 std::expected<std::string, std::string> exports_dir() { return root_child("exports"); }
-std::expected<std::string, std::string> i18n_cache_dir(const RootLookup& lookup) {
-  return root_child("i18n", lookup);
-}
+std::expected<std::string, std::string> i18n_cache_dir(const RootLookup& lookup) { return root_child("i18n", lookup); }
 std::expected<std::string, std::string> i18n_cache_dir() { return i18n_cache_dir(system_root_lookup()); }
 
 std::string format_create_dir_error(const std::string& path, int errnum) {
@@ -83,9 +81,9 @@ std::expected<void, std::string> ensure_data_dirs(const RootLookup& lookup) {
   // Each path from a lookup of its own, all before anything is created.
   std::array<std::string, 7> paths;
   std::size_t n = 0;
-  for (auto path : {data_root_dir(lookup), root_child("cards", lookup), root_child("备份", lookup),
-                    root_child("logs", lookup), root_child("i18n", lookup), root_child("exports", lookup),
-                    assets_root_dir(lookup)}) {
+  for (auto path :
+       {data_root_dir(lookup), root_child("cards", lookup), root_child("备份", lookup), root_child("logs", lookup),
+        root_child("i18n", lookup), root_child("exports", lookup), assets_root_dir(lookup)}) {
     if (!path) return std::unexpected(path.error());
     paths[n++] = std::move(*path);
   }

@@ -68,7 +68,9 @@ int not_regular_errno(mode_t mode) {
   return EINVAL;
 }
 
-std::unexpected<DurableError> fail(DurableStage stage, int errnum) { return std::unexpected(DurableError{stage, errnum}); }
+std::unexpected<DurableError> fail(DurableStage stage, int errnum) {
+  return std::unexpected(DurableError{stage, errnum});
+}
 
 constexpr std::size_t kTempHexDigits = 16;
 constexpr std::string_view kTempExtension = ".tmp";
@@ -80,17 +82,20 @@ std::string random_temp_name() {
   std::size_t got = 0;
   while (got < sizeof bits) {
     ssize_t n = ::getrandom(p + got, sizeof bits - got, 0);
-    if (n > 0) got += static_cast<std::size_t>(n);
-    else if (n < 0 && errno != EINTR) break;  // never on Linux ≥ 3.17; fall back to the clock
+    if (n > 0)
+      got += static_cast<std::size_t>(n);
+    else if (n < 0 && errno != EINTR)
+      break;  // never on Linux ≥ 3.17; fall back to the clock
   }
-  if (got < sizeof bits) bits ^= static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  if (got < sizeof bits)
+    bits ^= static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   return fmt::format(".{:0{}x}{}", bits, kTempHexDigits, kTempExtension);
 }
 
 }  // namespace
 
 std::expected<StagedFile, DurableError> StagedFile::create(std::string path, std::string temp_path,
-                                                          std::string_view bytes) {
+                                                           std::string_view bytes) {
   if (holds_nul(path) || holds_nul(temp_path)) return fail(DurableStage::kTemporary, EINVAL);
   int fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return fail(DurableStage::kTemporary, errno);

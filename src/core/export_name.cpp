@@ -46,7 +46,9 @@ std::string sanitize_export_name(std::string_view card_name) {
   return out;
 }
 
-std::string format_export_timestamp(std::int64_t unix_seconds) { return util::format_local_time(unix_seconds, "%Y%m%d_%H%M%S"); }
+std::string format_export_timestamp(std::int64_t unix_seconds) {
+  return util::format_local_time(unix_seconds, "%Y%m%d_%H%M%S");
+}
 
 std::string export_file_name(std::string_view card_name, std::string_view stamp) {
   std::string name = sanitize_export_name(card_name);

@@ -7,8 +7,8 @@
 #include <fmt/format.h>
 
 #include "core/durable_file.h"
-#include "util/fs.h"
 #include "core/logger.h"
+#include "util/fs.h"
 #include "util/system_error.h"
 
 namespace velmora {
@@ -18,9 +18,7 @@ void warn(Logger& logger, const std::string& path, int errnum) {
   logger.append_log_line("WARN", fmt::format("清理残留文件失败 {}: {}", path, util::system_error_text(errnum)));
 }
 
-bool all_digits(std::string_view s) {
-  return s.find_first_not_of("0123456789") == std::string_view::npos;
-}
+bool all_digits(std::string_view s) { return s.find_first_not_of("0123456789") == std::string_view::npos; }
 
 bool is_card_temp(std::string_view name) {
   return name.ends_with(kCardTempSuffix) && util::is_plain_name(name.substr(0, name.size() - kCardTempSuffix.size()));

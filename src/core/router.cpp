@@ -8,8 +8,8 @@
 
 #include <fmt/format.h>
 
-#include "util/system_error.h"
 #include "core/task_pool.h"
+#include "util/system_error.h"
 
 namespace velmora {
 
@@ -75,8 +75,8 @@ bool dispatch_command(const Router& router, const StateRegistry& state, Invocati
   const Handler* handler = router.handler(*row);
   if (handler == nullptr) return false;
 
-  auto task = std::make_unique<Task>(Task{row, *handler, std::move(call.args), std::move(call.window),
-                                          std::move(call.responder)});
+  auto task = std::make_unique<Task>(
+      Task{row, *handler, std::move(call.args), std::move(call.window), std::move(call.responder)});
   if (row->runs == Runs::kAtOnce) {
     run_task(*task, state);
     return true;
@@ -99,8 +99,7 @@ bool dispatch_command(const Router& router, const StateRegistry& state, Invocati
 std::string command_not_found(std::string_view name) { return fmt::format("Command {} not found", name); }
 
 void invoke_command(const Router& router, const StateRegistry& state, Invocation call) {
-  if (!dispatch_command(router, state, call))
-    call.responder.reject(command_not_found(call.command));
+  if (!dispatch_command(router, state, call)) call.responder.reject(command_not_found(call.command));
 }
 
 }  // namespace velmora

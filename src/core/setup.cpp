@@ -1,10 +1,10 @@
 #include "core/setup.h"
 
 #include "core/fatal.h"
-#include "util/fs.h"
 #include "core/leftovers.h"
 #include "core/state.h"
 #include "db/schema.h"
+#include "util/fs.h"
 
 namespace velmora {
 

@@ -4,12 +4,15 @@
 
 namespace velmora::db {
 
-std::expected<void, std::string> each_card_index(sqlite3* conn, const std::function<void(const CardIndexView&)>& visit) {
+std::expected<void, std::string> each_card_index(sqlite3* conn,
+                                                 const std::function<void(const CardIndexView&)>& visit) {
   return query_each(
       conn,
       "SELECT card_id, card_name, created_at, last_saved_at, character_count FROM cards ORDER BY last_saved_at DESC",
       "查询卡片列表失败", {},
-      [](RowReader& r) { return CardIndexView{r.text_view(0), r.text_view(1), r.text_view(2), r.text_view(3), r.uint32(4)}; },
+      [](RowReader& r) {
+        return CardIndexView{r.text_view(0), r.text_view(1), r.text_view(2), r.text_view(3), r.uint32(4)};
+      },
       [&](const CardIndexView& row) { visit(row); });
 }
 

@@ -4,8 +4,8 @@
 
 #include <fmt/format.h>
 
-#include "util/clock.h"
 #include "db/query.h"
+#include "util/clock.h"
 
 namespace velmora::db {
 
@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::string_view kQueryFailed = "查询记忆失败";
 
-#define VELMORA_SOURCE_INFO                                                                             \
+#define VELMORA_SOURCE_INFO                                                                                          \
   "CASE memory_type WHEN 'stm' THEN COALESCE(source_module_id, '') WHEN 'ltm' THEN COALESCE(consolidated_from, '') " \
   "WHEN 'cm' THEN COALESCE(promoted_from, '') END"
 
@@ -40,7 +40,9 @@ constexpr std::array<InsertStatement, 3> kInserts = {{
 std::expected<std::optional<MemoryLookupRow>, std::string> get_memory_by_id(sqlite3* conn, std::string_view id) {
   return query_optional<MemoryLookupRow>(
       conn, "SELECT card_id, memory_type, content, " VELMORA_SOURCE_INFO " as source_info FROM memories WHERE id = ?1",
-      kQueryFailed, {id}, [](RowReader& r) { return MemoryLookupRow{r.text(0), r.text(1), r.text(2), r.text(3)}; });
+      kQueryFailed, {id}, [](RowReader& r) {
+        return MemoryLookupRow{r.text(0), r.text(1), r.text(2), r.text(3)};
+      });
 }
 
 std::expected<std::vector<MemoryRow>, std::string> list_memories_by_type(sqlite3* conn, std::string_view card_id,
@@ -49,8 +51,9 @@ std::expected<std::vector<MemoryRow>, std::string> list_memories_by_type(sqlite3
                                "SELECT id, content, " VELMORA_SOURCE_INFO
                                " as source_info, created_at FROM memories WHERE card_id = ?1 AND memory_type = ?2 "
                                "ORDER BY created_at ASC",
-                               kQueryFailed, {card_id, memory_type},
-                               [](RowReader& r) { return MemoryRow{r.text(0), r.text(1), r.text(2), r.text(3)}; });
+                               kQueryFailed, {card_id, memory_type}, [](RowReader& r) {
+                                 return MemoryRow{r.text(0), r.text(1), r.text(2), r.text(3)};
+                               });
 }
 
 std::expected<std::int64_t, std::string> count_stm(sqlite3* conn, std::string_view card_id) {
@@ -63,8 +66,9 @@ std::expected<std::vector<StmRow>, std::string> oldest_stm(sqlite3* conn, std::s
   return query_list<StmRow>(conn,
                             "SELECT id, content, created_at FROM memories WHERE card_id = ?1 AND memory_type = 'stm' "
                             "ORDER BY created_at ASC LIMIT ?2",
-                            "查询最老STM失败", {card_id, limit},
-                            [](RowReader& r) { return StmRow{r.text(0), r.text(1), r.text(2)}; });
+                            "查询最老STM失败", {card_id, limit}, [](RowReader& r) {
+                              return StmRow{r.text(0), r.text(1), r.text(2)};
+                            });
 }
 
 std::expected<std::string, std::string> insert_memory(sqlite3* conn, std::string_view card_id,

@@ -53,8 +53,7 @@ std::expected<std::int64_t, std::string> count_stm(sqlite3* conn, std::string_vi
 
 // The card's `limit` oldest "stm" entries, oldest first (a negative limit means all). Errors:
 // "准备查询失败: {}", "查询最老STM失败: {}", "读取行失败: {}".
-std::expected<std::vector<StmRow>, std::string> oldest_stm(sqlite3* conn, std::string_view card_id,
-                                                           std::int64_t limit);
+std::expected<std::vector<StmRow>, std::string> oldest_stm(sqlite3* conn, std::string_view card_id, std::int64_t limit);
 
 // Stores a new entry with a new id and the current time, `source` (as given, "" included) in the
 // type's own origin column; a "cm" entry's promoted_at equals its created_at. The type must be

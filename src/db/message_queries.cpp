@@ -2,7 +2,7 @@
 
 namespace velmora::db {
 
-#define VELMORA_MESSAGE_COLUMNS                                                                      \
+#define VELMORA_MESSAGE_COLUMNS                                                                         \
   "message_id, card_id, role, content, raw_content, active_character_id, input_tokens, output_tokens, " \
   "cached_tokens, created_at, is_edited, generated_images"
 
@@ -77,14 +77,14 @@ std::expected<void, std::string> insert_chat_message(sqlite3* conn, const ChatMe
   if (usage.cached_tokens) cached = count_to_column(*usage.cached_tokens);
   std::optional<std::string> images;
   if (!m.generated_images.empty()) images = generated_images_to_json(m.generated_images);
-  return execute(conn,
-                 "INSERT INTO chat_messages (" VELMORA_MESSAGE_COLUMNS
-                 ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)",
-                 "插入聊天消息失败",
-                 {m.message_id, m.card_id, message_role_text(m.role), m.content, text_or_null(m.raw_content),
-                  text_or_null(m.active_character_id), count_to_column(usage.input_tokens),
-                  count_to_column(usage.output_tokens), cached, m.created_at, std::int64_t{m.is_edited ? 1 : 0},
-                  text_or_null(images)});
+  return execute(
+      conn,
+      "INSERT INTO chat_messages (" VELMORA_MESSAGE_COLUMNS
+      ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)",
+      "插入聊天消息失败",
+      {m.message_id, m.card_id, message_role_text(m.role), m.content, text_or_null(m.raw_content),
+       text_or_null(m.active_character_id), count_to_column(usage.input_tokens), count_to_column(usage.output_tokens),
+       cached, m.created_at, std::int64_t{m.is_edited ? 1 : 0}, text_or_null(images)});
 }
 
 std::expected<std::int64_t, std::string> count_messages(sqlite3* conn, std::string_view card_id) {

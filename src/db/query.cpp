@@ -21,8 +21,7 @@ std::expected<void, std::string> bind_all(Statement& stmt, Params params) {
   return {};
 }
 
-std::expected<void, std::string> execute(sqlite3* conn, std::string_view sql, std::string_view phrase,
-                                         Params params) {
+std::expected<void, std::string> execute(sqlite3* conn, std::string_view sql, std::string_view phrase, Params params) {
   auto stmt = Statement::prepare(conn, sql);
   if (!stmt) return std::unexpected(failure(phrase, stmt.error()));
   if (auto bound = bind_all(*stmt, params); !bound) return std::unexpected(failure(phrase, bound.error()));

@@ -82,8 +82,8 @@ std::expected<Row, std::string> read_row(const Statement& stmt, Read& read) {
 // cleanly. Prepare fails with "准备查询失败: {}", binding with "{phrase}: {}", a failing step (the
 // first included) or column with "读取行失败: {}"; rows visited before a failure stay visited.
 template <class Read, class Visit>
-std::expected<void, std::string> query_each(sqlite3* conn, std::string_view sql, std::string_view phrase,
-                                            Params params, Read read, Visit visit) {
+std::expected<void, std::string> query_each(sqlite3* conn, std::string_view sql, std::string_view phrase, Params params,
+                                            Read read, Visit visit) {
   auto stmt = Statement::prepare(conn, sql);
   if (!stmt) return std::unexpected(failure(kPrepareFailed, stmt.error()));
   if (auto bound = bind_all(*stmt, params); !bound) return std::unexpected(failure(phrase, bound.error()));
@@ -124,8 +124,8 @@ std::expected<std::optional<Row>, std::string> query_optional(sqlite3* conn, std
 
 // One-row query over an aggregate, which always yields a row. Every failure gives "{phrase}: {}".
 template <class Row, class Read>
-std::expected<Row, std::string> query_one(sqlite3* conn, std::string_view sql, std::string_view phrase,
-                                          Params params, Read read) {
+std::expected<Row, std::string> query_one(sqlite3* conn, std::string_view sql, std::string_view phrase, Params params,
+                                          Read read) {
   auto row = query_optional<Row>(conn, sql, phrase, params, std::move(read));
   if (!row) return std::unexpected(std::move(row.error()));
   if (!*row) return std::unexpected(failure(phrase, "query returned no rows"));
@@ -134,7 +134,6 @@ std::expected<Row, std::string> query_one(sqlite3* conn, std::string_view sql, s
 
 // Statement without result rows. Every failure, prepare included, gives "{phrase}: {}". The
 // number of changed rows is not looked at.
-std::expected<void, std::string> execute(sqlite3* conn, std::string_view sql, std::string_view phrase,
-                                         Params params);
+std::expected<void, std::string> execute(sqlite3* conn, std::string_view sql, std::string_view phrase, Params params);
 
 }  // namespace velmora::db

@@ -1,7 +1,7 @@
 #include "db/save_queries.h"
 
-#include "util/clock.h"
 #include "db/query.h"
+#include "util/clock.h"
 
 namespace velmora::db {
 
@@ -38,7 +38,9 @@ std::expected<TokenTotals, std::string> token_usage_totals(sqlite3* conn, std::s
   return query_one<TokenTotals>(
       conn,
       "SELECT COALESCE(SUM(input_tokens), 0), COALESCE(SUM(output_tokens), 0) FROM token_usage WHERE card_id = ?1",
-      "查询Token用量失败", {card_id}, [](RowReader& r) { return TokenTotals{r.int64(0), r.int64(1)}; });
+      "查询Token用量失败", {card_id}, [](RowReader& r) {
+        return TokenTotals{r.int64(0), r.int64(1)};
+      });
 }
 
 std::expected<std::vector<TokenUsageRow>, std::string> list_token_usage(sqlite3* conn, std::string_view card_id) {
@@ -46,8 +48,9 @@ std::expected<std::vector<TokenUsageRow>, std::string> list_token_usage(sqlite3*
       conn,
       "SELECT message_id, model_id, input_tokens, output_tokens, created_at FROM token_usage WHERE card_id = ?1 "
       "ORDER BY created_at DESC",
-      "查询Token列表失败", {card_id},
-      [](RowReader& r) { return TokenUsageRow{r.text(0), r.text(1), r.int64(2), r.int64(3), r.text(4)}; });
+      "查询Token列表失败", {card_id}, [](RowReader& r) {
+        return TokenUsageRow{r.text(0), r.text(1), r.int64(2), r.int64(3), r.text(4)};
+      });
 }
 
 std::expected<void, std::string> insert_token_usage(sqlite3* conn, std::string_view card_id,

@@ -13,8 +13,10 @@ constexpr std::string_view kSaveFailed = "保存设置失败";
 
 std::expected<SettingsMap, std::string> get_all_settings(sqlite3* conn) {
   using Pair = std::pair<std::string, std::string>;
-  auto rows = query_list<Pair>(conn, "SELECT key, value FROM global_settings", "查询所有设置失败", {},
-                               [](RowReader& r) { return Pair{r.text(0), r.text(1)}; });
+  auto rows =
+      query_list<Pair>(conn, "SELECT key, value FROM global_settings", "查询所有设置失败", {}, [](RowReader& r) {
+        return Pair{r.text(0), r.text(1)};
+      });
   if (!rows) return std::unexpected(std::move(rows.error()));
   SettingsMap map;
   map.reserve(rows->size());
@@ -27,8 +29,8 @@ std::expected<void, std::string> set_settings(sqlite3* conn, const SettingsMap& 
   auto tx = Transaction::begin(conn);
   if (!tx) return std::unexpected(failure(kSaveFailed, tx.error()));
   for (const auto& [key, value] : settings) {
-    auto written = execute(conn, "INSERT OR REPLACE INTO global_settings (key, value) VALUES (?1, ?2)", kSaveFailed,
-                           {key, value});
+    auto written =
+        execute(conn, "INSERT OR REPLACE INTO global_settings (key, value) VALUES (?1, ?2)", kSaveFailed, {key, value});
     if (!written) return written;
   }
   if (auto done = tx->commit(); !done) return std::unexpected(failure(kSaveFailed, done.error()));

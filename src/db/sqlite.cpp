@@ -13,11 +13,16 @@ namespace {
 
 const char* type_name(int type) {
   switch (type) {
-    case SQLITE_INTEGER: return "INTEGER";
-    case SQLITE_FLOAT: return "REAL";
-    case SQLITE_TEXT: return "TEXT";
-    case SQLITE_BLOB: return "BLOB";
-    default: return "NULL";
+    case SQLITE_INTEGER:
+      return "INTEGER";
+    case SQLITE_FLOAT:
+      return "REAL";
+    case SQLITE_TEXT:
+      return "TEXT";
+    case SQLITE_BLOB:
+      return "BLOB";
+    default:
+      return "NULL";
   }
 }
 
@@ -39,8 +44,7 @@ std::expected<Statement, std::string> Statement::prepare(sqlite3* conn, std::str
   return Statement(conn, stmt);
 }
 
-Statement::Statement(Statement&& other) noexcept
-    : conn_(other.conn_), stmt_(std::exchange(other.stmt_, nullptr)) {}
+Statement::Statement(Statement&& other) noexcept : conn_(other.conn_), stmt_(std::exchange(other.stmt_, nullptr)) {}
 
 Statement& Statement::operator=(Statement&& other) noexcept {
   if (this != &other) {
@@ -66,7 +70,9 @@ std::expected<void, std::string> Statement::bind_int64(int index, std::int64_t v
   return check_bind(::sqlite3_bind_int64(stmt_, index, value));
 }
 
-std::expected<void, std::string> Statement::bind_null(int index) { return check_bind(::sqlite3_bind_null(stmt_, index)); }
+std::expected<void, std::string> Statement::bind_null(int index) {
+  return check_bind(::sqlite3_bind_null(stmt_, index));
+}
 
 std::expected<void, std::string> Statement::bind_optional_text(int index, const std::optional<std::string>& value) {
   return value ? bind_text(index, *value) : bind_null(index);
@@ -101,7 +107,8 @@ std::expected<std::string_view, std::string> Statement::column_text_view(int col
   if (type != SQLITE_TEXT) return std::unexpected(column_error(column, "TEXT", type_name(type)));
   const unsigned char* text = ::sqlite3_column_text(stmt_, column);
   if (text == nullptr) return std::unexpected(error_text(conn_));
-  std::string_view value(reinterpret_cast<const char*>(text), static_cast<std::size_t>(::sqlite3_column_bytes(stmt_, column)));
+  std::string_view value(reinterpret_cast<const char*>(text),
+                         static_cast<std::size_t>(::sqlite3_column_bytes(stmt_, column)));
   if (!util::is_valid_utf8(value)) return std::unexpected(column_error(column, "TEXT", "ill-formed UTF-8"));
   return value;
 }
@@ -152,7 +159,8 @@ std::expected<std::uint32_t, std::string> Statement::column_uint32(int column) c
 
 std::expected<double, std::string> Statement::column_double(int column) const {
   int type = ::sqlite3_column_type(stmt_, column);
-  if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) return std::unexpected(column_error(column, "REAL", type_name(type)));
+  if (type != SQLITE_FLOAT && type != SQLITE_INTEGER)
+    return std::unexpected(column_error(column, "REAL", type_name(type)));
   return ::sqlite3_column_double(stmt_, column);
 }
 

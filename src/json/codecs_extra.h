@@ -64,7 +64,9 @@ struct Codec<std::optional<T>> {
     else
       w.null();
   }
-  static nlohmann::json to_value(const std::optional<T>& v) { return v ? Codec<T>::to_value(*v) : nlohmann::json(nullptr); }
+  static nlohmann::json to_value(const std::optional<T>& v) {
+    return v ? Codec<T>::to_value(*v) : nlohmann::json(nullptr);
+  }
   static std::size_t size_hint(const std::optional<T>& v) { return v ? size_hint_of(*v) : 4; }
 };
 
@@ -164,9 +166,15 @@ struct Codec<double> {
     Number n;
     if (!r.read_number(n)) return false;
     switch (n.kind) {
-      case Number::Kind::u64: out = static_cast<double>(n.u); break;
-      case Number::Kind::i64: out = static_cast<double>(n.i); break;
-      case Number::Kind::f64: out = n.f; break;
+      case Number::Kind::u64:
+        out = static_cast<double>(n.u);
+        break;
+      case Number::Kind::i64:
+        out = static_cast<double>(n.i);
+        break;
+      case Number::Kind::f64:
+        out = n.f;
+        break;
     }
     return true;
   }
@@ -206,7 +214,8 @@ struct Codec<E> {
       expected = fmt::format("`{}` or `{}`", kTexts[0], kTexts[1]);
     } else {
       expected = "one of ";
-      for (std::size_t i = 0; i < kTexts.size(); ++i) fmt::format_to(std::back_inserter(expected), "{}`{}`", i ? ", " : "", kTexts[i]);
+      for (std::size_t i = 0; i < kTexts.size(); ++i)
+        fmt::format_to(std::back_inserter(expected), "{}`{}`", i ? ", " : "", kTexts[i]);
     }
     return fmt::format("unknown variant `{}`, expected {}", found, expected);
   }

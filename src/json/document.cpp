@@ -23,7 +23,8 @@ namespace {
 std::size_t estimate(const nlohmann::json& v) {
   using T = nlohmann::json::value_t;
   switch (v.type()) {
-    case T::string: return v.get_ref<const std::string&>().size() + 2;
+    case T::string:
+      return v.get_ref<const std::string&>().size() + 2;
     case T::array: {
       std::size_t n = 2;
       for (const auto& e : v) n += estimate(e) + 8;
@@ -34,7 +35,8 @@ std::size_t estimate(const nlohmann::json& v) {
       for (const auto& [k, e] : v.get_ref<const nlohmann::json::object_t&>()) n += k.size() + 8 + estimate(e);
       return n;
     }
-    default: return 16;
+    default:
+      return 16;
   }
 }
 
@@ -42,12 +44,24 @@ void emit(Writer& w, const nlohmann::json& v) {
   using T = nlohmann::json::value_t;
   switch (v.type()) {
     case T::null:
-    case T::discarded: w.null(); break;
-    case T::boolean: w.boolean(v.get<bool>()); break;
-    case T::number_integer: w.signed_integer(v.get<std::int64_t>()); break;
-    case T::number_unsigned: w.unsigned_integer(v.get<std::uint64_t>()); break;
-    case T::number_float: w.floating(v.get<double>()); break;
-    case T::string: w.string(v.get_ref<const std::string&>()); break;
+    case T::discarded:
+      w.null();
+      break;
+    case T::boolean:
+      w.boolean(v.get<bool>());
+      break;
+    case T::number_integer:
+      w.signed_integer(v.get<std::int64_t>());
+      break;
+    case T::number_unsigned:
+      w.unsigned_integer(v.get<std::uint64_t>());
+      break;
+    case T::number_float:
+      w.floating(v.get<double>());
+      break;
+    case T::string:
+      w.string(v.get_ref<const std::string&>());
+      break;
     case T::array:
     case T::binary:
       w.begin_array();

@@ -81,16 +81,26 @@ std::string describe_string(std::string_view s) {
 std::string describe_found(const nlohmann::json& v) {
   using T = nlohmann::json::value_t;
   switch (v.type()) {
-    case T::null: return "null";
-    case T::boolean: return v.get<bool>() ? "boolean `true`" : "boolean `false`";
-    case T::number_integer: return describe_integer(v.get<std::int64_t>());
-    case T::number_unsigned: return describe_integer(v.get<std::uint64_t>());
-    case T::number_float: return describe_float(v.get<double>());
-    case T::string: return describe_string(v.get_ref<const std::string&>());
-    case T::array: return "sequence";
-    case T::object: return "map";
-    case T::binary: return "sequence";
-    case T::discarded: return "null";
+    case T::null:
+      return "null";
+    case T::boolean:
+      return v.get<bool>() ? "boolean `true`" : "boolean `false`";
+    case T::number_integer:
+      return describe_integer(v.get<std::int64_t>());
+    case T::number_unsigned:
+      return describe_integer(v.get<std::uint64_t>());
+    case T::number_float:
+      return describe_float(v.get<double>());
+    case T::string:
+      return describe_string(v.get_ref<const std::string&>());
+    case T::array:
+      return "sequence";
+    case T::object:
+      return "map";
+    case T::binary:
+      return "sequence";
+    case T::discarded:
+      return "null";
   }
   return "null";
 }
@@ -131,13 +141,27 @@ void append_json_string(std::string& out, std::string_view s) {
       continue;
     }
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\f': out += "\\f"; break;
-      case '\r': out += "\\r"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
       default: {
         char esc[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
         out.append(esc, 6);

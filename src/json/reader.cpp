@@ -72,9 +72,12 @@ bool overflows(const char* p, std::size_t n) {
 
 std::string describe_number(const Number& n) {
   switch (n.kind) {
-    case Number::Kind::u64: return describe_integer(n.u);
-    case Number::Kind::i64: return describe_integer(n.i);
-    case Number::Kind::f64: return describe_float(n.f);
+    case Number::Kind::u64:
+      return describe_integer(n.u);
+    case Number::Kind::i64:
+      return describe_integer(n.i);
+    case Number::Kind::f64:
+      return describe_float(n.f);
   }
   return {};
 }
@@ -202,16 +205,34 @@ bool Reader::read_escape(std::string& buf) {
   if (++pos_ >= n_) return fail_eof("a string");
   char simple = 0;
   switch (p_[pos_]) {
-    case '"': simple = '"'; break;
-    case '\\': simple = '\\'; break;
-    case '/': simple = '/'; break;
-    case 'b': simple = '\b'; break;
-    case 'f': simple = '\f'; break;
-    case 'n': simple = '\n'; break;
-    case 'r': simple = '\r'; break;
-    case 't': simple = '\t'; break;
-    case 'u': break;
-    default: return fail_here("invalid escape");
+    case '"':
+      simple = '"';
+      break;
+    case '\\':
+      simple = '\\';
+      break;
+    case '/':
+      simple = '/';
+      break;
+    case 'b':
+      simple = '\b';
+      break;
+    case 'f':
+      simple = '\f';
+      break;
+    case 'n':
+      simple = '\n';
+      break;
+    case 'r':
+      simple = '\r';
+      break;
+    case 't':
+      simple = '\t';
+      break;
+    case 'u':
+      break;
+    default:
+      return fail_here("invalid escape");
   }
   ++pos_;
   if (simple != 0) {
@@ -351,9 +372,15 @@ bool Reader::read_number(Number& out) {
 bool Reader::read_literal(int& out) {
   std::string_view word;
   switch (p_[pos_]) {
-    case 't': word = "true", out = 1; break;
-    case 'f': word = "false", out = 0; break;
-    default: word = "null", out = -1; break;
+    case 't':
+      word = "true", out = 1;
+      break;
+    case 'f':
+      word = "false", out = 0;
+      break;
+    default:
+      word = "null", out = -1;
+      break;
   }
   for (std::size_t k = 1; k < word.size(); ++k) {
     if (++pos_ >= n_) return fail_eof("a value");
@@ -385,7 +412,16 @@ bool Reader::skip_string() {
       return fail_eof("a string");
     }
     switch (p_[i + 1]) {
-      case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't': i += 2; break;
+      case '"':
+      case '\\':
+      case '/':
+      case 'b':
+      case 'f':
+      case 'n':
+      case 'r':
+      case 't':
+        i += 2;
+        break;
       case 'u': {
         pos_ = i + 2;
         std::uint32_t cp = 0;
@@ -393,7 +429,9 @@ bool Reader::skip_string() {
         i = pos_;
         break;
       }
-      default: pos_ = i + 1; return fail_here("invalid escape");
+      default:
+        pos_ = i + 1;
+        return fail_here("invalid escape");
     }
   }
 }
@@ -506,9 +544,15 @@ bool Reader::build_value(nlohmann::json& out) {
     Number num;
     if (!read_number(num)) return false;
     switch (num.kind) {
-      case Number::Kind::u64: out = num.u; break;
-      case Number::Kind::i64: out = num.i; break;
-      case Number::Kind::f64: out = num.f; break;
+      case Number::Kind::u64:
+        out = num.u;
+        break;
+      case Number::Kind::i64:
+        out = num.i;
+        break;
+      case Number::Kind::f64:
+        out = num.f;
+        break;
     }
     return true;
   }

@@ -275,14 +275,16 @@ struct RecordCodec {
 
   static constexpr std::array<std::string_view, N> kKeys = []<std::size_t... I>(std::index_sequence<I...>) {
     return std::array<std::string_view, N>{std::get<I>(kTable.fields).key...};
-  }(std::make_index_sequence<N>{});
+  }
+  (std::make_index_sequence<N>{});
 
   // The array form may end before field kMinElements: every field from there on has a default.
   static constexpr std::size_t kMinElements = []<std::size_t... I>(std::index_sequence<I...>) {
     std::size_t min = 0;
     ((min = FieldAt<I>::kHasDefault ? min : I + 1), ...);
     return min;
-  }(std::make_index_sequence<N>{});
+  }
+  (std::make_index_sequence<N>{});
 
   static std::string expected() { return fmt::format("struct {}", kTable.name); }
   static std::string expected_elements() {
@@ -454,7 +456,8 @@ struct RecordCodec {
     w.begin_object();
     std::apply(
         [&](const auto&... f) {
-          ((w.plain_key(f.key), Codec<typename std::remove_cvref_t<decltype(f)>::Member>::write(w, obj.*(f.member))), ...);
+          ((w.plain_key(f.key), Codec<typename std::remove_cvref_t<decltype(f)>::Member>::write(w, obj.*(f.member))),
+           ...);
         },
         kTable.fields);
     w.end_object();
@@ -465,7 +468,8 @@ struct RecordCodec {
     auto& map = out.get_ref<nlohmann::json::object_t&>();
     std::apply(
         [&](const auto&... f) {
-          ((map[std::string(f.key)] = Codec<typename std::remove_cvref_t<decltype(f)>::Member>::to_value(obj.*(f.member))),
+          ((map[std::string(f.key)] =
+                Codec<typename std::remove_cvref_t<decltype(f)>::Member>::to_value(obj.*(f.member))),
            ...);
         },
         kTable.fields);
@@ -473,8 +477,9 @@ struct RecordCodec {
   }
 
   static std::size_t size_hint(const T& obj) {
-    return std::apply([&](const auto&... f) { return (std::size_t{2} + ... + (f.key.size() + 8 + size_hint_of(obj.*(f.member)))); },
-                      kTable.fields);
+    return std::apply(
+        [&](const auto&... f) { return (std::size_t{2} + ... + (f.key.size() + 8 + size_hint_of(obj.*(f.member)))); },
+        kTable.fields);
   }
 };
 

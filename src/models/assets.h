@@ -80,30 +80,29 @@ inline constexpr std::array<std::string_view, 3> enum_texts<AssetType> = {"image
 
 template <>
 inline constexpr auto table<Asset> = ObjectRecord{"Asset",
-    required("assetId", &Asset::asset_id),
-    required("cardId", &Asset::card_id),
-    required("fileName", &Asset::file_name),
-    required("mimeType", &Asset::mime_type),
-    required("assetType", &Asset::asset_type),
-    required("fileSize", &Asset::file_size),
-    required("tags", &Asset::tags),
-    required("createdAt", &Asset::created_at)};
+                                                  required("assetId", &Asset::asset_id),
+                                                  required("cardId", &Asset::card_id),
+                                                  required("fileName", &Asset::file_name),
+                                                  required("mimeType", &Asset::mime_type),
+                                                  required("assetType", &Asset::asset_type),
+                                                  required("fileSize", &Asset::file_size),
+                                                  required("tags", &Asset::tags),
+                                                  required("createdAt", &Asset::created_at)};
 
 template <>
 inline constexpr auto table<AssetMetadata> = ObjectRecord{"AssetMetadata", required("assets", &AssetMetadata::assets)};
 
 template <>
 inline constexpr auto table<AssetExportItem> = ObjectRecord{"AssetExportItem",
-    required("assetId", &AssetExportItem::asset_id),
-    required("fileName", &AssetExportItem::file_name),
-    required("mimeType", &AssetExportItem::mime_type),
-    required("assetType", &AssetExportItem::asset_type),
-    required("tags", &AssetExportItem::tags),
-    required("data", &AssetExportItem::data)};
+                                                            required("assetId", &AssetExportItem::asset_id),
+                                                            required("fileName", &AssetExportItem::file_name),
+                                                            required("mimeType", &AssetExportItem::mime_type),
+                                                            required("assetType", &AssetExportItem::asset_type),
+                                                            required("tags", &AssetExportItem::tags),
+                                                            required("data", &AssetExportItem::data)};
 
 template <>
-inline constexpr auto table<AssetWithData> = ObjectRecord{"AssetWithData",
-    required("asset", &AssetWithData::asset),
-    required("data", &AssetWithData::data)};
+inline constexpr auto table<AssetWithData> =
+    ObjectRecord{"AssetWithData", required("asset", &AssetWithData::asset), required("data", &AssetWithData::data)};
 
 }  // namespace velmora::json

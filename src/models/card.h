@@ -162,132 +162,133 @@ struct RpCard {
 // ---- key tables ----------------------------------------------------------------------------
 
 template <>
-inline constexpr auto json::table<PromptBlock> = json::Record{"PromptBlock",
-    json::required("blockId", &PromptBlock::block_id),
-    json::required("blockName", &PromptBlock::block_name),
-    json::required("content", &PromptBlock::content),
-    json::required("order", &PromptBlock::order)};
+inline constexpr auto json::table<PromptBlock> =
+    json::Record{"PromptBlock", json::required("blockId", &PromptBlock::block_id),
+                 json::required("blockName", &PromptBlock::block_name),
+                 json::required("content", &PromptBlock::content), json::required("order", &PromptBlock::order)};
 
 template <>
-inline constexpr auto json::table<BasePrompt> = json::Record{"BasePrompt",
-    json::required("blocks", &BasePrompt::blocks)};
+inline constexpr auto json::table<BasePrompt> =
+    json::Record{"BasePrompt", json::required("blocks", &BasePrompt::blocks)};
 
 template <>
-inline constexpr auto json::table<Character> = json::Record{"Character",
-    json::required("characterId", &Character::character_id),
-    json::required("name", &Character::name),
-    json::required("personality", &Character::personality),
-    json::required("appearance", &Character::appearance),
-    json::required("initialRelationship", &Character::initial_relationship),
-    json::required("avatar", &Character::avatar),
-    json::defaulted("portrait", &Character::portrait),
-    json::defaulted("multiAnglePortraits", &Character::multi_angle_portraits)};
+inline constexpr auto json::table<Character> =
+    json::Record{"Character",
+                 json::required("characterId", &Character::character_id),
+                 json::required("name", &Character::name),
+                 json::required("personality", &Character::personality),
+                 json::required("appearance", &Character::appearance),
+                 json::required("initialRelationship", &Character::initial_relationship),
+                 json::required("avatar", &Character::avatar),
+                 json::defaulted("portrait", &Character::portrait),
+                 json::defaulted("multiAnglePortraits", &Character::multi_angle_portraits)};
 
 template <>
-inline constexpr auto json::table<PlayerCustomField> = json::Record{"PlayerCustomField",
-    json::required("fieldId", &PlayerCustomField::field_id),
-    json::required("fieldName", &PlayerCustomField::field_name),
-    json::required("fieldType", &PlayerCustomField::field_type),
-    json::required("defaultValue", &PlayerCustomField::default_value),
-    json::required("required", &PlayerCustomField::required)};
+inline constexpr auto json::table<PlayerCustomField> =
+    json::Record{"PlayerCustomField",
+                 json::required("fieldId", &PlayerCustomField::field_id),
+                 json::required("fieldName", &PlayerCustomField::field_name),
+                 json::required("fieldType", &PlayerCustomField::field_type),
+                 json::required("defaultValue", &PlayerCustomField::default_value),
+                 json::required("required", &PlayerCustomField::required)};
 
 template <>
-inline constexpr auto json::table<OutputModule> = json::Record{"OutputModule",
-    json::required("moduleId", &OutputModule::module_id),
-    json::required("title", &OutputModule::title),
-    json::required("contentTemplate", &OutputModule::content_template),
-    json::required("defaultCollapsed", &OutputModule::default_collapsed),
-    json::required("maxWords", &OutputModule::max_words),
-    json::required("isCustom", &OutputModule::is_custom),
-    json::defaulted("showInSidebar", &OutputModule::show_in_sidebar, false)};
+inline constexpr auto json::table<OutputModule> =
+    json::Record{"OutputModule",
+                 json::required("moduleId", &OutputModule::module_id),
+                 json::required("title", &OutputModule::title),
+                 json::required("contentTemplate", &OutputModule::content_template),
+                 json::required("defaultCollapsed", &OutputModule::default_collapsed),
+                 json::required("maxWords", &OutputModule::max_words),
+                 json::required("isCustom", &OutputModule::is_custom),
+                 json::defaulted("showInSidebar", &OutputModule::show_in_sidebar, false)};
 
 template <>
-inline constexpr auto json::table<OutputFormat> = json::Record{"OutputFormat",
-    json::required("modules", &OutputFormat::modules),
-    json::required("order", &OutputFormat::order)};
+inline constexpr auto json::table<OutputFormat> = json::Record{
+    "OutputFormat", json::required("modules", &OutputFormat::modules), json::required("order", &OutputFormat::order)};
 
 template <>
-inline constexpr auto json::table<StmConfig> = json::Record{"StmConfig",
-    json::required("maxLength", &StmConfig::max_length),
-    json::required("maxCount", &StmConfig::max_count),
+inline constexpr auto json::table<StmConfig> = json::Record{
+    "StmConfig", json::required("maxLength", &StmConfig::max_length), json::required("maxCount", &StmConfig::max_count),
     json::required("enableAiSummary", &StmConfig::enable_ai_summary),
     json::required("aiSummaryPrompt", &StmConfig::ai_summary_prompt)};
 
 template <>
-inline constexpr auto json::table<LtmConfig> = json::Record{"LtmConfig",
-    json::required("maxLength", &LtmConfig::max_length),
-    json::required("enableAiSummary", &LtmConfig::enable_ai_summary),
-    json::required("aiSummaryPrompt", &LtmConfig::ai_summary_prompt)};
+inline constexpr auto json::table<LtmConfig> =
+    json::Record{"LtmConfig", json::required("maxLength", &LtmConfig::max_length),
+                 json::required("enableAiSummary", &LtmConfig::enable_ai_summary),
+                 json::required("aiSummaryPrompt", &LtmConfig::ai_summary_prompt)};
 
 template <>
-inline constexpr auto json::table<CmConfig> = json::Record{"CmConfig",
-    json::required("enableAiSummary", &CmConfig::enable_ai_summary),
-    json::required("aiSummaryPrompt", &CmConfig::ai_summary_prompt)};
+inline constexpr auto json::table<CmConfig> =
+    json::Record{"CmConfig", json::required("enableAiSummary", &CmConfig::enable_ai_summary),
+                 json::required("aiSummaryPrompt", &CmConfig::ai_summary_prompt)};
 
 template <>
-inline constexpr auto json::table<MemoryLoadConfig> = json::Record{"MemoryLoadConfig",
-    json::required("stmLoadCount", &MemoryLoadConfig::stm_load_count),
-    json::required("ltmLoadCount", &MemoryLoadConfig::ltm_load_count),
-    json::required("cmLoadAll", &MemoryLoadConfig::cm_load_all)};
+inline constexpr auto json::table<MemoryLoadConfig> =
+    json::Record{"MemoryLoadConfig", json::required("stmLoadCount", &MemoryLoadConfig::stm_load_count),
+                 json::required("ltmLoadCount", &MemoryLoadConfig::ltm_load_count),
+                 json::required("cmLoadAll", &MemoryLoadConfig::cm_load_all)};
 
 template <>
-inline constexpr auto json::table<MemorySystem> = json::Record{"MemorySystem",
-    json::required("enabled", &MemorySystem::enabled),
-    json::required("stm", &MemorySystem::stm),
-    json::required("ltm", &MemorySystem::ltm),
-    json::required("cm", &MemorySystem::cm),
-    json::required("consolidationCycle", &MemorySystem::consolidation_cycle),
-    json::required("loadConfig", &MemorySystem::load_config)};
+inline constexpr auto json::table<MemorySystem> =
+    json::Record{"MemorySystem",
+                 json::required("enabled", &MemorySystem::enabled),
+                 json::required("stm", &MemorySystem::stm),
+                 json::required("ltm", &MemorySystem::ltm),
+                 json::required("cm", &MemorySystem::cm),
+                 json::required("consolidationCycle", &MemorySystem::consolidation_cycle),
+                 json::required("loadConfig", &MemorySystem::load_config)};
 
 template <>
-inline constexpr auto json::table<WorldBookEntry> = json::Record{"WorldBookEntry",
-    json::required("worldBookId", &WorldBookEntry::world_book_id),
-    json::required("enabled", &WorldBookEntry::enabled),
-    json::required("keywords", &WorldBookEntry::keywords),
-    json::required("triggerAreas", &WorldBookEntry::trigger_areas),
-    json::required("mode", &WorldBookEntry::mode),
-    json::required("priority", &WorldBookEntry::priority),
-    json::required("regexEnabled", &WorldBookEntry::regex_enabled),
-    json::required("regexPattern", &WorldBookEntry::regex_pattern),
-    json::required("content", &WorldBookEntry::content)};
+inline constexpr auto json::table<WorldBookEntry> =
+    json::Record{"WorldBookEntry",
+                 json::required("worldBookId", &WorldBookEntry::world_book_id),
+                 json::required("enabled", &WorldBookEntry::enabled),
+                 json::required("keywords", &WorldBookEntry::keywords),
+                 json::required("triggerAreas", &WorldBookEntry::trigger_areas),
+                 json::required("mode", &WorldBookEntry::mode),
+                 json::required("priority", &WorldBookEntry::priority),
+                 json::required("regexEnabled", &WorldBookEntry::regex_enabled),
+                 json::required("regexPattern", &WorldBookEntry::regex_pattern),
+                 json::required("content", &WorldBookEntry::content)};
 
 template <>
-inline constexpr auto json::table<CustomUI> = json::Record{"CustomUI",
-    json::required("detailedIntroHtml", &CustomUI::detailed_intro_html),
-    json::required("customCss", &CustomUI::custom_css),
-    json::required("customJs", &CustomUI::custom_js)};
+inline constexpr auto json::table<CustomUI> =
+    json::Record{"CustomUI", json::required("detailedIntroHtml", &CustomUI::detailed_intro_html),
+                 json::required("customCss", &CustomUI::custom_css), json::required("customJs", &CustomUI::custom_js)};
 
 template <>
-inline constexpr auto json::table<CardSettings> = json::Record{"CardSettings",
-    json::required("integrityCheck", &CardSettings::integrity_check),
-    json::required("aiDiagnosis", &CardSettings::ai_diagnosis),
-    json::required("newGameResetStrategy", &CardSettings::new_game_reset_strategy),
-    json::required("contextHistoryRounds", &CardSettings::context_history_rounds)};
+inline constexpr auto json::table<CardSettings> =
+    json::Record{"CardSettings", json::required("integrityCheck", &CardSettings::integrity_check),
+                 json::required("aiDiagnosis", &CardSettings::ai_diagnosis),
+                 json::required("newGameResetStrategy", &CardSettings::new_game_reset_strategy),
+                 json::required("contextHistoryRounds", &CardSettings::context_history_rounds)};
 
 template <>
-inline constexpr auto json::table<CustomVariable> = json::Record{"CustomVariable",
-    json::required("id", &CustomVariable::id),
-    json::required("name", &CustomVariable::name),
+inline constexpr auto json::table<CustomVariable> = json::Record{
+    "CustomVariable", json::required("id", &CustomVariable::id), json::required("name", &CustomVariable::name),
     json::required("description", &CustomVariable::description)};
 
 template <>
-inline constexpr auto json::table<RpCard> = json::Record{"RpCard",
-    json::required("version", &RpCard::version),
-    json::required("cardId", &RpCard::card_id),
-    json::required("cardName", &RpCard::card_name),
-    json::required("createdAt", &RpCard::created_at),
-    json::required("lastSavedAt", &RpCard::last_saved_at),
-    json::required("openingMessage", &RpCard::opening_message),
-    json::required("basePrompt", &RpCard::base_prompt),
-    json::required("characters", &RpCard::characters),
-    json::required("playerCustomFields", &RpCard::player_custom_fields),
-    json::required("outputFormat", &RpCard::output_format),
-    json::required("memorySystem", &RpCard::memory_system),
-    json::required("worldBooks", &RpCard::world_books),
-    json::required("customUi", &RpCard::custom_ui),
-    json::required("settings", &RpCard::settings),
-    json::required("recentDialogueSummary", &RpCard::recent_dialogue_summary),
-    json::defaulted("customVariables", &RpCard::custom_variables),
-    json::defaulted("coverImage", &RpCard::cover_image)};
+inline constexpr auto json::table<RpCard> =
+    json::Record{"RpCard",
+                 json::required("version", &RpCard::version),
+                 json::required("cardId", &RpCard::card_id),
+                 json::required("cardName", &RpCard::card_name),
+                 json::required("createdAt", &RpCard::created_at),
+                 json::required("lastSavedAt", &RpCard::last_saved_at),
+                 json::required("openingMessage", &RpCard::opening_message),
+                 json::required("basePrompt", &RpCard::base_prompt),
+                 json::required("characters", &RpCard::characters),
+                 json::required("playerCustomFields", &RpCard::player_custom_fields),
+                 json::required("outputFormat", &RpCard::output_format),
+                 json::required("memorySystem", &RpCard::memory_system),
+                 json::required("worldBooks", &RpCard::world_books),
+                 json::required("customUi", &RpCard::custom_ui),
+                 json::required("settings", &RpCard::settings),
+                 json::required("recentDialogueSummary", &RpCard::recent_dialogue_summary),
+                 json::defaulted("customVariables", &RpCard::custom_variables),
+                 json::defaulted("coverImage", &RpCard::cover_image)};
 
 }  // namespace velmora

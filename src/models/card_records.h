@@ -17,8 +17,7 @@
 namespace velmora {
 
 template <class R>
-concept CardRecord =
-    std::is_same_v<R, RpCard> || std::is_same_v<R, BasePrompt> || std::is_same_v<R, PromptBlock> ||
+concept CardRecord = std::is_same_v<R, RpCard> || std::is_same_v<R, BasePrompt> || std::is_same_v<R, PromptBlock> ||
     std::is_same_v<R, Character> || std::is_same_v<R, PlayerCustomField> || std::is_same_v<R, OutputFormat> ||
     std::is_same_v<R, OutputModule> || std::is_same_v<R, MemorySystem> || std::is_same_v<R, StmConfig> ||
     std::is_same_v<R, LtmConfig> || std::is_same_v<R, CmConfig> || std::is_same_v<R, MemoryLoadConfig> ||

@@ -74,32 +74,32 @@ template <>
 inline constexpr std::array<std::string_view, 3> enum_texts<MessageRole> = {"user", "assistant", "system"};
 
 template <>
-inline constexpr auto table<TokenUsage> = ObjectRecord{"TokenUsage",
-    required("inputTokens", &TokenUsage::input_tokens),
-    required("outputTokens", &TokenUsage::output_tokens),
-    optional("cachedTokens", &TokenUsage::cached_tokens)};
+inline constexpr auto table<TokenUsage> = ObjectRecord{"TokenUsage", required("inputTokens", &TokenUsage::input_tokens),
+                                                       required("outputTokens", &TokenUsage::output_tokens),
+                                                       optional("cachedTokens", &TokenUsage::cached_tokens)};
 
 template <>
 inline constexpr auto table<GeneratedImage> = ObjectRecord{"GeneratedImage",
-    defaulted("imageId", &GeneratedImage::image_id),
-    defaulted("prompt", &GeneratedImage::prompt),
-    defaulted("provider", &GeneratedImage::provider),
-    defaulted("size", &GeneratedImage::size),
-    optional("assetPath", &GeneratedImage::asset_path),
-    defaulted("createdAt", &GeneratedImage::created_at),
-    optional("metadata", &GeneratedImage::metadata)};
+                                                           defaulted("imageId", &GeneratedImage::image_id),
+                                                           defaulted("prompt", &GeneratedImage::prompt),
+                                                           defaulted("provider", &GeneratedImage::provider),
+                                                           defaulted("size", &GeneratedImage::size),
+                                                           optional("assetPath", &GeneratedImage::asset_path),
+                                                           defaulted("createdAt", &GeneratedImage::created_at),
+                                                           optional("metadata", &GeneratedImage::metadata)};
 
 template <>
-inline constexpr auto table<ChatMessage> = ObjectRecord{"ChatMessage",
-    required("messageId", &ChatMessage::message_id),
-    required("cardId", &ChatMessage::card_id),
-    required("role", &ChatMessage::role),
-    required("content", &ChatMessage::content),
-    optional("rawContent", &ChatMessage::raw_content),
-    optional("activeCharacterId", &ChatMessage::active_character_id),
-    optional("tokenUsage", &ChatMessage::token_usage),
-    required("generatedImages", &ChatMessage::generated_images),
-    required("createdAt", &ChatMessage::created_at),
-    required("isEdited", &ChatMessage::is_edited)};
+inline constexpr auto table<ChatMessage> =
+    ObjectRecord{"ChatMessage",
+                 required("messageId", &ChatMessage::message_id),
+                 required("cardId", &ChatMessage::card_id),
+                 required("role", &ChatMessage::role),
+                 required("content", &ChatMessage::content),
+                 optional("rawContent", &ChatMessage::raw_content),
+                 optional("activeCharacterId", &ChatMessage::active_character_id),
+                 optional("tokenUsage", &ChatMessage::token_usage),
+                 required("generatedImages", &ChatMessage::generated_images),
+                 required("createdAt", &ChatMessage::created_at),
+                 required("isEdited", &ChatMessage::is_edited)};
 
 }  // namespace velmora::json

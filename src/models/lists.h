@@ -82,60 +82,53 @@ std::string memory_lists_to_json(const MemoryLists& memories);
 namespace velmora::json {
 
 template <>
-inline constexpr auto table<CardListItem> = ObjectRecord{"CardListItem",
-    required("cardId", &CardListItem::card_id),
-    required("cardName", &CardListItem::card_name),
-    required("lastSavedAt", &CardListItem::last_saved_at),
-    required("characterCount", &CardListItem::character_count)};
+inline constexpr auto table<CardListItem> = ObjectRecord{
+    "CardListItem", required("cardId", &CardListItem::card_id), required("cardName", &CardListItem::card_name),
+    required("lastSavedAt", &CardListItem::last_saved_at), required("characterCount", &CardListItem::character_count)};
 
 template <>
-inline constexpr auto table<BackupInfo> = ObjectRecord{"BackupInfo",
-    required("filePath", &BackupInfo::file_path),
-    required("cardId", &BackupInfo::card_id),
-    required("timestamp", &BackupInfo::timestamp),
-    required("fileSize", &BackupInfo::file_size)};
+inline constexpr auto table<BackupInfo> =
+    ObjectRecord{"BackupInfo", required("filePath", &BackupInfo::file_path), required("cardId", &BackupInfo::card_id),
+                 required("timestamp", &BackupInfo::timestamp), required("fileSize", &BackupInfo::file_size)};
 
 template <>
-inline constexpr auto table<SaveListItem> = ObjectRecord{"SaveListItem",
-    required("saveId", &SaveListItem::save_id),
-    required("slotName", &SaveListItem::slot_name),
-    required("savedAt", &SaveListItem::saved_at),
-    required("messageCount", &SaveListItem::message_count)};
+inline constexpr auto table<SaveListItem> = ObjectRecord{
+    "SaveListItem", required("saveId", &SaveListItem::save_id), required("slotName", &SaveListItem::slot_name),
+    required("savedAt", &SaveListItem::saved_at), required("messageCount", &SaveListItem::message_count)};
 
 template <>
-inline constexpr auto table<TokenTotals> = ObjectRecord{"TokenTotals",
-    required("inputTokens", &TokenTotals::input_tokens),
-    required("outputTokens", &TokenTotals::output_tokens)};
+inline constexpr auto table<TokenTotals> =
+    ObjectRecord{"TokenTotals", required("inputTokens", &TokenTotals::input_tokens),
+                 required("outputTokens", &TokenTotals::output_tokens)};
 
 template <>
 inline constexpr auto table<StmEntry> = ObjectRecord{"StmEntry",
-    required("id", &StmEntry::id),
-    required("cardId", &StmEntry::card_id),
-    required("content", &StmEntry::content),
-    required("sourceModuleId", &StmEntry::source_module_id),
-    required("createdAt", &StmEntry::created_at),
-    required("order", &StmEntry::order)};
+                                                     required("id", &StmEntry::id),
+                                                     required("cardId", &StmEntry::card_id),
+                                                     required("content", &StmEntry::content),
+                                                     required("sourceModuleId", &StmEntry::source_module_id),
+                                                     required("createdAt", &StmEntry::created_at),
+                                                     required("order", &StmEntry::order)};
 
 template <>
 inline constexpr auto table<LtmEntry> = ObjectRecord{"LtmEntry",
-    required("id", &LtmEntry::id),
-    required("cardId", &LtmEntry::card_id),
-    required("content", &LtmEntry::content),
-    required("consolidatedFrom", &LtmEntry::consolidated_from),
-    required("createdAt", &LtmEntry::created_at)};
+                                                     required("id", &LtmEntry::id),
+                                                     required("cardId", &LtmEntry::card_id),
+                                                     required("content", &LtmEntry::content),
+                                                     required("consolidatedFrom", &LtmEntry::consolidated_from),
+                                                     required("createdAt", &LtmEntry::created_at)};
 
 template <>
 inline constexpr auto table<CmEntry> = ObjectRecord{"CmEntry",
-    required("id", &CmEntry::id),
-    required("cardId", &CmEntry::card_id),
-    required("content", &CmEntry::content),
-    required("promotedFrom", &CmEntry::promoted_from),
-    required("promotedAt", &CmEntry::promoted_at)};
+                                                    required("id", &CmEntry::id),
+                                                    required("cardId", &CmEntry::card_id),
+                                                    required("content", &CmEntry::content),
+                                                    required("promotedFrom", &CmEntry::promoted_from),
+                                                    required("promotedAt", &CmEntry::promoted_at)};
 
 template <>
-inline constexpr auto table<MemoryLists> = ObjectRecord{"MemoryLists",
-    required("stm", &MemoryLists::stm),
-    required("ltm", &MemoryLists::ltm),
-    required("cm", &MemoryLists::cm)};
+inline constexpr auto table<MemoryLists> =
+    ObjectRecord{"MemoryLists", required("stm", &MemoryLists::stm), required("ltm", &MemoryLists::ltm),
+                 required("cm", &MemoryLists::cm)};
 
 }  // namespace velmora::json

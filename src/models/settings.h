@@ -92,51 +92,53 @@ std::string app_paths_to_json(const AppPaths& paths);
 namespace velmora::json {
 
 template <>
-inline constexpr auto table<AiModelConfig> = ObjectRecord{"AiModelConfig",
-    required("modelId", &AiModelConfig::model_id),
-    required("alias", &AiModelConfig::alias),
-    required("apiKey", &AiModelConfig::api_key),
-    required("apiBaseUrl", &AiModelConfig::api_base_url),
-    required("modelName", &AiModelConfig::model_name),
-    required("inputPricePerMillion", &AiModelConfig::input_price_per_million),
-    required("outputPricePerMillion", &AiModelConfig::output_price_per_million),
-    required("contextWindowSize", &AiModelConfig::context_window_size),
-    required("enableAdvancedTokenStats", &AiModelConfig::enable_advanced_token_stats),
-    optional("provider", &AiModelConfig::provider)};
+inline constexpr auto table<AiModelConfig> =
+    ObjectRecord{"AiModelConfig",
+                 required("modelId", &AiModelConfig::model_id),
+                 required("alias", &AiModelConfig::alias),
+                 required("apiKey", &AiModelConfig::api_key),
+                 required("apiBaseUrl", &AiModelConfig::api_base_url),
+                 required("modelName", &AiModelConfig::model_name),
+                 required("inputPricePerMillion", &AiModelConfig::input_price_per_million),
+                 required("outputPricePerMillion", &AiModelConfig::output_price_per_million),
+                 required("contextWindowSize", &AiModelConfig::context_window_size),
+                 required("enableAdvancedTokenStats", &AiModelConfig::enable_advanced_token_stats),
+                 optional("provider", &AiModelConfig::provider)};
 
 template <>
-inline constexpr auto table<CustomPresetModule> = ObjectRecord{"CustomPresetModule",
-    required("moduleId", &CustomPresetModule::module_id),
-    required("title", &CustomPresetModule::title),
-    required("defaultContentTemplate", &CustomPresetModule::default_content_template)};
+inline constexpr auto table<CustomPresetModule> =
+    ObjectRecord{"CustomPresetModule", required("moduleId", &CustomPresetModule::module_id),
+                 required("title", &CustomPresetModule::title),
+                 required("defaultContentTemplate", &CustomPresetModule::default_content_template)};
 
 template <>
-inline constexpr auto table<GlobalSettings> = ObjectRecord{"GlobalSettings",
-    required("models", &GlobalSettings::models),
-    required("defaultModelId", &GlobalSettings::default_model_id),
-    required("defaultStmMaxLength", &GlobalSettings::default_stm_max_length),
-    required("defaultLtmMaxLength", &GlobalSettings::default_ltm_max_length),
-    required("defaultStmMaxCount", &GlobalSettings::default_stm_max_count),
-    required("defaultConsolidationCycle", &GlobalSettings::default_consolidation_cycle),
-    required("language", &GlobalSettings::language),
-    required("theme", &GlobalSettings::theme),
-    required("accentColorDark", &GlobalSettings::accent_color_dark),
-    required("accentColorLight", &GlobalSettings::accent_color_light),
-    required("autoSaveEnabled", &GlobalSettings::auto_save_enabled),
-    required("autoSaveIntervalSeconds", &GlobalSettings::auto_save_interval_seconds),
-    required("performanceMode", &GlobalSettings::performance_mode),
-    required("defaultContextHistoryRounds", &GlobalSettings::default_context_history_rounds),
-    required("customPresetModules", &GlobalSettings::custom_preset_modules),
-    required("hiddenPresetModuleIds", &GlobalSettings::hidden_preset_module_ids),
-    defaulted("imageGenModels", &GlobalSettings::image_gen_models),
-    defaulted("defaultImageGenModel", &GlobalSettings::default_image_gen_model)};
+inline constexpr auto table<GlobalSettings> =
+    ObjectRecord{"GlobalSettings",
+                 required("models", &GlobalSettings::models),
+                 required("defaultModelId", &GlobalSettings::default_model_id),
+                 required("defaultStmMaxLength", &GlobalSettings::default_stm_max_length),
+                 required("defaultLtmMaxLength", &GlobalSettings::default_ltm_max_length),
+                 required("defaultStmMaxCount", &GlobalSettings::default_stm_max_count),
+                 required("defaultConsolidationCycle", &GlobalSettings::default_consolidation_cycle),
+                 required("language", &GlobalSettings::language),
+                 required("theme", &GlobalSettings::theme),
+                 required("accentColorDark", &GlobalSettings::accent_color_dark),
+                 required("accentColorLight", &GlobalSettings::accent_color_light),
+                 required("autoSaveEnabled", &GlobalSettings::auto_save_enabled),
+                 required("autoSaveIntervalSeconds", &GlobalSettings::auto_save_interval_seconds),
+                 required("performanceMode", &GlobalSettings::performance_mode),
+                 required("defaultContextHistoryRounds", &GlobalSettings::default_context_history_rounds),
+                 required("customPresetModules", &GlobalSettings::custom_preset_modules),
+                 required("hiddenPresetModuleIds", &GlobalSettings::hidden_preset_module_ids),
+                 defaulted("imageGenModels", &GlobalSettings::image_gen_models),
+                 defaulted("defaultImageGenModel", &GlobalSettings::default_image_gen_model)};
 
 template <>
 inline constexpr auto table<AppPaths> = ObjectRecord{"AppPaths",
-    required("appDataDir", &AppPaths::app_data_dir),
-    required("cardsDir", &AppPaths::cards_dir),
-    required("backupsDir", &AppPaths::backups_dir),
-    required("logsDir", &AppPaths::logs_dir),
-    required("i18nCacheDir", &AppPaths::i18n_cache_dir)};
+                                                     required("appDataDir", &AppPaths::app_data_dir),
+                                                     required("cardsDir", &AppPaths::cards_dir),
+                                                     required("backupsDir", &AppPaths::backups_dir),
+                                                     required("logsDir", &AppPaths::logs_dir),
+                                                     required("i18nCacheDir", &AppPaths::i18n_cache_dir)};
 
 }  // namespace velmora::json

@@ -2,7 +2,8 @@
 
 namespace velmora {
 
-std::expected<std::vector<ChatCompletionMessage>, std::string> chat_completion_messages_from_json(std::string_view text) {
+std::expected<std::vector<ChatCompletionMessage>, std::string> chat_completion_messages_from_json(
+    std::string_view text) {
   return json::read<std::vector<ChatCompletionMessage>>(text);
 }
 

@@ -69,7 +69,8 @@ struct ChatStreamError {
 using ChatStreamEvent = std::variant<ChatStreamDelta, ChatStreamDone, ChatStreamError>;
 
 // One JSON array of message objects.
-std::expected<std::vector<ChatCompletionMessage>, std::string> chat_completion_messages_from_json(std::string_view text);
+std::expected<std::vector<ChatCompletionMessage>, std::string> chat_completion_messages_from_json(
+    std::string_view text);
 // The request body's "messages": an array of objects holding only `content` and `role`.
 nlohmann::json chat_completion_messages_to_value(const std::vector<ChatCompletionMessage>& messages);
 
@@ -84,43 +85,36 @@ std::string chat_stream_event_to_json(const ChatStreamEvent& event);
 namespace velmora::json {
 
 template <>
-inline constexpr auto table<ChatCompletionMessage> = ObjectRecord{"ChatCompletionMessage",
-    required("role", &ChatCompletionMessage::role),
-    required("content", &ChatCompletionMessage::content)};
+inline constexpr auto table<ChatCompletionMessage> =
+    ObjectRecord{"ChatCompletionMessage", required("role", &ChatCompletionMessage::role),
+                 required("content", &ChatCompletionMessage::content)};
 
 template <>
 inline constexpr auto table<SseDelta> = ObjectRecord{"SseDelta", optional("content", &SseDelta::content)};
 
 template <>
-inline constexpr auto table<SseChoice> = ObjectRecord{"SseChoice",
-    optional("delta", &SseChoice::delta),
-    optional("finish_reason", &SseChoice::finish_reason)};
+inline constexpr auto table<SseChoice> = ObjectRecord{"SseChoice", optional("delta", &SseChoice::delta),
+                                                      optional("finish_reason", &SseChoice::finish_reason)};
 
 template <>
-inline constexpr auto table<SseUsage> = ObjectRecord{"SseUsage",
-    optional("prompt_tokens", &SseUsage::prompt_tokens),
-    optional("completion_tokens", &SseUsage::completion_tokens)};
+inline constexpr auto table<SseUsage> = ObjectRecord{"SseUsage", optional("prompt_tokens", &SseUsage::prompt_tokens),
+                                                     optional("completion_tokens", &SseUsage::completion_tokens)};
 
 template <>
-inline constexpr auto table<SseResponse> = ObjectRecord{"SseResponse",
-    defaulted("choices", &SseResponse::choices),
-    optional("usage", &SseResponse::usage)};
+inline constexpr auto table<SseResponse> =
+    ObjectRecord{"SseResponse", defaulted("choices", &SseResponse::choices), optional("usage", &SseResponse::usage)};
 
 template <>
-inline constexpr auto table<ChatStreamDelta> = ObjectRecord{"ChatStreamDelta",
-    required("type", &ChatStreamDelta::type),
-    required("content", &ChatStreamDelta::content)};
+inline constexpr auto table<ChatStreamDelta> = ObjectRecord{"ChatStreamDelta", required("type", &ChatStreamDelta::type),
+                                                            required("content", &ChatStreamDelta::content)};
 
 template <>
-inline constexpr auto table<ChatStreamDone> = ObjectRecord{"ChatStreamDone",
-    required("type", &ChatStreamDone::type),
-    required("full_content", &ChatStreamDone::full_content),
-    required("input_tokens", &ChatStreamDone::input_tokens),
-    required("output_tokens", &ChatStreamDone::output_tokens)};
+inline constexpr auto table<ChatStreamDone> = ObjectRecord{
+    "ChatStreamDone", required("type", &ChatStreamDone::type), required("full_content", &ChatStreamDone::full_content),
+    required("input_tokens", &ChatStreamDone::input_tokens), required("output_tokens", &ChatStreamDone::output_tokens)};
 
 template <>
-inline constexpr auto table<ChatStreamError> = ObjectRecord{"ChatStreamError",
-    required("type", &ChatStreamError::type),
-    required("message", &ChatStreamError::message)};
+inline constexpr auto table<ChatStreamError> = ObjectRecord{"ChatStreamError", required("type", &ChatStreamError::type),
+                                                            required("message", &ChatStreamError::message)};
 
 }  // namespace velmora::json

@@ -18,25 +18,11 @@ constexpr std::array<AssetKind, 3> kKinds = {{
 }};
 
 constexpr std::array<MimeRow, 19> kMimeTable = {{
-    {"image/png", "png"},
-    {"image/jpg", "jpg"},
-    {"image/jpeg", "jpg"},
-    {"image/gif", "gif"},
-    {"image/bmp", "bmp"},
-    {"image/ico", "ico"},
-    {"image/webp", "webp"},
-    {"image/svg+xml", "svg"},
-    {"video/mp4", "mp4"},
-    {"video/avi", "avi"},
-    {"video/webm", "webm"},
-    {"video/quicktime", "mov"},
-    {"audio/mp3", "mp3"},
-    {"audio/mpeg", "mp3"},
-    {"audio/wav", "wav"},
-    {"audio/ogg", "ogg"},
-    {"audio/aac", "aac"},
-    {"audio/flac", "flac"},
-    {"audio/webm", "weba"},
+    {"image/png", "png"}, {"image/jpg", "jpg"},   {"image/jpeg", "jpg"},  {"image/gif", "gif"},
+    {"image/bmp", "bmp"}, {"image/ico", "ico"},   {"image/webp", "webp"}, {"image/svg+xml", "svg"},
+    {"video/mp4", "mp4"}, {"video/avi", "avi"},   {"video/webm", "webm"}, {"video/quicktime", "mov"},
+    {"audio/mp3", "mp3"}, {"audio/mpeg", "mp3"},  {"audio/wav", "wav"},   {"audio/ogg", "ogg"},
+    {"audio/aac", "aac"}, {"audio/flac", "flac"}, {"audio/webm", "weba"},
 }};
 
 }  // namespace
@@ -61,7 +47,8 @@ std::expected<std::string_view, std::string> mime_to_extension(std::string_view 
 }
 
 bool is_asset_extension(std::string_view extension) {
-  return std::any_of(kMimeTable.begin(), kMimeTable.end(), [&](const MimeRow& row) { return row.extension == extension; });
+  return std::any_of(kMimeTable.begin(), kMimeTable.end(),
+                     [&](const MimeRow& row) { return row.extension == extension; });
 }
 
 }  // namespace velmora::services

@@ -15,9 +15,9 @@ namespace velmora::services {
 struct AssetKind {
   std::string_view prefix;  // the first six bytes of a MIME type, e.g. "image/"
   AssetType type;
-  std::uint64_t limit;      // bytes; a file of exactly this size passes
-  std::string_view word;    // the kind as the size message names it
-  unsigned limit_mib;       // the limit as the size message writes it
+  std::uint64_t limit;    // bytes; a file of exactly this size passes
+  std::string_view word;  // the kind as the size message names it
+  unsigned limit_mib;     // the limit as the size message writes it
 };
 
 // One row of the MIME table: a type the store takes and its stored file's extension.

@@ -10,19 +10,19 @@
 
 #include <fmt/format.h>
 
-#include "util/base64.h"
-#include "util/clock.h"
 #include "core/data_root.h"
 #include "core/durable_file.h"
-#include "util/fs.h"
 #include "core/leftovers.h"
-#include "util/system_error.h"
 #include "core/time_source.h"
 #include "services/asset_kinds.h"
 #include "services/card_files.h"
 #include "services/failure_texts.h"
 #include "services/picture_size.h"
 #include "services/utf8_file.h"
+#include "util/base64.h"
+#include "util/clock.h"
+#include "util/fs.h"
+#include "util/system_error.h"
 
 namespace velmora::services {
 
@@ -56,7 +56,8 @@ std::expected<std::string, std::string> media_path(std::string_view card_id, std
 }
 
 std::expected<void, std::string> make_card_dir(const std::string& dir, std::string_view phrase) {
-  if (auto made = util::make_dirs(dir); !made) return std::unexpected(fmt::format("{}: {}", phrase, util::system_error_text(made.error())));
+  if (auto made = util::make_dirs(dir); !made)
+    return std::unexpected(fmt::format("{}: {}", phrase, util::system_error_text(made.error())));
   return {};
 }
 
@@ -153,8 +154,10 @@ std::expected<void, std::string> save_asset_metadata(std::string_view card_id, c
   if (auto made = make_card_dir(*dir, "创建素材目录失败"); !made) return made;
   std::string path = util::join_path(*dir, kIndexName);
   // One name is enough: writers hold the card's asset lock.
-  auto written = write_file_durably(path, util::join_path(*dir, kAssetIndexTempName), asset_metadata_to_pretty_json(metadata));
-  if (!written) return std::unexpected(fmt::format("写入素材元数据失败: {}", util::system_error_text(written.error().errnum)));
+  auto written =
+      write_file_durably(path, util::join_path(*dir, kAssetIndexTempName), asset_metadata_to_pretty_json(metadata));
+  if (!written)
+    return std::unexpected(fmt::format("写入素材元数据失败: {}", util::system_error_text(written.error().errnum)));
   return {};
 }
 
@@ -168,9 +171,10 @@ std::expected<Asset, std::string> upload_card_asset(Logger& log, std::string_vie
   if (!bytes) return std::unexpected(fmt::format("Base64 解码失败: {}", bytes.error()));
   const std::uint64_t size = bytes->size();
   if (size > kind->limit)
-    return std::unexpected(fmt::format(services::texts::kFileTooLarge, static_cast<double>(size) / kMiB, kind->word,
-                                       kind->limit_mib));
-  if (auto refused = check_picture_pixels(*kind, file_name, *bytes); !refused) return std::unexpected(std::move(refused.error()));
+    return std::unexpected(
+        fmt::format(services::texts::kFileTooLarge, static_cast<double>(size) / kMiB, kind->word, kind->limit_mib));
+  if (auto refused = check_picture_pixels(*kind, file_name, *bytes); !refused)
+    return std::unexpected(std::move(refused.error()));
 
   std::lock_guard lock(card_asset_locks().of(card_id));
   auto metadata = begin_index_cycle(card_id, log);
@@ -192,8 +196,8 @@ std::expected<Asset, std::string> upload_card_asset(Logger& log, std::string_vie
   }
   std::string().swap(*bytes);  // the decoded copy is on disk now
 
-  Asset asset{std::move(asset_id), std::string(card_id), std::move(file_name), std::move(mime_type), kind->type,
-              size, std::move(tags), current_rfc3339()};
+  Asset asset{std::move(asset_id), std::string(card_id), std::move(file_name), std::move(mime_type), kind->type, size,
+              std::move(tags),     current_rfc3339()};
   metadata->assets.push_back(asset);
   if (auto saved = save_asset_metadata(card_id, *metadata); !saved) {
     remove_quietly(path);
@@ -282,7 +286,8 @@ std::expected<std::string, std::string> save_player_image_file(std::string_view 
   auto dir = card_asset_dir(card_id);
   if (!dir) return dir;
   std::string folder = util::join_path(*dir, "player-generated");
-  if (auto made = make_card_dir(folder, "创建玩家生成图片目录失败"); !made) return std::unexpected(std::move(made.error()));
+  if (auto made = make_card_dir(folder, "创建玩家生成图片目录失败"); !made)
+    return std::unexpected(std::move(made.error()));
   {
     // Two writers of one name with O_TRUNC could interleave; the lock leaves one of the two.
     std::lock_guard lock(card_asset_locks().of(card_id));

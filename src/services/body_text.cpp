@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "util/ascii.h"
 #include "services/utf8_lossy.h"
+#include "util/ascii.h"
 
 namespace velmora::services {
 namespace {
@@ -34,8 +34,7 @@ struct LabelGroup {
 
 // The label table of the WHATWG Encoding Standard.
 constexpr LabelGroup kLabelGroups[] = {
-    {{Kind::kUtf8, nullptr},
-     "unicode-1-1-utf-8 unicode11utf8 unicode20utf8 utf-8 utf8 x-unicode20utf8"},
+    {{Kind::kUtf8, nullptr}, "unicode-1-1-utf-8 unicode11utf8 unicode20utf8 utf-8 utf8 x-unicode20utf8"},
     {{Kind::kIconv, "IBM866"}, "866 cp866 csibm866 ibm866"},
     {{Kind::kIconv, "ISO-8859-2"},
      "csisolatin2 iso-8859-2 iso-ir-101 iso8859-2 iso88592 iso_8859-2 iso_8859-2:1987 l2 latin2"},
@@ -56,8 +55,7 @@ constexpr LabelGroup kLabelGroups[] = {
      "csiso88598e csisolatinhebrew hebrew iso-8859-8 iso-8859-8-e iso-ir-138 iso8859-8 iso88598 "
      "iso_8859-8 iso_8859-8:1988 visual"},
     {{Kind::kIconv, "ISO-8859-8"}, "csiso88598i iso-8859-8-i logical"},
-    {{Kind::kIconv, "ISO-8859-10"},
-     "csisolatin6 iso-8859-10 iso-ir-157 iso8859-10 iso885910 l6 latin6"},
+    {{Kind::kIconv, "ISO-8859-10"}, "csisolatin6 iso-8859-10 iso-ir-157 iso8859-10 iso885910 l6 latin6"},
     {{Kind::kIconv, "ISO-8859-13"}, "iso-8859-13 iso8859-13 iso885913"},
     {{Kind::kIconv, "ISO-8859-14"}, "iso-8859-14 iso8859-14 iso885914"},
     {{Kind::kIconv, "ISO-8859-15"}, "csisolatin9 iso-8859-15 iso8859-15 iso885915 iso_8859-15 l9"},
@@ -80,22 +78,18 @@ constexpr LabelGroup kLabelGroups[] = {
     {{Kind::kIconv, "CP1257"}, "cp1257 windows-1257 x-cp1257"},
     {{Kind::kIconv, "CP1258"}, "cp1258 windows-1258 x-cp1258"},
     {{Kind::kIconv, "MAC-CYRILLIC"}, "x-mac-cyrillic x-mac-ukrainian"},
-    {{Kind::kIconv, "GB18030"},
-     "chinese csgb2312 csiso58gb231280 gb2312 gb_2312 gb_2312-80 gbk iso-ir-58 x-gbk"},
+    {{Kind::kIconv, "GB18030"}, "chinese csgb2312 csiso58gb231280 gb2312 gb_2312 gb_2312-80 gbk iso-ir-58 x-gbk"},
     {{Kind::kIconv, "GB18030"}, "gb18030"},
     {{Kind::kIconv, "BIG5-HKSCS"}, "big5 big5-hkscs cn-big5 csbig5 x-x-big5"},
     {{Kind::kIconv, "EUC-JP"}, "cseucpkdfmtjapanese euc-jp x-euc-jp"},
     {{Kind::kIconv, "ISO-2022-JP"}, "csiso2022jp iso-2022-jp"},
-    {{Kind::kIconv, "CP932"},
-     "csshiftjis ms932 ms_kanji shift-jis shift_jis sjis windows-31j x-sjis"},
+    {{Kind::kIconv, "CP932"}, "csshiftjis ms932 ms_kanji shift-jis shift_jis sjis windows-31j x-sjis"},
     {{Kind::kIconv, "CP949"},
      "cseuckr csksc56011987 euc-kr iso-ir-149 korean ks_c_5601-1987 ks_c_5601-1989 ksc5601 "
      "ksc_5601 windows-949"},
-    {{Kind::kReplacement, nullptr},
-     "csiso2022kr hz-gb-2312 iso-2022-cn iso-2022-cn-ext iso-2022-kr replacement"},
+    {{Kind::kReplacement, nullptr}, "csiso2022kr hz-gb-2312 iso-2022-cn iso-2022-cn-ext iso-2022-kr replacement"},
     {{Kind::kUtf16Be, nullptr}, "unicodefffe utf-16be"},
-    {{Kind::kUtf16Le, nullptr},
-     "csunicode iso-10646-ucs-2 ucs-2 unicode unicodefeff utf-16 utf-16le"},
+    {{Kind::kUtf16Le, nullptr}, "csunicode iso-10646-ucs-2 ucs-2 unicode unicodefeff utf-16 utf-16le"},
     {{Kind::kUserDefined, nullptr}, "x-user-defined"},
 };
 
@@ -112,9 +106,7 @@ bool has_label(std::string_view labels, std::string_view label) {
 }
 
 Encoding encoding_for_label(std::string_view raw_label) {
-  auto is_ascii_ws = [](char c) {
-    return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
-  };
+  auto is_ascii_ws = [](char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; };
   while (!raw_label.empty() && is_ascii_ws(raw_label.front())) raw_label.remove_prefix(1);
   while (!raw_label.empty() && is_ascii_ws(raw_label.back())) raw_label.remove_suffix(1);
   std::string label(raw_label);
@@ -219,10 +211,10 @@ void append_utf16(std::string& out, std::string_view in, bool big_endian) {
   if (i < n) out.append(util::kReplacementCharacter);
 }
 
-constexpr std::array<char16_t, 32> kWindows1252High{
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr std::array<char16_t, 32> kWindows1252High{0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                                    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 void append_windows_1252(std::string& out, std::string_view in) {
   for (unsigned char b : in) {

@@ -13,12 +13,12 @@
 #include "core/data_root.h"
 #include "core/deferred_close.h"
 #include "core/durable_file.h"
-#include "util/fs.h"
 #include "core/leftovers.h"
-#include "util/system_error.h"
 #include "core/time_source.h"
-#include "util/utf8.h"
 #include "services/card_files.h"
+#include "util/fs.h"
+#include "util/system_error.h"
+#include "util/utf8.h"
 
 namespace velmora::services {
 namespace {
@@ -50,7 +50,8 @@ std::expected<std::vector<Entry>, int> list_folder(const std::string& folder) {
 }
 
 bool is_backup_of(const Entry& e, std::string_view prefix) {
-  return e.name.starts_with(prefix) && e.name.ends_with(kCardFileSuffix) && e.name.size() >= prefix.size() + kCardFileSuffix.size();
+  return e.name.starts_with(prefix) && e.name.ends_with(kCardFileSuffix) &&
+         e.name.size() >= prefix.size() + kCardFileSuffix.size();
 }
 
 std::vector<Entry> backups_of(std::vector<Entry> entries, std::string_view prefix) {
@@ -91,13 +92,14 @@ std::expected<StagedBackup, std::string> stage_card_backup(const RpCard& card, s
   auto folder = backup_folder();
   if (!folder) return std::unexpected(folder.error());
   if (auto ok = check_card_id(card.card_id); !ok) return std::unexpected(ok.error());
-  std::string path =
-      util::join_path(*folder, fmt::format("{}_{}{}", card.card_id, backup_stamp(current_instant().seconds), kCardFileSuffix));
+  std::string path = util::join_path(
+      *folder, fmt::format("{}_{}{}", card.card_id, backup_stamp(current_instant().seconds), kCardFileSuffix));
   // "{name}.{hex}.tmp" starts with the card's prefix, so deleting the card's backups takes a
   // leftover along, and does not end with the suffix, so no listing or rotation counts it.
   const std::string temp_prefix = path;
   auto staged = StagedFile::create_exclusive(std::move(path), temp_prefix, pretty_text);
-  if (!staged) return std::unexpected(fmt::format("写入备份文件失败: {}", util::system_error_text(staged.error().errnum)));
+  if (!staged)
+    return std::unexpected(fmt::format("写入备份文件失败: {}", util::system_error_text(staged.error().errnum)));
   return StagedBackup(std::move(*staged), card.card_id);
 }
 

@@ -8,16 +8,16 @@
 
 #include <fmt/format.h>
 
-#include "util/clock.h"
 #include "core/data_root.h"
 #include "core/durable_file.h"
-#include "util/fs.h"
 #include "core/key_lock.h"
 #include "core/leftovers.h"
-#include "util/system_error.h"
 #include "core/time_source.h"
 #include "models/card_records.h"
 #include "services/utf8_file.h"
+#include "util/clock.h"
+#include "util/fs.h"
+#include "util/system_error.h"
 
 namespace velmora::services {
 std::expected<void, std::string> check_card_id(std::string_view card_id) {

@@ -42,5 +42,4 @@ std::expected<void, std::string> delete_card_file(std::string_view card_id);
 // createdAt and lastSavedAt come from one reading of the clock.
 RpCard new_rp_card(std::string name);
 
-
 }  // namespace velmora::services

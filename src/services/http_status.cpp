@@ -65,8 +65,7 @@ constexpr std::pair<int, std::string_view> kReasons[] = {
 std::string http_status_text(int status) {
   auto it = std::lower_bound(std::begin(kReasons), std::end(kReasons), status,
                              [](const auto& entry, int code) { return entry.first < code; });
-  std::string_view reason =
-      it != std::end(kReasons) && it->first == status ? it->second : "<unknown status code>";
+  std::string_view reason = it != std::end(kReasons) && it->first == status ? it->second : "<unknown status code>";
   return fmt::format("{} {}", status, reason);
 }
 

@@ -30,8 +30,7 @@ std::string clean_url_text(std::string_view url) {
 
 bool has_http_scheme(std::string_view url) {
   auto starts_with_nocase = [url](std::string_view prefix) {
-    return url.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), url.begin(), [](char p, char c) {
+    return url.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), url.begin(), [](char p, char c) {
              return p == std::tolower(static_cast<unsigned char>(c));
            });
   };

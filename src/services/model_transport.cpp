@@ -6,9 +6,9 @@
 #include <memory>
 #include <mutex>
 
-#include "util/ascii.h"
 #include "services/body_text.h"
 #include "services/model_endpoint.h"
+#include "util/ascii.h"
 
 namespace velmora::services {
 namespace {
@@ -25,8 +25,7 @@ bool is_header_safe(std::string_view value) {
 
 std::string_view trim_ows(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() &&
-         (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) {
     s.remove_suffix(1);
   }
   return s;
@@ -55,8 +54,7 @@ class Transfer {
       return;
     }
     if (line.empty()) {
-      const bool followed_redirect =
-          block_status_ >= 300 && block_status_ <= 399 && block_location_;
+      const bool followed_redirect = block_status_ >= 300 && block_status_ <= 399 && block_location_;
       if (have_block_ && block_status_ >= 200 && !followed_redirect) declare_final();
       return;
     }
@@ -115,8 +113,7 @@ class Transfer {
   TransferResult finish(CURLcode code, const char* error_buffer) {
     TransferResult result;
     auto cause = [&] {
-      std::string text = error_buffer[0] != '\0' ? std::string(error_buffer)
-                                                 : std::string(curl_easy_strerror(code));
+      std::string text = error_buffer[0] != '\0' ? std::string(error_buffer) : std::string(curl_easy_strerror(code));
       while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
       return text;
     };

@@ -13,13 +13,16 @@ class Bytes {
 
   std::size_t size() const { return data_.size(); }
   bool has(std::size_t at, std::size_t count) const { return at <= data_.size() && count <= data_.size() - at; }
-  bool starts(std::size_t at, std::string_view text) const { return has(at, text.size()) && data_.substr(at, text.size()) == text; }
+  bool starts(std::size_t at, std::string_view text) const {
+    return has(at, text.size()) && data_.substr(at, text.size()) == text;
+  }
   std::optional<std::uint32_t> u8(std::size_t at) const { return has(at, 1) ? std::optional(byte(at)) : std::nullopt; }
   std::optional<std::uint32_t> be16(std::size_t at) const {
     return has(at, 2) ? std::optional(byte(at) << 8 | byte(at + 1)) : std::nullopt;
   }
   std::optional<std::uint32_t> be32(std::size_t at) const {
-    return has(at, 4) ? std::optional(byte(at) << 24 | byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3)) : std::nullopt;
+    return has(at, 4) ? std::optional(byte(at) << 24 | byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3))
+                      : std::nullopt;
   }
   std::optional<std::uint32_t> le16(std::size_t at) const {
     return has(at, 2) ? std::optional(byte(at) | byte(at + 1) << 8) : std::nullopt;
@@ -28,7 +31,8 @@ class Bytes {
     return has(at, 3) ? std::optional(byte(at) | byte(at + 1) << 8 | byte(at + 2) << 16) : std::nullopt;
   }
   std::optional<std::uint32_t> le32(std::size_t at) const {
-    return has(at, 4) ? std::optional(byte(at) | byte(at + 1) << 8 | byte(at + 2) << 16 | byte(at + 3) << 24) : std::nullopt;
+    return has(at, 4) ? std::optional(byte(at) | byte(at + 1) << 8 | byte(at + 2) << 16 | byte(at + 3) << 24)
+                      : std::nullopt;
   }
   Bytes from(std::size_t at) const { return Bytes(at <= data_.size() ? data_.substr(at) : std::string_view()); }
 
@@ -136,7 +140,8 @@ std::optional<PictureSize> bmp_size(const Bytes& b) {
 // An icon's largest image, by the pixels its own header declares (an entry's one-byte sizes can
 // understate an embedded PNG's). Any entry that cannot be read makes the whole icon unknown.
 std::optional<PictureSize> ico_size(const Bytes& b) {
-  if (!b.starts(0, std::string_view("\0\0\1\0", 4)) && !b.starts(0, std::string_view("\0\0\2\0", 4))) return std::nullopt;
+  if (!b.starts(0, std::string_view("\0\0\1\0", 4)) && !b.starts(0, std::string_view("\0\0\2\0", 4)))
+    return std::nullopt;
   const std::uint32_t count = b.le16(4).value_or(0);
   if (count == 0 || !b.has(6, std::size_t{count} * 16)) return std::nullopt;
   std::optional<PictureSize> largest;

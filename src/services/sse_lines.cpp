@@ -3,8 +3,8 @@
 #include <cstring>
 #include <utility>
 
-#include "util/unicode_space.h"
 #include "services/utf8_lossy.h"
+#include "util/unicode_space.h"
 
 namespace velmora::services {
 namespace {

@@ -40,7 +40,9 @@ std::expected<void, std::string> validate_lang_code(std::string_view code) {
 
 std::expected<std::string, std::string> canonicalize_path(const std::string& path) {
   std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
-  if (!resolved) return std::unexpected(fmt::format("解析路径失败 {}: {}", util::to_valid_utf8(path), util::system_error_text(errno)));
+  if (!resolved)
+    return std::unexpected(
+        fmt::format("解析路径失败 {}: {}", util::to_valid_utf8(path), util::system_error_text(errno)));
   return std::string(resolved.get());
 }
 
@@ -81,8 +83,7 @@ std::expected<std::string, std::string> resolve_cache_target(std::string_view co
   } else {
     canonical_target = util::join_path(*canonical_folder, name);
   }
-  if (auto inside = check_inside(*canonical_folder, canonical_target); !inside)
-    return std::unexpected(inside.error());
+  if (auto inside = check_inside(*canonical_folder, canonical_target); !inside) return std::unexpected(inside.error());
   return target;
 }
 

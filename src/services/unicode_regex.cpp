@@ -82,13 +82,28 @@ bool append_class_escape(std::string& out, char e, bool in_class) {
   std::string_view items;
   bool negated = false;
   switch (e) {
-    case 'd': out += R"(\p{Nd})"; return true;
-    case 'D': out += R"(\P{Nd})"; return true;
-    case 's': items = kSpace; break;
-    case 'S': items = in_class ? kNotSpace : kSpace; negated = true; break;
-    case 'w': items = kWord; break;
-    case 'W': items = in_class ? std::string_view(not_word()) : kWord; negated = true; break;
-    default: return false;
+    case 'd':
+      out += R"(\p{Nd})";
+      return true;
+    case 'D':
+      out += R"(\P{Nd})";
+      return true;
+    case 's':
+      items = kSpace;
+      break;
+    case 'S':
+      items = in_class ? kNotSpace : kSpace;
+      negated = true;
+      break;
+    case 'w':
+      items = kWord;
+      break;
+    case 'W':
+      items = in_class ? std::string_view(not_word()) : kWord;
+      negated = true;
+      break;
+    default:
+      return false;
   }
   if (in_class) {
     out += items;
@@ -162,7 +177,8 @@ std::expected<bool, std::string> unicode_regex_search(std::string_view text, std
   if (!re.ok()) {
     // An accepted pattern's translation fails only on RE2's size limit, whose message quotes
     // nothing. Any other failure would be a fault of the translation: never show its text.
-    if (re.error_code() == RE2::ErrorPatternTooLarge) return std::unexpected(fmt::format("正则表达式无效: {}", re.error()));
+    if (re.error_code() == RE2::ErrorPatternTooLarge)
+      return std::unexpected(fmt::format("正则表达式无效: {}", re.error()));
     return std::unexpected(std::string("正则表达式无效: translation failed"));
   }
   return RE2::PartialMatch(text, re);

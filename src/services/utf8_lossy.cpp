@@ -1,6 +1,5 @@
 #include "services/utf8_lossy.h"
 
-
 namespace velmora::services {
 
 void append_code_point(std::string& out, char32_t cp) {

@@ -28,8 +28,8 @@ std::expected<HardwareAcceleration, std::string> hardware_acceleration(const cha
   if (!value) return kBuiltInAcceleration;
   for (auto [name, policy] : kAccelerationNames)
     if (name == value) return policy;
-  return std::unexpected(fmt::format("{} must be \"default\", \"never\" or \"always\", not \"{}\"",
-                                     kHardwareAccelerationVariable, value));
+  return std::unexpected(
+      fmt::format("{} must be \"default\", \"never\" or \"always\", not \"{}\"", kHardwareAccelerationVariable, value));
 }
 
 }  // namespace velmora::shell

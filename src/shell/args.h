@@ -16,21 +16,17 @@ namespace velmora::shell {
 template <typename T>
 using ArgResult = std::expected<T, std::string>;
 
-ArgResult<std::string> arg_string(const nlohmann::json& args, std::string_view key,
-                                  std::string_view command);
+ArgResult<std::string> arg_string(const nlohmann::json& args, std::string_view key, std::string_view command);
 ArgResult<std::vector<std::string>> arg_strings(const nlohmann::json& args, std::string_view key,
                                                 std::string_view command);
-ArgResult<std::uint64_t> arg_u64(const nlohmann::json& args, std::string_view key,
-                                 std::string_view command);
+ArgResult<std::uint64_t> arg_u64(const nlohmann::json& args, std::string_view key, std::string_view command);
 // Absent or null gives nullopt.
-ArgResult<std::optional<std::string>> arg_optional_string(const nlohmann::json& args,
-                                                          std::string_view key,
+ArgResult<std::optional<std::string>> arg_optional_string(const nlohmann::json& args, std::string_view key,
                                                           std::string_view command);
 // The raw value; absent is the missing-key error.
-ArgResult<const nlohmann::json*> arg_value(const nlohmann::json& args, std::string_view key,
-                                           std::string_view command);
+ArgResult<const nlohmann::json*> arg_value(const nlohmann::json& args, std::string_view key, std::string_view command);
 
-std::string invalid_type(std::string_view key, std::string_view command,
-                         const nlohmann::json& found, std::string_view expected);
+std::string invalid_type(std::string_view key, std::string_view command, const nlohmann::json& found,
+                         std::string_view expected);
 
 }  // namespace velmora::shell

@@ -9,8 +9,10 @@ namespace velmora::shell {
 AnswerFn reply_through(Responder responder) {
   auto shared = std::make_shared<Responder>(std::move(responder));
   return [shared](Answer r) {
-    if (r) shared->resolve(std::move(*r));
-    else shared->reject(std::move(r.error()));
+    if (r)
+      shared->resolve(std::move(*r));
+    else
+      shared->reject(std::move(r.error()));
   };
 }
 
@@ -21,8 +23,7 @@ void CallRouter::route(BridgeCall call, const PageOrigin& origin, std::string_vi
   if (auto* service = std::get_if<ServiceCall>(&route))
     return services_.handle(*service, call.name, call.args, reply_through(std::move(responder)));
   Invocation command{call.name, std::move(call.args), std::move(window), std::move(responder)};
-  if (!commands_ || !commands_(command))
-    command.responder.reject(command_not_found(command.command));
+  if (!commands_ || !commands_(command)) command.responder.reject(command_not_found(command.command));
 }
 
 }  // namespace velmora::shell

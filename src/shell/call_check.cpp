@@ -24,8 +24,7 @@ CallRoute check_call(const PageGrantTable& table, std::string_view name, std::st
                      std::string_view webview, const PageOrigin& origin) {
   auto grants = resolveAccess(table, name, window, webview, origin);
   if (!name.starts_with(kPluginPrefix)) {
-    if (table.checksAppCommands && !grants)
-      return Refused{fmt::format("Command {} not allowed by ACL", name)};
+    if (table.checksAppCommands && !grants) return Refused{fmt::format("Command {} not allowed by ACL", name)};
     return AppCommand{};
   }
   if (!grants) return Refused{fmt::format("Command {} not allowed by ACL", name)};
@@ -41,11 +40,10 @@ CallRoute check_call(const PageGrantTable& table, std::string_view name, std::st
 
 std::optional<std::string> opener_refusal(const GrantScope* scope, std::string_view url,
                                           std::optional<std::string_view> with) {
-  const bool admitted = scope != nullptr && !with && !any_url_matches(scope->deny, url) &&
-                        any_url_matches(scope->allow, url);
+  const bool admitted =
+      scope != nullptr && !with && !any_url_matches(scope->deny, url) && any_url_matches(scope->allow, url);
   if (admitted) return std::nullopt;
-  return fmt::format("Not allowed to open url {}{}", url,
-                     with ? fmt::format(" with {}", *with) : std::string());
+  return fmt::format("Not allowed to open url {}{}", url, with ? fmt::format(" with {}", *with) : std::string());
 }
 
 }  // namespace velmora::shell

@@ -45,8 +45,7 @@ std::expected<Url, std::string> parse_url(std::string_view text) {
   Url url;
   url.scheme = text.substr(0, colon);
   for (char c : url.scheme)
-    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.'))
-      return fail("bad scheme");
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.')) return fail("bad scheme");
   auto rest = text.substr(colon + 3);
   const size_t slash = rest.find('/');
   auto authority = rest.substr(0, slash);
@@ -59,8 +58,7 @@ std::expected<Url, std::string> parse_url(std::string_view text) {
   }
   if (authority.empty()) return fail("empty host");
   for (char c : authority)
-    if (std::isspace(static_cast<unsigned char>(c)) || c == '@' || c == '[' || c == ']')
-      return fail("bad host");
+    if (std::isspace(static_cast<unsigned char>(c)) || c == '@' || c == '[' || c == ']') return fail("bad host");
   url.host = authority;
   return url;
 }
@@ -111,8 +109,7 @@ Icon default_window_icon() {
   return icon;
 }
 
-std::expected<AppContext, std::string> build_generated_context(EmbeddedFiles files,
-                                                               const ContextConstants& constants) {
+std::expected<AppContext, std::string> build_generated_context(EmbeddedFiles files, const ContextConstants& constants) {
   auto dev_url = parse_url(constants.dev_url);
   if (!dev_url) return std::unexpected(dev_url.error());
   auto version = parse_semver(constants.version);
@@ -125,8 +122,8 @@ std::expected<AppContext, std::string> build_generated_context(EmbeddedFiles fil
   ctx.config.windows.push_back(WindowConfig{});
   ctx.config.security = application_security_record();
   ctx.config.build.dev_url = std::move(*dev_url);
-  ctx.config.bundle.icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
-                             "icons/icon.icns", "icons/icon.ico"};
+  ctx.config.bundle.icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns",
+                             "icons/icon.ico"};
   ctx.package = {std::string(kAppName), std::move(*version), "you", "An application", std::string(kAppName)};
   ctx.default_window_icon = default_window_icon();
   ctx.grants = std::move(*grants);

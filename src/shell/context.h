@@ -24,7 +24,7 @@ struct WindowConfig {
   bool create = true;
   std::string page = "index.html";
   std::string title = "Velmora  Velmora";  // two blanks; never copied from the page
-  int width = 1280, height = 800;            // inner size at start
+  int width = 1280, height = 800;          // inner size at start
   int min_width = 1024, min_height = 680;
   bool center = true;
   bool resizable = true, maximizable = true, minimizable = true, closable = true;

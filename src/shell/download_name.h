@@ -14,7 +14,6 @@ inline constexpr std::string_view kDefaultDownloadName = "download";
 // and leading dots removed (a download never lands as a hidden file), cut to 255 bytes at a
 // UTF-8 boundary; kDefaultDownloadName when nothing is left. While `taken` says a name is in
 // use, " (1)", " (2)", … go before the extension (from the last dot).
-std::string download_file_name(std::string_view suggested,
-                               const std::function<bool(const std::string& name)>& taken);
+std::string download_file_name(std::string_view suggested, const std::function<bool(const std::string& name)>& taken);
 
 }  // namespace velmora::shell

@@ -16,9 +16,9 @@
 namespace velmora::shell {
 
 struct EmbeddedFile {
-  std::string_view path;                  // "/" + the path relative to the page folder
-  std::span<const std::uint8_t> brotli;   // compressed content
-  std::size_t raw_length = 0;             // length after decompression
+  std::string_view path;                            // "/" + the path relative to the page folder
+  std::span<const std::uint8_t> brotli;             // compressed content
+  std::size_t raw_length = 0;                       // length after decompression
   std::span<const std::string_view> script_hashes;  // 'sha256-…' of inline <script> bodies
   std::span<const std::string_view> style_hashes;   // 'sha256-…' of inline <style> bodies
 };
@@ -59,13 +59,11 @@ struct SchemeAnswer {
 
 // Serves host "localhost" only; "/" is "/index.html"; `path` excludes the query. A path listed
 // in `path_policies` takes its own policy; any other HTML file the main one.
-SchemeAnswer route_request(std::span<const EmbeddedFile> files,
-                           std::span<const PathPolicy> path_policies, std::string_view host,
-                           std::string_view path);
+SchemeAnswer route_request(std::span<const EmbeddedFile> files, std::span<const PathPolicy> path_policies,
+                           std::string_view host, std::string_view path);
 
 // The Content-Security-Policy header of `answer`, or nullopt when it carries none.
-std::optional<std::string> policy_header(const SchemeAnswer& answer,
-                                         std::span<const CspDirective> main_policy,
+std::optional<std::string> policy_header(const SchemeAnswer& answer, std::span<const CspDirective> main_policy,
                                          std::span<const std::string> startup_script_hashes);
 
 }  // namespace velmora::shell

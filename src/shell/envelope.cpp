@@ -37,8 +37,7 @@ Envelope open_envelope(const InvocationKey& key, const std::optional<std::string
   if (!message || message->size() < InvocationKey::kLength) return Unkeyed{};
   // Constant time over the key's length.
   unsigned char diff = 0;
-  for (size_t i = 0; i < InvocationKey::kLength; ++i)
-    diff |= static_cast<unsigned char>((*message)[i] ^ key.text()[i]);
+  for (size_t i = 0; i < InvocationKey::kLength; ++i) diff |= static_cast<unsigned char>((*message)[i] ^ key.text()[i]);
   if (diff != 0) return Unkeyed{};
 
   const std::string_view body = std::string_view(*message).substr(InvocationKey::kLength);
@@ -47,8 +46,7 @@ Envelope open_envelope(const InvocationKey& key, const std::optional<std::string
   nlohmann::json& parsed = *read;
   if (!parsed.is_object()) return InvalidMessage{"invalid IPC message: not an object"};
   auto cmd = parsed.find("cmd");
-  if (cmd == parsed.end() || !cmd->is_string())
-    return InvalidMessage{"invalid IPC message: missing command name"};
+  if (cmd == parsed.end() || !cmd->is_string()) return InvalidMessage{"invalid IPC message: missing command name"};
   BridgeCall call{cmd->get<std::string>(), nlohmann::json::object()};
   if (auto args = parsed.find("args"); args != parsed.end() && !args->is_null()) {
     if (!args->is_object()) return InvalidMessage{"invalid IPC message: arguments are not an object"};

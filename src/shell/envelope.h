@@ -40,8 +40,7 @@ using Envelope = std::variant<BridgeCall, Unkeyed, InvalidMessage>;
 Envelope open_envelope(const InvocationKey& key, const std::optional<std::string>& message);
 
 // The one line written to standard error for an unkeyed message.
-inline constexpr std::string_view kUnkeyedLine =
-    "velmora: ignored a bridge message without the invocation key";
+inline constexpr std::string_view kUnkeyedLine = "velmora: ignored a bridge message without the invocation key";
 
 // The start-up script that hands the key to the bridge primitive.
 std::string key_script(const InvocationKey& key);

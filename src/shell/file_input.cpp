@@ -7,9 +7,12 @@ OpenDialogOptions file_input_options(std::span<const std::string> accept, bool m
   options.multiple = multiple;
   FileFilter filter;
   for (const auto& type : accept) {
-    if (type.size() > 1 && type.starts_with('.')) filter.extensions.push_back(type.substr(1));
-    else if (type.find('/') != std::string::npos) filter.mime_types.push_back(type);
-    else continue;
+    if (type.size() > 1 && type.starts_with('.'))
+      filter.extensions.push_back(type.substr(1));
+    else if (type.find('/') != std::string::npos)
+      filter.mime_types.push_back(type);
+    else
+      continue;
     if (!filter.name.empty()) filter.name += ", ";
     filter.name += type;
   }

@@ -6,10 +6,14 @@ namespace velmora::shell {
 
 bool Glob::Token::admits(unsigned char c) const {
   switch (kind) {
-    case Kind::literal: return c == byte;
-    case Kind::any: return true;
-    case Kind::star: return false;
-    case Kind::set: break;
+    case Kind::literal:
+      return c == byte;
+    case Kind::any:
+      return true;
+    case Kind::star:
+      return false;
+    case Kind::set:
+      break;
   }
   bool in = false;
   for (auto [lo, hi] : ranges) in = in || (lo <= c && c <= hi);
@@ -43,8 +47,7 @@ std::expected<Glob, std::string> Glob::compile(std::string_view pattern) {
         t.ranges.emplace_back(lo, hi);
         ++j;
       }
-      if (j >= pattern.size())
-        return std::unexpected(fmt::format("invalid glob pattern `{}`: unclosed `[`", pattern));
+      if (j >= pattern.size()) return std::unexpected(fmt::format("invalid glob pattern `{}`: unclosed `[`", pattern));
       i = j;
     } else {
       t.kind = Token::Kind::literal;

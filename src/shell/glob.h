@@ -22,9 +22,9 @@ class Glob {
  private:
   struct Token {
     enum class Kind { literal, any, star, set } kind;
-    unsigned char byte = 0;                                        // literal
-    bool negated = false;                                          // set
-    std::vector<std::pair<unsigned char, unsigned char>> ranges;   // set, inclusive
+    unsigned char byte = 0;                                       // literal
+    bool negated = false;                                         // set
+    std::vector<std::pair<unsigned char, unsigned char>> ranges;  // set, inclusive
     bool admits(unsigned char c) const;
   };
 

@@ -106,14 +106,12 @@ bool origin_admits(const CallOrigin& grant, const PageOrigin& call) {
 
 PageOrigin page_origin_of(std::string_view url) {
   constexpr std::string_view kLocal = "velmora://localhost";
-  const bool local = url.starts_with(kLocal) &&
-                     (url.size() == kLocal.size() || url[kLocal.size()] == '/' ||
-                      url[kLocal.size()] == '?' || url[kLocal.size()] == '#');
+  const bool local = url.starts_with(kLocal) && (url.size() == kLocal.size() || url[kLocal.size()] == '/' ||
+                                                 url[kLocal.size()] == '?' || url[kLocal.size()] == '#');
   return {local, std::string(url)};
 }
 
-std::expected<PageGrantTable, std::string> build_page_grant_table(
-    std::span<const std::string_view> window_patterns) {
+std::expected<PageGrantTable, std::string> build_page_grant_table(std::span<const std::string_view> window_patterns) {
   std::vector<Glob> windows;
   for (auto p : window_patterns) {
     auto g = Glob::compile(p);
@@ -122,18 +120,15 @@ std::expected<PageGrantTable, std::string> build_page_grant_table(
   }
   PageGrantTable table;
   for (auto key : kGrantedKeys)
-    table.allowed.emplace(std::string(key),
-                          std::vector<OperationGrant>{{LocalOrigin{}, windows, {}, std::nullopt}});
+    table.allowed.emplace(std::string(key), std::vector<OperationGrant>{{LocalOrigin{}, windows, {}, std::nullopt}});
   GrantScope opener;
   for (auto url : kOpenerUrls) opener.allow.push_back({{"url", url}});
   table.serviceScopes.emplace("opener", std::move(opener));
   return table;
 }
 
-std::optional<std::vector<const OperationGrant*>> resolveAccess(const PageGrantTable& table,
-                                                                std::string_view name,
-                                                                std::string_view window,
-                                                                std::string_view webview,
+std::optional<std::vector<const OperationGrant*>> resolveAccess(const PageGrantTable& table, std::string_view name,
+                                                                std::string_view window, std::string_view webview,
                                                                 const PageOrigin& origin) {
   if (table.denied.contains(name)) return std::nullopt;
   auto it = table.allowed.find(name);

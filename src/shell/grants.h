@@ -64,15 +64,12 @@ struct PageGrantTable {
 // The application's table. Each grant is local, for the window patterns given (the application
 // passes {"main"}), with no web-view pattern and no scope; "opener" gets its URL list. Fails with
 // the glob error when a window pattern does not compile.
-std::expected<PageGrantTable, std::string> build_page_grant_table(
-    std::span<const std::string_view> window_patterns);
+std::expected<PageGrantTable, std::string> build_page_grant_table(std::span<const std::string_view> window_patterns);
 
 // The grants that admit `name` from the given window, web view and origin, in table order;
 // nullopt when none does (a `denied` key never does).
-std::optional<std::vector<const OperationGrant*>> resolveAccess(const PageGrantTable& table,
-                                                                std::string_view name,
-                                                                std::string_view window,
-                                                                std::string_view webview,
+std::optional<std::vector<const OperationGrant*>> resolveAccess(const PageGrantTable& table, std::string_view name,
+                                                                std::string_view window, std::string_view webview,
                                                                 const PageOrigin& origin);
 
 }  // namespace velmora::shell

@@ -23,8 +23,7 @@ std::vector<Listener> ListenerTable::listeners_of(std::string_view event) const 
   return out;
 }
 
-std::string event_script(std::string_view event, const Listener& listener,
-                         std::string_view payload_json) {
+std::string event_script(std::string_view event, const Listener& listener, std::string_view payload_json) {
   std::string s = "window.__VELMORA_BRIDGE__.callback(";
   s += std::to_string(listener.handler);
   s += ",{\"event\":";

@@ -33,7 +33,6 @@ class ListenerTable {
 
 // The script that runs one listener's callback with {"event":…,"id":…,"payload":…}.
 // `payload_json` must be valid JSON text; it is spliced in unchanged.
-std::string event_script(std::string_view event, const Listener& listener,
-                         std::string_view payload_json);
+std::string event_script(std::string_view event, const Listener& listener, std::string_view payload_json);
 
 }  // namespace velmora::shell

@@ -10,8 +10,7 @@
 namespace velmora::shell {
 
 // A script: "close" or "ask" (close_flow.h).
-inline constexpr std::string_view kCloseRequestScript =
-    "window.__VELMORA_SHELL_CALLS__?.closeRequested() ?? 'close';";
+inline constexpr std::string_view kCloseRequestScript = "window.__VELMORA_SHELL_CALLS__?.closeRequested() ?? 'close';";
 
 // The body of an async function: true once the user chose to close, false when they kept the
 // window open.

@@ -11,7 +11,8 @@ constexpr unsigned kMaxLimitMib = 2048;
 constexpr std::uint64_t kMib = 1024 * 1024;
 
 constexpr char kAfterReload[] =
-    "未发送的消息已放回各自卡片的输入框，创作工坊中尚未保存的编辑已找回。卡片的脚本不会再自动运行，需要时可在预览中手动运行。";
+    "未发送的消息已放回各自卡片的输入框，创作工坊中尚未保存的编辑已找回。卡片的脚本不会再自动运行，需要时可在预览中手动"
+    "运行。";
 
 }  // namespace
 
@@ -32,8 +33,7 @@ std::string recovered_page_url(std::string_view current_uri) {
   if (at == std::string_view::npos) return kRecoveredPageUrl;
   const std::string_view id = current_uri.substr(at + kPlay.size());
   // An id as the page writes it into the address (encodeURIComponent): safe in a query as it is.
-  constexpr std::string_view kIdChars =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_.!~*'()%";
+  constexpr std::string_view kIdChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_.!~*'()%";
   if (id.empty() || id.find_first_not_of(kIdChars) != std::string_view::npos) return kRecoveredPageUrl;
   std::string url = kRecoveredPageUrl;
   url.insert(url.find('#'), fmt::format("&paused={}", id));

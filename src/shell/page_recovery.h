@@ -13,7 +13,8 @@ namespace velmora::shell {
 inline constexpr char kUnresponsiveTitle[] = "页面没有响应";
 inline constexpr char kUnresponsiveText[] =
     "页面已有 5 秒没有响应，可能是某张卡片的脚本陷入了死循环，或正在进行大量计算。"
-    "可以继续等待；也可以结束页面并重新加载，回到卡片列表（未发送的消息和创作工坊中尚未保存的编辑会找回，卡片的脚本不会再自动运行）。";
+    "可以继续等待；也可以结束页面并重新加载，回到卡片列表（未发送的消息和创作工坊中尚未保存的编辑会找回，卡片的脚本不会"
+    "再自动运行）。";
 inline constexpr char kWaitLabel[] = "等待";
 inline constexpr char kReloadLabel[] = "重新加载";
 

@@ -42,8 +42,7 @@ const PathPolicy* find_path_policy(std::span<const PathPolicy> policies, std::st
   return it == policies.end() ? nullptr : &*it;
 }
 
-std::string csp_header(std::span<const CspDirective> directives,
-                       std::span<const std::string> script_sources) {
+std::string csp_header(std::span<const CspDirective> directives, std::span<const std::string> script_sources) {
   std::string out;
   for (const auto& d : directives) {
     if (!out.empty()) out += "; ";

@@ -46,8 +46,7 @@ std::string csp_text(std::span<const CspDirective> directives);
 
 // The header sent with an HTML file: the configured text with `script_sources` appended, in
 // order, to script-src after its configured sources. No other directive changes.
-std::string csp_header(std::span<const CspDirective> directives,
-                       std::span<const std::string> script_sources);
+std::string csp_header(std::span<const CspDirective> directives, std::span<const std::string> script_sources);
 
 // "'sha256-{standard Base64 with padding of SHA-256(text)}'".
 std::string sha256_source(std::string_view text);

@@ -16,10 +16,13 @@ namespace {
 using nlohmann::json;
 
 constexpr auto kWindowQueries = std::to_array<std::string_view>({
-    "title", "inner_size", "outer_size", "inner_position", "outer_position", "scale_factor",
-    "theme", "is_always_on_top", "is_closable", "is_decorated", "is_enabled", "is_focused",
-    "is_fullscreen", "is_maximizable", "is_maximized", "is_minimizable", "is_minimized",
-    "is_resizable", "is_visible", "get_all_windows", "internal_toggle_maximize",
+    "title",          "inner_size",       "outer_size",
+    "inner_position", "outer_position",   "scale_factor",
+    "theme",          "is_always_on_top", "is_closable",
+    "is_decorated",   "is_enabled",       "is_focused",
+    "is_fullscreen",  "is_maximizable",   "is_maximized",
+    "is_minimizable", "is_minimized",     "is_resizable",
+    "is_visible",     "get_all_windows",  "internal_toggle_maximize",
 });
 constexpr auto kWebviewQueries =
     std::to_array<std::string_view>({"get_all_webviews", "webview_position", "webview_size"});
@@ -29,8 +32,7 @@ std::unexpected<std::string> needs_shell(std::string_view key) {
   return std::unexpected(fmt::format("{} needs the desktop shell", key));
 }
 
-std::expected<std::vector<FileFilter>, std::string> read_filters(const json& options,
-                                                                 std::string_view name) {
+std::expected<std::vector<FileFilter>, std::string> read_filters(const json& options, std::string_view name) {
   std::vector<FileFilter> out;
   auto it = options.find("filters");
   if (it == options.end() || it->is_null()) return out;
@@ -55,9 +57,7 @@ std::expected<const json*, std::string> read_options(const json& args, std::stri
 
 }  // namespace
 
-std::string to_json_text(const json& value) {
-  return value.dump(-1, ' ', false, json::error_handler_t::replace);
-}
+std::string to_json_text(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
 bool is_window_query(std::string_view op) { return std::ranges::find(kWindowQueries, op) != kWindowQueries.end(); }
 bool is_webview_query(std::string_view op) { return std::ranges::find(kWebviewQueries, op) != kWebviewQueries.end(); }
@@ -68,21 +68,12 @@ void HeadlessDesktop::open_dialog(std::string_view key, const OpenDialogOptions&
 void HeadlessDesktop::save_dialog(std::string_view key, const SaveDialogOptions&, AnswerFn reply) {
   reply(needs_shell(key));
 }
-Answer HeadlessDesktop::window_query(std::string_view key, std::string_view) {
-  return needs_shell(key);
-}
-Answer HeadlessDesktop::webview_query(std::string_view key, std::string_view) {
-  return needs_shell(key);
-}
-Answer HeadlessDesktop::open_url(std::string_view key, const std::string&) {
-  return needs_shell(key);
-}
-void HeadlessDesktop::reveal_item(std::string_view key, const std::string&, AnswerFn reply) {
-  reply(needs_shell(key));
-}
+Answer HeadlessDesktop::window_query(std::string_view key, std::string_view) { return needs_shell(key); }
+Answer HeadlessDesktop::webview_query(std::string_view key, std::string_view) { return needs_shell(key); }
+Answer HeadlessDesktop::open_url(std::string_view key, const std::string&) { return needs_shell(key); }
+void HeadlessDesktop::reveal_item(std::string_view key, const std::string&, AnswerFn reply) { reply(needs_shell(key)); }
 
-void ServiceRouter::handle(const ServiceCall& call, std::string_view name, const json& args,
-                           AnswerFn reply) {
+void ServiceRouter::handle(const ServiceCall& call, std::string_view name, const json& args, AnswerFn reply) {
   std::optional<Answer> r;
   try {
     r = dispatch(call, name, args, reply);
@@ -93,7 +84,7 @@ void ServiceRouter::handle(const ServiceCall& call, std::string_view name, const
 }
 
 std::optional<Answer> ServiceRouter::dispatch(const ServiceCall& call, std::string_view name, const json& args,
-                              AnswerFn& reply) {
+                                              AnswerFn& reply) {
   const auto s = call.service;
   const auto op = call.operation;
   if (s == "app") {
@@ -132,8 +123,7 @@ std::optional<Answer> ServiceRouter::dispatch(const ServiceCall& call, std::stri
       if (!url) return std::unexpected(url.error());
       auto with = arg_optional_string(args, "with", name);
       if (!with) return std::unexpected(with.error());
-      if (auto refusal = opener_refusal(call.service_scope, *url, *with))
-        return std::unexpected(*refusal);
+      if (auto refusal = opener_refusal(call.service_scope, *url, *with)) return std::unexpected(*refusal);
       return desktop_.open_url(name, *url);
     }
     if (op == "reveal_item_in_dir") {
@@ -153,8 +143,7 @@ std::optional<Answer> ServiceRouter::dispatch(const ServiceCall& call, std::stri
     auto title = arg_optional_string(o, "title", name);
     if (!title) return std::unexpected(title.error());
     if (op == "save") {
-      desktop_.save_dialog(name, {std::move(*filters), std::move(*default_path), std::move(*title)},
-                           std::move(reply));
+      desktop_.save_dialog(name, {std::move(*filters), std::move(*default_path), std::move(*title)}, std::move(reply));
     } else {
       bool multiple = false;
       if (auto m = o.find("multiple"); m != o.end() && !m->is_null()) {

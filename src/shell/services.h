@@ -20,7 +20,6 @@
 
 namespace velmora::shell {
 
-
 // Success: the compact JSON text of the value. Failure: the error text.
 using Answer = std::expected<std::string, std::string>;
 using AnswerFn = std::function<void(Answer)>;
@@ -87,8 +86,7 @@ class ServiceRouter {
   // Answers an admitted call exactly once. `name` is the full key as sent. An operation that is
   // not implemented answers "Command {name} not found"; a handler that throws answers
   // "命令执行失败: {what}".
-  void handle(const ServiceCall& call, std::string_view name, const nlohmann::json& args,
-              AnswerFn reply);
+  void handle(const ServiceCall& call, std::string_view name, const nlohmann::json& args, AnswerFn reply);
 
   // Delivers an event to the page's listeners of `event`, in the order they were added.
   // `payload_json` must be valid JSON text; anything else is dropped. No listener: dropped.
@@ -109,7 +107,7 @@ class ServiceRouter {
  private:
   // The answer, or nullopt when `reply` was handed on and answers later.
   std::optional<Answer> dispatch(const ServiceCall& call, std::string_view name, const nlohmann::json& args,
-                 AnswerFn& reply);
+                                 AnswerFn& reply);
 
   Desktop& desktop_;
   ListenerTable listeners_;

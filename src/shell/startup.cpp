@@ -36,12 +36,10 @@ AppContext build_context_on_thread(const ContextBuilder& build, ThreadCreateFn c
   pthread_t thread{};
   if (rc == 0) rc = create_thread(&thread, &attr, &run_job, &job);
   pthread_attr_destroy(&attr);
-  if (rc != 0)
-    fatal_stop("unable to create thread with 8MiB stack", std::strerror(rc));
+  if (rc != 0) fatal_stop("unable to create thread with 8MiB stack", std::strerror(rc));
   pthread_join(thread, nullptr);
   if (!job.result || !*job.result)
-    fatal_stop("building the application context failed",
-               job.result ? job.result->error() : std::string("no result"));
+    fatal_stop("building the application context failed", job.result ? job.result->error() : std::string("no result"));
   return std::move(**job.result);
 }
 

@@ -21,7 +21,6 @@ using ContextBuilder = std::function<std::expected<AppContext, std::string>()>;
 // counts as a failed build with the exception's text.
 //   thread not created: `unable to create thread with 8MiB stack: "{strerror}"`, exit 101;
 //   build failed: `building the application context failed: "{cause}"`, exit 101.
-AppContext build_context_on_thread(const ContextBuilder& build,
-                                   ThreadCreateFn create_thread = &pthread_create);
+AppContext build_context_on_thread(const ContextBuilder& build, ThreadCreateFn create_thread = &pthread_create);
 
 }  // namespace velmora::shell

@@ -6,8 +6,10 @@ namespace velmora::shell {
 
 void Watchdog::engine_reported(bool responsive, Time now) {
   const auto before = silent_since();
-  if (responsive) engine_since_.reset();
-  else if (!engine_since_) engine_since_ = now;
+  if (responsive)
+    engine_since_.reset();
+  else if (!engine_since_)
+    engine_since_ = now;
   settle(before, now);
 }
 

@@ -66,9 +66,9 @@ class Watchdog {
   // Called after a witness changed: a silence that just ended is kept if it was lateness.
   void settle(std::optional<Time> silent_before, Time now);
 
-  std::optional<Time> engine_since_;  // the engine says unresponsive since then
-  std::optional<Time> probe_since_;   // a probe sent then is still unanswered
-  std::optional<Time> waited_at_;     // the user's last "wait"
+  std::optional<Time> engine_since_;        // the engine says unresponsive since then
+  std::optional<Time> probe_since_;         // a probe sent then is still unanswered
+  std::optional<Time> waited_at_;           // the user's last "wait"
   std::deque<std::pair<Time, Time>> late_;  // ended lateness, oldest first, within kWindow of the last end
   bool asking_ = false;
 };

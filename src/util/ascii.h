@@ -6,9 +6,7 @@
 
 namespace velmora::util {
 
-constexpr char ascii_lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
+constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // True when `text` equals `lower` (written in lower case) ignoring ASCII letter case.
 constexpr bool equals_ascii_nocase(std::string_view text, std::string_view lower) {

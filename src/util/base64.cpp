@@ -50,7 +50,8 @@ std::expected<std::string, std::string> decode(std::string_view text) {
   if (n == 0) return std::string();
 
   // A lone trailing byte is judged before anything else.
-  if (n % 4 == 1 && in[n - 1] != '=' && !in_alphabet(in[n - 1])) return std::unexpected(invalid_symbol(in[n - 1], n - 1));
+  if (n % 4 == 1 && in[n - 1] != '=' && !in_alphabet(in[n - 1]))
+    return std::unexpected(invalid_symbol(in[n - 1], n - 1));
 
   // The terminal group is the last full group when n % 4 == 0, else the partial tail.
   const std::size_t tail = n % 4 == 0 ? 4 : n % 4;

@@ -13,8 +13,8 @@ std::string format_rfc3339(std::int64_t unix_seconds, std::uint32_t nanos) {
   std::time_t t = static_cast<std::time_t>(unix_seconds);
   std::tm tm{};
   ::gmtime_r(&t, &tm);
-  std::string out = fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", tm.tm_year + 1900, tm.tm_mon + 1,
-                                tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  std::string out = fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                                tm.tm_hour, tm.tm_min, tm.tm_sec);
   if (nanos % 1'000'000 == 0) {
     if (nanos != 0) out += fmt::format(".{:03}", nanos / 1'000'000);
   } else if (nanos % 1'000 == 0) {
@@ -27,9 +27,8 @@ std::string format_rfc3339(std::int64_t unix_seconds, std::uint32_t nanos) {
 }
 
 std::string now_rfc3339() {
-  auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                std::chrono::system_clock::now().time_since_epoch())
-                .count();
+  auto ns =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   std::int64_t secs = ns / 1'000'000'000;
   std::int64_t rest = ns % 1'000'000'000;
   if (rest < 0) {

@@ -37,7 +37,8 @@ std::expected<void, int> make_dirs(const std::string& path) {
 }
 
 bool is_plain_name(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos;
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos;
 }
 
 std::expected<std::vector<std::string>, int> list_folder_names(const std::string& folder) {

@@ -75,8 +75,7 @@ void append_utf8_lossy(std::string& out, std::string_view bytes) {
     bytes.remove_prefix(valid);
     if (bytes.empty()) break;
     bool ok;
-    const std::size_t bad =
-        scan_sequence(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), ok);
+    const std::size_t bad = scan_sequence(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), ok);
     out.append(kReplacementCharacter);
     bytes.remove_prefix(bad);
   }

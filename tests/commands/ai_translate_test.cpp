@@ -24,20 +24,24 @@ namespace {
 using Json = nlohmann::json;
 using testing::FakeProvider;
 using testing::Framing;
+using testing::read_file;
 using testing::ScriptedResponse;
 using testing::Step;
 using testing::TestApp;
-using testing::read_file;
 using testing::write_file;
 
 constexpr char kKey[] = "sk-test-secret";
 constexpr char kOldPack[] = "{\"old\":\"pack\"}";
 
 std::string model_json(std::string_view id, std::string_view key, std::string_view base, std::string_view name) {
-  Json m = {{"modelId", id},        {"alias", ""},
-            {"apiKey", key},        {"apiBaseUrl", base},
-            {"modelName", name},    {"inputPricePerMillion", 0},
-            {"outputPricePerMillion", 0}, {"contextWindowSize", 0},
+  Json m = {{"modelId", id},
+            {"alias", ""},
+            {"apiKey", key},
+            {"apiBaseUrl", base},
+            {"modelName", name},
+            {"inputPricePerMillion", 0},
+            {"outputPricePerMillion", 0},
+            {"contextWindowSize", 0},
             {"enableAdvancedTokenStats", false}};
   return m.dump();
 }
@@ -57,7 +61,8 @@ ScriptedResponse answer(std::string_view content, int status = 200) {
   ScriptedResponse r;
   r.status = status;
   r.framing = Framing::kContentLength;
-  Json body = {{"id", "c1"}, {"choices", Json::array({{{"index", 0}, {"message", {{"role", "assistant"}, {"content", content}}}}})}};
+  Json body = {{"id", "c1"},
+               {"choices", Json::array({{{"index", 0}, {"message", {{"role", "assistant"}, {"content", content}}}}})}};
   r.steps = {Step::write(body.dump())};
   return r;
 }
@@ -116,8 +121,10 @@ TEST_F(TranslateTest, TheRequestIsExact) {
 }
 
 TEST_F(TranslateTest, EndpointPaths) {
-  for (auto [suffix, path] : {std::pair{"/v1/", "/v1/chat/completions"}, {"/v1", "/v1/chat/completions"},
-                              {"/api", "/api/v1/chat/completions"}, {"/v1\n", "/v1/chat/completions"}}) {
+  for (auto [suffix, path] : {std::pair{"/v1/", "/v1/chat/completions"},
+                              {"/v1", "/v1/chat/completions"},
+                              {"/api", "/api/v1/chat/completions"},
+                              {"/v1\n", "/v1/chat/completions"}}) {
     use_model(kKey, fake.base_url() + suffix);
     fake.script(answer("{}"));
     ASSERT_TRUE(translate("{}").ok);
@@ -147,8 +154,14 @@ TEST_F(TranslateTest, RefusalsSendNothingAndKeepThePack) {
       {[&] { use_model("sk\tx", fake.base_url()); }, "{}", "fr", "翻译请求失败: invalid header value"},
       {[&] { update("[]"); }, "{}", "fr", "未配置 AI 模型，请先在设置中添加模型"},
       {[&] { update("[]"); }, "nope", "fr", "未配置 AI 模型，请先在设置中添加模型"},
-      {[&] { set_rows({{"models", "[" + good + ",{\"modelId\":\"x\"}]"}}); }, "{}", "fr", "解析模型配置失败: "},
-      {[&] { set_rows({{"models", ""}}); }, "{}", "fr", "解析模型配置失败: "},
+      {[&] {
+         set_rows({{"models", "[" + good + ",{\"modelId\":\"x\"}]"}});
+       },
+       "{}", "fr", "解析模型配置失败: "},
+      {[&] {
+         set_rows({{"models", ""}});
+       },
+       "{}", "fr", "解析模型配置失败: "},
   };
   for (const Case& c : cases) {
     use_model(kKey, fake.base_url());
@@ -189,7 +202,8 @@ TEST_F(TranslateTest, TransportAndStatusFailuresKeepThePack) {
       {raw(503, "down"), "AI 服务暂时不可用 (503 Service Unavailable)"},
       {raw(599, "down"), "AI 服务暂时不可用 (599 <unknown status code>)"},
       {raw(404, "no such model"), "翻译请求失败 (404 Not Found): no such model"},
-      {raw(400, "\xC4\xE3\xBA\xC3", {{"Content-Type", "text/plain; charset=gbk"}}), "翻译请求失败 (400 Bad Request): 你好"},
+      {raw(400, "\xC4\xE3\xBA\xC3", {{"Content-Type", "text/plain; charset=gbk"}}),
+       "翻译请求失败 (400 Bad Request): 你好"},
       {raw(200, "not json"), "解析 AI 响应失败: expected ident at line 1 column 2"},
       {raw(200, ""), "解析 AI 响应失败: EOF while parsing a value at line 1 column 0"},
       {raw(200, R"({"choices":[]})"), "AI 响应格式异常：无法提取翻译内容"},
@@ -238,8 +252,7 @@ TEST_F(TranslateTest, AnswerShapes) {
     EXPECT_EQ(read_file(file("fr")), stored);
   }
   fake.script(answer("{\"a\" \"b\"}"));
-  EXPECT_EQ(translate_err("{}"),
-            "AI 返回的翻译结果不是有效 JSON: " + json::check_syntax("{\"a\" \"b\"}").error());
+  EXPECT_EQ(translate_err("{}"), "AI 返回的翻译结果不是有效 JSON: " + json::check_syntax("{\"a\" \"b\"}").error());
 }
 
 TEST_F(TranslateTest, AnOutsideLinkIsRefusedAfterTheOneRequest) {

@@ -25,7 +25,9 @@ TEST(AppPaths, FivePathsUnderTheRoot) {
   const std::pair<std::string, std::string> homes[] = {
       {"/home/u/.local/share", "/home/u/.local/share/Velmora"},
       {"/tmp/\xF0\x9F\x98\x80", "/tmp/\xF0\x9F\x98\x80/Velmora"},  // non-BMP: its 4 bytes
-      {"/tmp/a\xFF" "b", "/tmp/a" + r + "b/Velmora"},
+      {"/tmp/a\xFF"
+       "b",
+       "/tmp/a" + r + "b/Velmora"},
       {"/tmp/\xE5\xA4", "/tmp/" + r + "/Velmora"},  // one maximal subpart, one U+FFFD
   };
   for (const auto& [home, root] : homes) {

@@ -1,11 +1,11 @@
 // End to end: the asset and transfer commands through the velmora-invoke program.
 #include <gtest/gtest.h>
 
-#include "util/base64.h"
 #include "json/document.h"
 #include "services/asset_fixture.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
+#include "util/base64.h"
 
 namespace velmora {
 namespace {
@@ -33,18 +33,22 @@ TEST_F(AssetsInvoke, LargeVideoTravelsAndRefusalsExitWithErr) {
   std::string card_id = inner(ok_reply(run("create_card", R"({"name":"E2E"})")))["cardId"];
   const std::string video = testing::payload(15 * 1024 * 1024, 3);
   const std::string args_file = files_ / "args.json";
-  testing::write_file(args_file, json::write_document(Json{{"cardId", card_id}, {"fileData", util::base64::encode(video)},
-                                                           {"fileName", "clip.mp4"}, {"mimeType", "video/mp4"},
+  testing::write_file(args_file, json::write_document(Json{{"cardId", card_id},
+                                                           {"fileData", util::base64::encode(video)},
+                                                           {"fileName", "clip.mp4"},
+                                                           {"mimeType", "video/mp4"},
                                                            {"tags", {"e2e"}}}));
   Json asset = inner(ok_reply(run("upload_asset", "@" + args_file)));
   EXPECT_EQ(asset["fileSize"], video.size());
 
   Json list = ok_reply(run("list_assets", json::write_document(Json{{"cardId", card_id}})));
   EXPECT_EQ(list, Json::array({asset}));
-  Json got = inner(ok_reply(run("get_asset", json::write_document(Json{{"cardId", card_id}, {"assetId", asset["assetId"]}}))));
+  Json got =
+      inner(ok_reply(run("get_asset", json::write_document(Json{{"cardId", card_id}, {"assetId", asset["assetId"]}}))));
   EXPECT_EQ(got["data"], util::base64::encode(video));
 
-  std::string path = ok_reply(run("export_card", json::write_document(Json{{"cardId", card_id}, {"includeHistory", false}})));
+  std::string path =
+      ok_reply(run("export_card", json::write_document(Json{{"cardId", card_id}, {"includeHistory", false}})));
   Json imported = inner(ok_reply(run("import_card", json::write_document(Json{{"filePath", path}}))));
   EXPECT_EQ(imported["cardName"], "E2E");
   EXPECT_NE(imported["cardId"], card_id);

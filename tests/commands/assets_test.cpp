@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "util/base64.h"
 #include "support/app.h"
 #include "support/pinned_clock.h"
+#include "util/base64.h"
 
 namespace velmora {
 namespace {
@@ -12,8 +12,11 @@ using Json = nlohmann::json;
 class AssetCommands : public ::testing::Test {
  protected:
   testing::InvokeResult upload(std::string_view bytes, Json tags = Json::array()) {
-    return app_.invoke("upload_asset", {{"cardId", "c"}, {"fileData", util::base64::encode(bytes)}, {"fileName", "f.png"},
-                                        {"mimeType", "image/png"}, {"tags", std::move(tags)}});
+    return app_.invoke("upload_asset", {{"cardId", "c"},
+                                        {"fileData", util::base64::encode(bytes)},
+                                        {"fileName", "f.png"},
+                                        {"mimeType", "image/png"},
+                                        {"tags", std::move(tags)}});
   }
   // The text of a text reply: the reply is one JSON string.
   static std::string text(const testing::InvokeResult& result) {
@@ -37,8 +40,8 @@ TEST_F(AssetCommands, ReplyKinds) {
   Json asset = Json::parse(uploaded);
   std::string id = asset["assetId"];
   EXPECT_EQ(uploaded, R"({"assetId":")" + id +
-                              R"(","cardId":"c","fileName":"f.png","mimeType":"image/png","assetType":"image",)"
-                              R"("fileSize":3,"tags":["t"],"createdAt":"2023-11-14T22:13:20+00:00"})");
+                          R"(","cardId":"c","fileName":"f.png","mimeType":"image/png","assetType":"image",)"
+                          R"("fileSize":3,"tags":["t"],"createdAt":"2023-11-14T22:13:20+00:00"})");
   Json second = inner(upload("second"));
 
   auto list = app_.invoke("list_assets", {{"cardId", "c"}});
@@ -57,7 +60,8 @@ TEST_F(AssetCommands, ReplyKinds) {
   EXPECT_EQ(deleted.body, "null");
   EXPECT_EQ(app_.invoke("get_assets_total_size", {{"cardId", "c"}}).body, "6");
 
-  auto image = app_.invoke("save_player_image", {{"cardId", "c"}, {"base64Data", util::base64::encode("png")}, {"filename", "p.png"}});
+  auto image = app_.invoke("save_player_image",
+                           {{"cardId", "c"}, {"base64Data", util::base64::encode("png")}, {"filename", "p.png"}});
   EXPECT_EQ(image.body, R"("assets/c/player-generated/p.png")");
 }
 
@@ -76,15 +80,20 @@ TEST_F(AssetCommands, ArgumentErrorsNameTheFirstBadKey) {
     std::string error;
   };
   const Case cases[] = {
-      {"upload_asset", {{"fileData", ""}, {"fileName", "f"}, {"mimeType", "image/png"}},
+      {"upload_asset",
+       {{"fileData", ""}, {"fileName", "f"}, {"mimeType", "image/png"}},
        "invalid args `cardId` for command `upload_asset`: command upload_asset missing required key cardId"},
-      {"upload_asset", {{"cardId", "c"}, {"fileData", ""}, {"fileName", "f"}, {"mimeType", "image/png"}, {"tags", {1}}},
+      {"upload_asset",
+       {{"cardId", "c"}, {"fileData", ""}, {"fileName", "f"}, {"mimeType", "image/png"}, {"tags", {1}}},
        "invalid args `tags` for command `upload_asset`: invalid type: integer `1`, expected a string"},
-      {"list_assets", {{"cardId", nullptr}},
+      {"list_assets",
+       {{"cardId", nullptr}},
        "invalid args `cardId` for command `list_assets`: invalid type: null, expected a string"},
-      {"get_assets_total_size", {{"cardId", 7}},
+      {"get_assets_total_size",
+       {{"cardId", 7}},
        "invalid args `cardId` for command `get_assets_total_size`: invalid type: integer `7`, expected a string"},
-      {"export_card", {{"cardId", "c"}, {"includeHistory", "no"}},
+      {"export_card",
+       {{"cardId", "c"}, {"includeHistory", "no"}},
        "invalid args `includeHistory` for command `export_card`: invalid type: string \"no\", expected a boolean"},
   };
   for (const auto& c : cases) {
@@ -135,7 +144,8 @@ TEST_F(AssetCommands, PlayerImageDecodesFirst) {
   EXPECT_EQ(empty.body, R"("assets/c/player-generated/e.png")");
   EXPECT_EQ(player_image("e.png"), "");
   for (std::string content : {"first", "2nd"})
-    app_.invoke("save_player_image", {{"cardId", "c"}, {"base64Data", util::base64::encode(content)}, {"filename", "p.png"}});
+    app_.invoke("save_player_image",
+                {{"cardId", "c"}, {"base64Data", util::base64::encode(content)}, {"filename", "p.png"}});
   EXPECT_EQ(player_image("p.png"), "2nd");
   EXPECT_EQ(app_.invoke("list_assets", {{"cardId", "c"}}).body, "[]");
   EXPECT_EQ(app_.invoke("get_assets_total_size", {{"cardId", "c"}}).body, "0");

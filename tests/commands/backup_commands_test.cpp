@@ -3,17 +3,19 @@
 #include <filesystem>
 
 #include "card_library.h"
-#include "util/clock.h"
 #include "models/card_records.h"
 #include "services/card_backups.h"
 #include "support/silent_fifo.h"
+#include "util/clock.h"
 
 namespace velmora::testing {
 namespace {
 
 using Json = nlohmann::json;
 
-std::string stamp_name(const std::string& id, std::int64_t t) { return id + "_" + services::backup_stamp(t) + ".rp-card.json"; }
+std::string stamp_name(const std::string& id, std::int64_t t) {
+  return id + "_" + services::backup_stamp(t) + ".rp-card.json";
+}
 
 class Backups : public CardLibrary {
  protected:

@@ -5,9 +5,9 @@
 
 #include "card_library.h"
 #include "commands/card.h"
-#include "util/clock.h"
 #include "models/card_records.h"
 #include "support/file_size_limit.h"
+#include "util/clock.h"
 
 namespace velmora::testing {
 namespace {
@@ -47,9 +47,9 @@ TEST_F(CardLibrary, CreateKeepsAnEmptyNameAndMakesNoBackup) {
   EXPECT_TRUE(backup_names(card.card_id).empty());
   Json list = ok("list_cards");
   ASSERT_EQ(list.size(), 1u);
-  EXPECT_EQ(list[0].dump(), Json({{"cardId", card.card_id}, {"cardName", ""}, {"lastSavedAt", card.created_at},
-                                  {"characterCount", 0}})
-                                .dump());
+  EXPECT_EQ(list[0].dump(),
+            Json({{"cardId", card.card_id}, {"cardName", ""}, {"lastSavedAt", card.created_at}, {"characterCount", 0}})
+                .dump());
 }
 
 TEST_F(CardLibrary, SaveSetsOnlyLastSavedAtAndBacksUpTheSameBytes) {
@@ -101,11 +101,14 @@ TEST_F(CardLibrary, SaveAndRestoreKeepPlayData) {
   const std::string& id = card.card_id;
   exec("INSERT INTO chat_messages (message_id, card_id, role, content, created_at) VALUES ('m1', '" + id +
        "', 'user', 'hi', 't');"
-       "INSERT INTO memories (id, card_id, memory_type, content, created_at) VALUES ('k1', '" + id +
+       "INSERT INTO memories (id, card_id, memory_type, content, created_at) VALUES ('k1', '" +
+       id +
        "', 'stm', 'x', 't');"
-       "INSERT INTO saves (save_id, card_id, slot_name, saved_at, snapshot_data) VALUES ('s1', '" + id +
+       "INSERT INTO saves (save_id, card_id, slot_name, saved_at, snapshot_data) VALUES ('s1', '" +
+       id +
        "', 'slot', 't', '{}');"
-       "INSERT INTO token_usage (card_id, input_tokens, output_tokens, created_at) VALUES ('" + id + "', 1, 2, 't');");
+       "INSERT INTO token_usage (card_id, input_tokens, output_tokens, created_at) VALUES ('" +
+       id + "', 1, 2, 't');");
   auto counts = [&] {
     std::string out;
     for (const char* table : {"chat_messages", "memories", "saves", "token_usage"})

@@ -62,9 +62,12 @@ TEST_F(CardExport, FileCarriesTheCardAndItsMediaSorted) {
   Json doc = *json::parse_document(text);
   Json expected_items = Json::array();
   for (const auto& [asset, bytes] : {std::pair{image, std::string("png bytes")}, std::pair{audio, std::string()}}) {
-    expected_items.push_back({{"assetId", asset["assetId"]}, {"assetType", asset["assetType"]},
-                              {"data", util::base64::encode(bytes)}, {"fileName", asset["fileName"]},
-                              {"mimeType", asset["mimeType"]}, {"tags", asset["tags"]}});
+    expected_items.push_back({{"assetId", asset["assetId"]},
+                              {"assetType", asset["assetType"]},
+                              {"data", util::base64::encode(bytes)},
+                              {"fileName", asset["fileName"]},
+                              {"mimeType", asset["mimeType"]},
+                              {"tags", asset["tags"]}});
   }
   EXPECT_EQ(doc["assets"], expected_items);
   doc.erase("assets");
@@ -112,12 +115,15 @@ TEST_F(CardExport, AVeryLongNameStillExports) {
 TEST_F(CardExport, Failures) {
   RpCard card = make_card("c");
   Json asset = upload(card.card_id, "x", "image/png");
-  std::filesystem::remove(app_.root() / ("assets/" + card.card_id + "/" + asset["assetId"].get<std::string>() + ".png"));
+  std::filesystem::remove(app_.root() /
+                          ("assets/" + card.card_id + "/" + asset["assetId"].get<std::string>() + ".png"));
   EXPECT_EQ(call("export_card", {{"cardId", card.card_id}, {"includeHistory", false}}, false),
             "读取素材文件失败: No such file or directory");
   EXPECT_EQ(export_count(), 0u);
 
-  EXPECT_EQ(call("export_card", {{"cardId", "missing"}, {"includeHistory", false}}, false).rfind("读取卡片文件失败: ", 0), 0u);
+  EXPECT_EQ(
+      call("export_card", {{"cardId", "missing"}, {"includeHistory", false}}, false).rfind("读取卡片文件失败: ", 0),
+      0u);
 
   std::filesystem::remove_all(exports());
   testing::write_file(exports(), "a file");

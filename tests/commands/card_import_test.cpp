@@ -65,10 +65,12 @@ TEST_F(CardImport, ExportThenImportGivesAnEqualCard) {
   auto assets = assets_of(imported.card_id);
   ASSERT_EQ(assets.size(), 2u);
   std::size_t i = 0;
-  for (const auto& [original, bytes] : {std::pair{image, std::string("image bytes")}, std::pair{video, std::string("video")}}) {
+  for (const auto& [original, bytes] :
+       {std::pair{image, std::string("image bytes")}, std::pair{video, std::string("video")}}) {
     const Json& copy = assets[i++];
     EXPECT_NE(copy["assetId"], original["assetId"]);
-    for (const char* key : {"fileName", "mimeType", "tags", "assetType", "fileSize"}) EXPECT_EQ(copy[key], original[key]);
+    for (const char* key : {"fileName", "mimeType", "tags", "assetType", "fileSize"})
+      EXPECT_EQ(copy[key], original[key]);
     auto got = Json::parse(app_.invoke("get_asset", {{"cardId", imported.card_id}, {"assetId", copy["assetId"]}}).body);
     EXPECT_EQ(Json::parse(got.get<std::string>())["data"], util::base64::encode(bytes));
   }
@@ -80,7 +82,7 @@ TEST_F(CardImport, ExportThenImportGivesAnEqualCard) {
 
 TEST_F(CardImport, BadItemsAreSkippedWithTheirLines) {
   RpCard card = services::new_rp_card("c");
-  const Json good = {{"assetId", "x"}, {"assetType", "image"}, {"data", util::base64::encode("ok")},
+  const Json good = {{"assetId", "x"},       {"assetType", "image"},    {"data", util::base64::encode("ok")},
                      {"fileName", "ok.png"}, {"mimeType", "image/png"}, {"tags", Json::array()}};
   Json no_data = good;
   no_data.erase("data");
@@ -93,7 +95,8 @@ TEST_F(CardImport, BadItemsAreSkippedWithTheirLines) {
   Json huge_picture = good;
   huge_picture["fileName"] = "huge.png";
   huge_picture["data"] = util::base64::encode(testing::png_header(23'000, 23'000));
-  std::string path = write_import(with_assets(card, {no_data, numeric_id, text_plain, 7, bad_base64, huge_picture, good}));
+  std::string path =
+      write_import(with_assets(card, {no_data, numeric_id, text_plain, 7, bad_base64, huge_picture, good}));
 
   testing::StderrCapture err;
   std::string reply = import_card(path);
@@ -112,13 +115,13 @@ TEST_F(CardImport, BadItemsAreSkippedWithTheirLines) {
 TEST_F(CardImport, QuotaAppliesItemByItem) {
   RpCard card = services::new_rp_card("c");
   auto item = [](std::size_t n, const char* mime) {
-    return Json{{"assetId", "x"}, {"assetType", "video"}, {"data", util::base64::encode(std::string(n, 'v'))},
-                {"fileName", "f"}, {"mimeType", mime}, {"tags", Json::array()}};
+    return Json{{"assetId", "x"},  {"assetType", "video"}, {"data", util::base64::encode(std::string(n, 'v'))},
+                {"fileName", "f"}, {"mimeType", mime},     {"tags", Json::array()}};
   };
   constexpr std::size_t MiB = 1 << 20;
-  std::string path = write_import(with_assets(card, {item(15 * MiB, "video/mp4"), item(15 * MiB, "video/mp4"),
-                                                     item(15 * MiB, "video/mp4"), item(6 * MiB, "video/mp4"),
-                                                     item(4 * MiB, "audio/wav")}));
+  std::string path = write_import(
+      with_assets(card, {item(15 * MiB, "video/mp4"), item(15 * MiB, "video/mp4"), item(15 * MiB, "video/mp4"),
+                         item(6 * MiB, "video/mp4"), item(4 * MiB, "audio/wav")}));
   testing::StderrCapture err;
   std::string id = card_records_from_json<RpCard>(import_card(path))->card_id;
   EXPECT_EQ(err.text(), "素材导入失败: 卡片素材总大小 51.00MB 超出限制 50MB\n");
@@ -160,8 +163,10 @@ TEST_F(CardImport, CardFormsWithoutAssets) {
   const Case cases[] = {
       {"plain card file", card_text, "原名"},
       {"assets not a list", "{\"assets\": 5," + object_body, "原名"},
-      {"repeated keys, last wins", "{\"cardName\": \"first\", \"assets\": [1]," + object_body.substr(0, object_body.size() - 1) +
-                                        ",\n  \"cardName\": \"last\", \"assets\": []}", "last"},
+      {"repeated keys, last wins",
+       "{\"cardName\": \"first\", \"assets\": [1]," + object_body.substr(0, object_body.size() - 1) +
+           ",\n  \"cardName\": \"last\", \"assets\": []}",
+       "last"},
       {"array form", array_form(card), "原名"},
   };
   for (const auto& c : cases) {
@@ -216,7 +221,8 @@ TEST_F(CardImport, ImportIsListedFirst) {
     ASSERT_TRUE(db::upsert_card_index(guard->conn(), older.card_id, "older", older.created_at, older.last_saved_at, 0));
   }
   clock_.advance(1);
-  RpCard imported = *card_records_from_json<RpCard>(import_card(write_import(card_records_to_json(services::new_rp_card("new")))));
+  RpCard imported =
+      *card_records_from_json<RpCard>(import_card(write_import(card_records_to_json(services::new_rp_card("new")))));
   auto guard = app_.state().get<DbState>()->lock();
   auto rows = db::list_card_index(guard->conn());
   ASSERT_TRUE(rows.has_value());

@@ -43,8 +43,8 @@ TEST_F(CardTool, RunsTheCardLibraryEndToEnd) {
 }
 
 TEST_F(CardTool, ARefusedIdPrintsErrAndExitsWithOne) {
-  auto r = run_process({VELMORA_INVOKE_BINARY, "load_card", R"({"cardId":"../evil"})"},
-                       {{"XDG_DATA_HOME", home.home()}});
+  auto r =
+      run_process({VELMORA_INVOKE_BINARY, "load_card", R"({"cardId":"../evil"})"}, {{"XDG_DATA_HOME", home.home()}});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "ERR 无效的卡片 ID: ../evil\n");
 }

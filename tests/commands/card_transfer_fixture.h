@@ -8,12 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include "util/base64.h"
 #include "models/card_records.h"
 #include "services/asset_fixture.h"
 #include "services/card_files.h"
 #include "support/app.h"
 #include "support/pinned_clock.h"
+#include "util/base64.h"
 
 namespace velmora::testing {
 
@@ -53,8 +53,11 @@ class CardTransferTest : public ::testing::Test {
   }
   nlohmann::json upload(const std::string& card_id, std::string_view bytes, std::string mime,
                         nlohmann::json tags = nlohmann::json::array()) {
-    auto r = app_.invoke("upload_asset", {{"cardId", card_id}, {"fileData", util::base64::encode(bytes)},
-                                          {"fileName", "f-" + mime}, {"mimeType", mime}, {"tags", std::move(tags)}});
+    auto r = app_.invoke("upload_asset", {{"cardId", card_id},
+                                          {"fileData", util::base64::encode(bytes)},
+                                          {"fileName", "f-" + mime},
+                                          {"mimeType", mime},
+                                          {"tags", std::move(tags)}});
     EXPECT_TRUE(r.ok) << r.body;
     return nlohmann::json::parse(nlohmann::json::parse(r.body).get<std::string>());
   }

@@ -38,7 +38,9 @@ inline std::string done_event(std::string_view text, long long in, long long out
 inline std::string error_event(std::string_view message) {
   return "{\"type\":\"error\",\"message\":" + Json(message).dump() + "}";
 }
-inline ScriptedResponse stream_of(std::string body) { return ScriptedResponse{.steps = {Step::write(std::move(body))}}; }
+inline ScriptedResponse stream_of(std::string body) {
+  return ScriptedResponse{.steps = {Step::write(std::move(body))}};
+}
 
 // One row of chat_messages, as far as the tests look at it.
 struct Row {
@@ -70,7 +72,8 @@ struct ChatTest : ::testing::Test {
 
   void add_card(const std::string& card_id) {
     with_db([&](sqlite3* conn) {
-      auto r = db::upsert_card_index(conn, card_id, "name", "2026-01-01T00:00:00+00:00", "2026-01-01T00:00:00+00:00", 1);
+      auto r =
+          db::upsert_card_index(conn, card_id, "name", "2026-01-01T00:00:00+00:00", "2026-01-01T00:00:00+00:00", 1);
       EXPECT_TRUE(r.has_value()) << r.error();
     });
   }
@@ -96,12 +99,16 @@ struct ChatTest : ::testing::Test {
   }
 
   std::vector<db::TokenUsageRow> token_rows(const std::string& card_id = kCard) {
-    return with_db([&](sqlite3* conn) { return db::list_token_usage(conn, card_id).value_or(std::vector<db::TokenUsageRow>{}); });
+    return with_db(
+        [&](sqlite3* conn) { return db::list_token_usage(conn, card_id).value_or(std::vector<db::TokenUsageRow>{}); });
   }
 
   Json turn_args(std::string messages_json, std::string card_id = kCard) {
-    return {{"messagesJson", std::move(messages_json)}, {"apiKey", kKey}, {"apiBaseUrl", fake.base_url()},
-            {"modelName", "model-x"}, {"cardId", std::move(card_id)}};
+    return {{"messagesJson", std::move(messages_json)},
+            {"apiKey", kKey},
+            {"apiBaseUrl", fake.base_url()},
+            {"modelName", "model-x"},
+            {"cardId", std::move(card_id)}};
   }
 
   // Starts `command`, then waits until `events` chat-stream events of it have arrived, which are

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "db/message_queries.h"
 #include "chat_fixture.h"
+#include "db/message_queries.h"
 
 namespace velmora::testing {
 namespace {
@@ -44,8 +44,9 @@ struct History : ChatTest {
 
   std::optional<std::string> images_column(const std::string& id) {
     return with_db([&](sqlite3* conn) {
-      auto r = db::query_one<std::optional<std::string>>(conn, "SELECT generated_images FROM chat_messages WHERE message_id = ?1",
-                                                         "images", {id}, [](db::RowReader& r) { return r.optional_text(0); });
+      auto r = db::query_one<std::optional<std::string>>(
+          conn, "SELECT generated_images FROM chat_messages WHERE message_id = ?1", "images", {id},
+          [](db::RowReader& r) { return r.optional_text(0); });
       EXPECT_TRUE(r.has_value());
       return r.value_or(std::nullopt);
     });
@@ -58,12 +59,8 @@ TEST_F(History, Paging) {
     std::vector<std::string> ids;
   };
   const Case cases[] = {
-      {2, 0, {"m0", "m1"}},
-      {2, 4, {"m4"}},
-      {2, 5, {}},
-      {-1, 1, {"m1", "m2", "m3", "m4"}},
-      {2, -3, {"m0", "m1"}},
-      {0, 0, {}},
+      {2, 0, {"m0", "m1"}},  {2, 4, {"m4"}}, {2, 5, {}}, {-1, 1, {"m1", "m2", "m3", "m4"}},
+      {2, -3, {"m0", "m1"}}, {0, 0, {}},
   };
   for (const Case& c : cases) EXPECT_EQ(ids(history(c.limit, c.offset)), c.ids) << c.limit << " " << c.offset;
   const InvokeResult empty = app.invoke("get_chat_history", {{"cardId", "none"}, {"limit", 5}, {"offset", 0}});
@@ -116,7 +113,8 @@ TEST_F(History, GeneratedImagesAreStoredNormalised) {
 TEST_F(History, GeneratedImagesParseErrorLeavesTheColumn) {
   ASSERT_EQ(app.invoke("update_message_generated_images", {{"messageId", "m0"}, {"generatedImagesJson", "[{}]"}}).body,
             "null");
-  const InvokeResult r = app.invoke("update_message_generated_images", {{"messageId", "m0"}, {"generatedImagesJson", "not json"}});
+  const InvokeResult r =
+      app.invoke("update_message_generated_images", {{"messageId", "m0"}, {"generatedImagesJson", "not json"}});
   EXPECT_FALSE(r.ok);
   EXPECT_TRUE(r.body.starts_with("解析 generatedImages JSON 失败: ")) << r.body;
   EXPECT_EQ(images_column("m0"),

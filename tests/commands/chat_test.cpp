@@ -11,7 +11,8 @@ namespace {
 
 using ChatTurn = ChatTest;
 
-const std::string kReply = delta_line("Hel") + ": keep-alive\n" + delta_line("lo") + usage_line(11, 2) + "data: [DONE]\n\n";
+const std::string kReply =
+    delta_line("Hel") + ": keep-alive\n" + delta_line("lo") + usage_line(11, 2) + "data: [DONE]\n\n";
 
 TEST_F(ChatTurn, StoresThePlayerMessageTheReplyAndItsTokenRow) {
   struct Case {
@@ -21,8 +22,10 @@ TEST_F(ChatTurn, StoresThePlayerMessageTheReplyAndItsTokenRow) {
   };
   const Case cases[] = {
       {"one user element", R"([{"role":"system","content":"s"},{"role":"user","content":"hi"}])", {"hi"}},
-      {"trailing assistant element", R"([{"role":"user","content":"a"},{"role":"user","content":"b"},)"
-                                     R"({"role":"assistant","content":"x"}])", {"b"}},
+      {"trailing assistant element",
+       R"([{"role":"user","content":"a"},{"role":"user","content":"b"},)"
+       R"({"role":"assistant","content":"x"}])",
+       {"b"}},
       {"no user element", R"([{"role":"system","content":"s"}])", {}},
       {"User is not user", R"([{"role":"User","content":"U"}])", {}},
   };
@@ -32,7 +35,8 @@ TEST_F(ChatTurn, StoresThePlayerMessageTheReplyAndItsTokenRow) {
     const InvokeResult r = app.invoke("send_message", turn_args(c.messages));
     ASSERT_TRUE(r.ok) << c.name << ": " << r.body;
     EXPECT_EQ(r.body, "\"Hello\"") << c.name;
-    EXPECT_EQ(payloads(r.events), (std::vector<std::string>{delta_event("Hel"), delta_event("lo"), done_event("Hello", 11, 2)}))
+    EXPECT_EQ(payloads(r.events),
+              (std::vector<std::string>{delta_event("Hel"), delta_event("lo"), done_event("Hello", 11, 2)}))
         << c.name;
 
     const std::vector<Row> stored = rows();
@@ -120,7 +124,10 @@ TEST_F(ChatTurn, FailedRequestsStoreNothing) {
   lie.framing = Framing::kContentLength;
   lie.content_length = 1000;
   const Case cases[] = {
-      {"401", {.status = 401, .steps = {Step::write("no")}}, "API Key 无效或已过期", {error_event("API Key 无效或已过期")}},
+      {"401",
+       {.status = 401, .steps = {Step::write("no")}},
+       "API Key 无效或已过期",
+       {error_event("API Key 无效或已过期")}},
       {"503",
        {.status = 503, .steps = {Step::write("down")}},
        "AI 服务暂时不可用 (503 Service Unavailable)",
@@ -326,7 +333,8 @@ TEST_F(StopTest, StopWhileIdleIsLost) {
   ASSERT_TRUE(app.invoke("stop_generation", kStop).ok);
   fake.script(stream_of(kReply));
   const InvokeResult r = app.invoke("send_message", turn_args(R"([{"role":"user","content":"hi"}])"));
-  EXPECT_EQ(payloads(r.events), (std::vector<std::string>{delta_event("Hel"), delta_event("lo"), done_event("Hello", 11, 2)}));
+  EXPECT_EQ(payloads(r.events),
+            (std::vector<std::string>{delta_event("Hel"), delta_event("lo"), done_event("Hello", 11, 2)}));
 }
 
 // Ten streams wait on closed gates: the database lock is free and a stop answers at once, and
@@ -341,7 +349,8 @@ TEST_F(StopTest, ConcurrentTurnsAllStop) {
     app.start("send_message", turn_args(R"([{"role":"user","content":"hi"}])"), "turn" + std::to_string(i));
   ASSERT_TRUE(fake.wait_for_requests(kTurns));
   auto count = [&seen](Delivery::Kind kind, std::string_view body) {
-    return std::count_if(seen.begin(), seen.end(), [&](const Delivery& d) { return d.kind == kind && d.body.starts_with(body); });
+    return std::count_if(seen.begin(), seen.end(),
+                         [&](const Delivery& d) { return d.kind == kind && d.body.starts_with(body); });
   };
   wait_until(seen, [&] { return count(Delivery::Kind::kEvent, delta_event("t")) == kTurns; });
 

@@ -22,8 +22,8 @@ namespace velmora {
 namespace {
 
 using Json = nlohmann::json;
-using testing::TestApp;
 using testing::read_file;
+using testing::TestApp;
 using testing::write_file;
 
 constexpr char kCodeError[] = "语言代码不能包含路径分隔符或点号";
@@ -189,8 +189,10 @@ TEST_F(CacheTest, OtherEdges) {
 }
 
 TEST_F(CacheTest, Wiring) {
-  for (auto [command, key] : {std::pair{"get_cached_translation", "lang"}, {"save_translation_cache", "lang"},
-                              {"delete_language_cache", "lang"}, {"ai_translate", "textsJson"}}) {
+  for (auto [command, key] : {std::pair{"get_cached_translation", "lang"},
+                              {"save_translation_cache", "lang"},
+                              {"delete_language_cache", "lang"},
+                              {"ai_translate", "textsJson"}}) {
     EXPECT_EQ(err(command), fmt::format("invalid args `{}` for command `{}`: command {} missing required key {}", key,
                                         command, command, key));
   }
@@ -224,7 +226,8 @@ TEST_F(CacheTest, AWriteThatFailsLeavesThePreviousPackWhole) {
   const std::string old = "\"" + std::string(98, 'o') + "\"";
   save("fr", old);
   EXPECT_TRUE(in_child_with_file_limit(500, [] {
-    return save_translation_cache("fr", "\"" + std::string(998, 'n') + "\"").error() == "写入完整翻译缓存失败: File too large";
+    return save_translation_cache("fr", "\"" + std::string(998, 'n') + "\"").error() ==
+           "写入完整翻译缓存失败: File too large";
   }));
   EXPECT_EQ(read_file(file("fr")), old);
   EXPECT_EQ(entries(folder), std::vector<std::string>{"fr.json"});

@@ -1,7 +1,7 @@
 #include "commands/memory.h"
 
-#include <gmock/gmock.h>
 #include <fmt/format.h>
+#include <gmock/gmock.h>
 
 #include <optional>
 
@@ -21,9 +21,10 @@ class MemoryTest : public PlayTest {
   // Short-term rows s1..sN of kCard with the given contents, oldest first.
   void add_stm(const std::vector<std::string>& contents) {
     for (std::size_t i = 0; i < contents.size(); ++i) {
-      exec(fmt::format("INSERT INTO memories (id, card_id, memory_type, content, created_at) VALUES "
-                       "('s{0}', 'card-a', 'stm', '{1}', '2026-01-01T00:00:{0:02}+00:00')",
-                       i + 1, contents[i]));
+      exec(
+          fmt::format("INSERT INTO memories (id, card_id, memory_type, content, created_at) VALUES "
+                      "('s{0}', 'card-a', 'stm', '{1}', '2026-01-01T00:00:{0:02}+00:00')",
+                      i + 1, contents[i]));
     }
   }
   std::string consolidate(std::int64_t cycle, std::int64_t max) {
@@ -31,8 +32,9 @@ class MemoryTest : public PlayTest {
   }
   std::vector<std::string> stm_ids() { return rows("SELECT id FROM memories WHERE memory_type = 'stm' ORDER BY id"); }
   std::vector<std::string> ltm_rows() {
-    return rows("SELECT card_id, content, consolidated_from, source_module_id, promoted_from FROM memories "
-                "WHERE memory_type = 'ltm'");
+    return rows(
+        "SELECT card_id, content, consolidated_from, source_module_id, promoted_from FROM memories "
+        "WHERE memory_type = 'ltm'");
   }
 };
 
@@ -106,8 +108,9 @@ TEST_F(MemoryTest, FailedDeleteUndoesTheWholeConsolidation) {
 
 TEST_F(MemoryTest, FailedInsertChangesNothing) {
   add_stm({"A", "B", "C"});
-  exec("CREATE TRIGGER fail_insert BEFORE INSERT ON memories WHEN new.memory_type = 'ltm' "
-       "BEGIN SELECT RAISE(ABORT, 'boom'); END");
+  exec(
+      "CREATE TRIGGER fail_insert BEFORE INSERT ON memories WHEN new.memory_type = 'ltm' "
+      "BEGIN SELECT RAISE(ABORT, 'boom'); END");
   EXPECT_EQ(consolidate(1, -1), "ERR 插入记忆失败: boom");
   EXPECT_THAT(stm_ids(), ElementsAre("s1", "s2", "s3"));
   exec("DROP TRIGGER fail_insert");
@@ -126,8 +129,9 @@ TEST_F(MemoryTest, FailedBeginAndCommitAreReportedAndUndone) {
     ASSERT_EQ(db::exec_error(guard->conn(), "ROLLBACK"), "");
   }
   // COMMIT fails on a deferred foreign key that the insert's trigger breaks.
-  exec("CREATE TABLE later (card_id TEXT REFERENCES cards(card_id) DEFERRABLE INITIALLY DEFERRED);"
-       "CREATE TRIGGER bad_child AFTER INSERT ON memories BEGIN INSERT INTO later VALUES ('nobody'); END;");
+  exec(
+      "CREATE TABLE later (card_id TEXT REFERENCES cards(card_id) DEFERRABLE INITIALLY DEFERRED);"
+      "CREATE TRIGGER bad_child AFTER INSERT ON memories BEGIN INSERT INTO later VALUES ('nobody'); END;");
   EXPECT_EQ(consolidate(1, -1), "ERR 删除记忆失败: FOREIGN KEY constraint failed");
   EXPECT_TRUE(ltm_rows().empty());
   EXPECT_THAT(stm_ids(), ElementsAre("s1", "s2", "s3"));

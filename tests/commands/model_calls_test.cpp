@@ -19,9 +19,15 @@ using Json = nlohmann::json;
 const std::string kSecondKey = "sk-second-secret";
 
 std::string model(const std::string& id, const std::string& key, const std::string& url, const std::string& name) {
-  return Json{{"modelId", id},    {"alias", "a"},       {"apiKey", key},           {"apiBaseUrl", url},
-              {"modelName", name}, {"inputPricePerMillion", 0}, {"outputPricePerMillion", 0},
-              {"contextWindowSize", 0}, {"enableAdvancedTokenStats", false}}
+  return Json{{"modelId", id},
+              {"alias", "a"},
+              {"apiKey", key},
+              {"apiBaseUrl", url},
+              {"modelName", name},
+              {"inputPricePerMillion", 0},
+              {"outputPricePerMillion", 0},
+              {"contextWindowSize", 0},
+              {"enableAdvancedTokenStats", false}}
       .dump();
 }
 
@@ -57,7 +63,9 @@ class ModelCallTest : public PlayTest {
     exec(fmt::format("INSERT OR REPLACE INTO global_settings VALUES ('models', '{}'), ('default_model_id', 'm2')",
                      models));
   }
-  std::string diagnose(const std::string& messages = "[]") { return call("diagnose_card", {{"messagesJson", messages}}); }
+  std::string diagnose(const std::string& messages = "[]") {
+    return call("diagnose_card", {{"messagesJson", messages}});
+  }
   std::string probe(const std::string& key, const std::string& url, const std::string& name = "m-1") {
     return call("test_api_connection", {{"apiKey", key}, {"baseUrl", url}, {"modelName", name}});
   }
@@ -136,7 +144,10 @@ TEST_F(ModelCallTest, DiagnosisHoldsNoLockAndLeavesTheStopFlag) {
   configure();
   const GenerationFlag& flag = *app.state().get<GenerationFlag>();
   for (bool stopped : {true, false}) {
-    if (stopped) flag.request_stop(); else flag.clear();
+    if (stopped)
+      flag.request_stop();
+    else
+      flag.clear();
     const std::string gate = stopped ? "head-1" : "head-2";
     ScriptedResponse held = reply(200, R"({"choices":[{"message":{"content":"late"}}]})");
     held.head_gate = gate;
@@ -159,7 +170,8 @@ TEST_F(ModelCallTest, ConnectionTestRequest) {
   const RecordedRequest request = fake.requests().at(0);
   EXPECT_EQ(request.method, "POST");
   EXPECT_EQ(request.path, "/v1/chat/completions");
-  EXPECT_EQ(request.body, R"({"max_tokens":5,"messages":[{"content":"Hi","role":"user"}],"model":"m-1","stream":false})");
+  EXPECT_EQ(request.body,
+            R"({"max_tokens":5,"messages":[{"content":"Hi","role":"user"}],"model":"m-1","stream":false})");
   EXPECT_EQ(request.header("Authorization"), "Bearer sk-1");
   EXPECT_EQ(request.header("Content-Type"), "application/json");
   EXPECT_EQ(request.header("Expect"), std::nullopt);
@@ -217,7 +229,8 @@ TEST_F(ModelCallTest, ConnectionTestToAStalledHandshakeFails) {
 
 TEST_F(ModelCallTest, RefusedRequestsNeverLeaveAndNeverEchoTheKey) {
   const std::string secret = "sk-never-shown";
-  const std::pair<std::string, std::string> refusals[] = {  // key, base URL
+  const std::pair<std::string, std::string> refusals[] = {
+      // key, base URL
       {secret + "\r\nX-Injected: 1", fake.base_url()},
       {secret + "\tx", fake.base_url()},
       {secret + "\x7f", fake.base_url()},

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "db/memory_queries.h"
 #include "chat_fixture.h"
+#include "db/memory_queries.h"
 
 namespace velmora::testing {
 namespace {
@@ -21,7 +21,8 @@ struct NewGame : ChatTest {
            "', 'user', 'u', '2026-01-01T00:00:00+00:00'), ('" + c + "-a', '" + c +
            "', 'assistant', 'a', '2026-01-01T00:00:01+00:00')");
       with_db([&](sqlite3* conn) {
-        for (const char* tier : {"stm", "ltm", "cm"}) ASSERT_TRUE(db::insert_memory(conn, c, tier, "m", "src").has_value());
+        for (const char* tier : {"stm", "ltm", "cm"})
+          ASSERT_TRUE(db::insert_memory(conn, c, tier, "m", "src").has_value());
         ASSERT_TRUE(db::insert_save(conn, c + "-s", c, "slot", "{}", 2).has_value());
         ASSERT_TRUE(db::insert_token_usage(conn, c, c + "-a", "model", 1, 2).has_value());
       });
@@ -60,7 +61,8 @@ TEST_F(NewGame, Strategies) {
     EXPECT_EQ(r.body, "null") << c.strategy;
     EXPECT_EQ(message_count(kCard), 0u);
     const std::vector<std::string> after = tiers(kCard);
-    EXPECT_EQ(after, std::vector<std::string>(before.end() - static_cast<long>(std::min(before.size(), c.tiers_kept)), before.end()))
+    EXPECT_EQ(after, std::vector<std::string>(before.end() - static_cast<long>(std::min(before.size(), c.tiers_kept)),
+                                              before.end()))
         << c.strategy;
     EXPECT_EQ(tiers("other"), other);
     EXPECT_EQ(message_count("other"), 2u);

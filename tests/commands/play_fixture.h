@@ -9,8 +9,8 @@
 
 #include "core/state.h"
 #include "db/card_index.h"
-#include "db/sqlite.h"
 #include "db/db_test_util.h"
+#include "db/sqlite.h"
 #include "support/app.h"
 
 namespace velmora::testing {

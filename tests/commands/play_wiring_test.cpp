@@ -43,8 +43,9 @@ class WiringTest : public PlayTest {
  protected:
   void SetUp() override {
     PlayTest::SetUp();
-    exec("INSERT INTO memories (id, card_id, memory_type, content, created_at) VALUES "
-         "('l', 'card-a', 'ltm', 'L', '1'), ('c', 'card-a', 'cm', 'C', '2')");
+    exec(
+        "INSERT INTO memories (id, card_id, memory_type, content, created_at) VALUES "
+        "('l', 'card-a', 'ltm', 'L', '1'), ('c', 'card-a', 'cm', 'C', '2')");
   }
 };
 
@@ -55,11 +56,13 @@ TEST_F(WiringTest, EveryCommandNamesItsFirstMissingArgument) {
               fmt::format("ERR invalid args `{0}` for command `{1}`: command {1} missing required key {0}", first,
                           row.command));
   }
+  EXPECT_EQ(
+      call("test_world_book_trigger",
+           {{"testText", ""}, {"keywordsJson", "[]"}, {"mode", "or"}, {"regexEnabled", "true"}, {"regexPattern", ""}}),
+      "ERR invalid args `regexEnabled` for command `test_world_book_trigger`: invalid type: string \"true\", "
+      "expected a boolean");
   EXPECT_EQ(call("test_world_book_trigger",
-                 {{"testText", ""}, {"keywordsJson", "[]"}, {"mode", "or"}, {"regexEnabled", "true"}, {"regexPattern", ""}}),
-            "ERR invalid args `regexEnabled` for command `test_world_book_trigger`: invalid type: string \"true\", "
-            "expected a boolean");
-  EXPECT_EQ(call("test_world_book_trigger", {{"testText", ""}, {"keywordsJson", "[]"}, {"mode", "or"}, {"regexEnabled", false}}),
+                 {{"testText", ""}, {"keywordsJson", "[]"}, {"mode", "or"}, {"regexEnabled", false}}),
             "ERR invalid args `regexPattern` for command `test_world_book_trigger`: command test_world_book_trigger "
             "missing required key regexPattern");
 }
@@ -79,7 +82,8 @@ TEST_F(WiringTest, PoisonedLockStopsEveryDatabaseCommand) {
   poison();
   for (const Row& row : valid_calls()) {
     if (!find_command(row.command)->takes(kDb)) continue;
-    EXPECT_EQ(call(row.command, row.args), "ERR 数据库锁定失败: poisoned lock: another task failed inside") << row.command;
+    EXPECT_EQ(call(row.command, row.args), "ERR 数据库锁定失败: poisoned lock: another task failed inside")
+        << row.command;
   }
   EXPECT_EQ(call("test_world_book_trigger", valid_calls()[10].args), "true");
 }

@@ -20,8 +20,9 @@ class SaveTest : public PlayTest {
 
 TEST_F(SaveTest, SlotsAreNewestFirstWithFrozenCounts) {
   const std::string first = save(kCard, "slot", "{}");
-  exec("INSERT INTO chat_messages (message_id, card_id, role, content, created_at) VALUES "
-       "('m1', 'card-a', 'user', 'hi', '2026-01-01T00:00:00+00:00')");
+  exec(
+      "INSERT INTO chat_messages (message_id, card_id, role, content, created_at) VALUES "
+      "('m1', 'card-a', 'user', 'hi', '2026-01-01T00:00:00+00:00')");
   const std::string second = save(kCard, "slot", "{}");
   save(kOtherCard, "other", "{}");
   EXPECT_NE(first, second);
@@ -38,11 +39,13 @@ TEST_F(SaveTest, SlotsAreNewestFirstWithFrozenCounts) {
                                            R"("messageCount":0\}\])"));
   EXPECT_EQ(text("list_saves", {{"cardId", "nobody"}}), "[]");
 
-  exec("INSERT INTO chat_messages (message_id, card_id, role, content, created_at) VALUES "
-       "('m2', 'card-a', 'user', 'again', '2026-01-01T00:00:01+00:00')");
+  exec(
+      "INSERT INTO chat_messages (message_id, card_id, role, content, created_at) VALUES "
+      "('m2', 'card-a', 'user', 'again', '2026-01-01T00:00:01+00:00')");
   EXPECT_EQ(list(kCard)[0]["messageCount"], 1);
   EXPECT_THAT(rows("SELECT card_id, slot_name, message_count, snapshot_data, player_fields, saved_at = '' "
-                   "FROM saves WHERE save_id = '" + first + "'"),
+                   "FROM saves WHERE save_id = '" +
+                   first + "'"),
               ElementsAre("card-a|slot|0|{}|NULL|0"));
 }
 

@@ -59,11 +59,23 @@ struct SettingsTest : ::testing::Test {
 
 TEST(SettingsDecoders, Numbers) {
   const std::pair<const char*, std::optional<std::uint32_t>> cases[] = {
-      {"250", 250},         {"+250", 250},        {"0250", 250},        {"0", 0},
-      {"4294967295", 4294967295u},                {"-1", std::nullopt}, {"-0", std::nullopt},
-      {" 250", std::nullopt}, {"250 ", std::nullopt}, {"2.5", std::nullopt}, {"1e3", std::nullopt},
-      {"+", std::nullopt},  {"", std::nullopt},   {"++1", std::nullopt}, {"4294967296", std::nullopt},
-      {"99999999999999999999999", std::nullopt},  {"２５０", std::nullopt},
+      {"250", 250},
+      {"+250", 250},
+      {"0250", 250},
+      {"0", 0},
+      {"4294967295", 4294967295u},
+      {"-1", std::nullopt},
+      {"-0", std::nullopt},
+      {" 250", std::nullopt},
+      {"250 ", std::nullopt},
+      {"2.5", std::nullopt},
+      {"1e3", std::nullopt},
+      {"+", std::nullopt},
+      {"", std::nullopt},
+      {"++1", std::nullopt},
+      {"4294967296", std::nullopt},
+      {"99999999999999999999999", std::nullopt},
+      {"２５０", std::nullopt},
   };
   for (const auto& [text, value] : cases) EXPECT_EQ(decode_settings_u32(text), value) << text;
 }
@@ -153,7 +165,9 @@ TEST_F(SettingsTest, FailedUpdateChangesNothing) {
   auto before = rows();
   EXPECT_EQ(update_settings(db, "{}").error(), "解析设置 JSON 失败: missing field `models` at line 1 column 2");
   EXPECT_EQ(rows(), before);
-  exec("CREATE TRIGGER t BEFORE INSERT ON global_settings WHEN NEW.key = 'theme' BEGIN SELECT RAISE(ABORT, 'boom'); END");
+  exec(
+      "CREATE TRIGGER t BEFORE INSERT ON global_settings WHEN NEW.key = 'theme' BEGIN SELECT RAISE(ABORT, 'boom'); "
+      "END");
   EXPECT_EQ(update_settings(db, document()).error(), "保存设置失败: boom");
   EXPECT_EQ(rows(), before);
 }
@@ -188,7 +202,8 @@ TEST_F(SettingsTest, ThroughTheBridge) {
        "settingsJson"},
       {{{"settingsJson", nullptr}},
        "invalid args `settingsJson` for command `update_settings`: invalid type: null, expected a string"},
-      {{{"settingsJson", "[]"}}, "解析设置 JSON 失败: invalid type: sequence, expected struct GlobalSettings at line 1 column 0"},
+      {{{"settingsJson", "[]"}},
+       "解析设置 JSON 失败: invalid type: sequence, expected struct GlobalSettings at line 1 column 0"},
   };
   for (const auto& c : errors) {
     auto r = app.invoke("update_settings", c.args);

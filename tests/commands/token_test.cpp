@@ -29,10 +29,9 @@ TEST_F(TokenTest, CsvIsNewestFirst) {
   add("('card-a', 'old', 'm-1', 1, 2, '2026-01-01T00:00:00+00:00'),"
       "('card-a', 'new', 'm-1', 1234567, -5, '2026-01-02T00:00:00.5+00:00'),"
       "('card-b', 'other', 'm-1', 9, 9, '2026-01-03T00:00:00+00:00')");
-  EXPECT_EQ(text("export_token_csv", {{"cardId", kCard}}),
-            std::string(kHeader) +
-                "new,m-1,1234567,-5,2026-01-02T00:00:00.5+00:00\n"
-                "old,m-1,1,2,2026-01-01T00:00:00+00:00\n");
+  EXPECT_EQ(text("export_token_csv", {{"cardId", kCard}}), std::string(kHeader) +
+                                                               "new,m-1,1234567,-5,2026-01-02T00:00:00.5+00:00\n"
+                                                               "old,m-1,1,2,2026-01-01T00:00:00+00:00\n");
 }
 
 TEST(TokenCsv, QuotesOnlyWhatRfc4180Needs) {

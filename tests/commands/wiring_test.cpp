@@ -12,8 +12,12 @@ namespace {
 TEST(ChatWiring, EmptyArgumentsNameTheFirstArgument) {
   TestApp app;
   const std::pair<const char*, const char*> cases[] = {
-      {"send_message", "messagesJson"}, {"regenerate_last", "cardId"},   {"edit_message", "messageId"},
-      {"get_chat_history", "cardId"},   {"export_chat", "cardId"},       {"new_game", "cardId"},
+      {"send_message", "messagesJson"},
+      {"regenerate_last", "cardId"},
+      {"edit_message", "messageId"},
+      {"get_chat_history", "cardId"},
+      {"export_chat", "cardId"},
+      {"new_game", "cardId"},
       {"update_message_generated_images", "messageId"},
   };
   for (const auto& [command, first] : cases) {

@@ -26,10 +26,18 @@ std::string describe_args(const Call& call) {
   for (const auto& arg : call.command().args()) {
     out += fmt::format("{}=", arg.key);
     switch (arg.type) {
-      case ArgType::kText: out += call.text(arg.key); break;
-      case ArgType::kTextList: out += fmt::format("[{}]", fmt::join(call.texts(arg.key), ",")); break;
-      case ArgType::kInteger: out += std::to_string(call.integer(arg.key)); break;
-      case ArgType::kBoolean: out += call.boolean(arg.key) ? "true" : "false"; break;
+      case ArgType::kText:
+        out += call.text(arg.key);
+        break;
+      case ArgType::kTextList:
+        out += fmt::format("[{}]", fmt::join(call.texts(arg.key), ","));
+        break;
+      case ArgType::kInteger:
+        out += std::to_string(call.integer(arg.key));
+        break;
+      case ArgType::kBoolean:
+        out += call.boolean(arg.key) ? "true" : "false";
+        break;
     }
     out += ';';
   }
@@ -117,13 +125,16 @@ TEST(Bridge, ExtractsInTableOrder) {
   };
   const Case cases[] = {
       {"get_chat_history", {{"cardId", "c"}, {"limit", -1}, {"offset", 0}}, "cardId=c;limit=-1;offset=0;"},
-      {"get_chat_history", {{"cardId", "c"}, {"limit", INT64_MAX}, {"offset", INT64_MIN}},
+      {"get_chat_history",
+       {{"cardId", "c"}, {"limit", INT64_MAX}, {"offset", INT64_MIN}},
        "cardId=c;limit=9223372036854775807;offset=-9223372036854775808;"},
       {"load_game", {{"cardId", "c"}, {"saveId", "s"}}, "saveId=s;"},
       {"upload_asset",
        {{"cardId", "c"}, {"fileData", ""}, {"fileName", "f"}, {"mimeType", "m"}, {"tags", Json::array()}, {"x", 1}},
        "cardId=c;fileData=;fileName=f;mimeType=m;tags=[];"},
-      {"update_asset_tags", {{"cardId", "c"}, {"assetId", "a"}, {"tags", {"x", "中"}}}, "cardId=c;assetId=a;tags=[x,中];"},
+      {"update_asset_tags",
+       {{"cardId", "c"}, {"assetId", "a"}, {"tags", {"x", "中"}}},
+       "cardId=c;assetId=a;tags=[x,中];"},
       {"export_card", {{"cardId", "c"}, {"includeHistory", false}}, "cardId=c;includeHistory=false;"},
   };
   for (const auto& c : cases) {
@@ -148,27 +159,47 @@ TEST(Bridge, ArgumentErrors) {
       {"get_chat_history", Json::object(),
        "invalid args `cardId` for command `get_chat_history`: command get_chat_history missing required key cardId"},
       {"get_chat_history", {{"cardId", "c"}, {"limit", "10"}}, history + "invalid type: string \"10\", expected i64"},
-      {"get_chat_history", {{"cardId", "c"}, {"limit", 10.5}}, history + "invalid type: floating point `10.5`, expected i64"},
-      {"get_chat_history", {{"cardId", "c"}, {"limit", 10.0}}, history + "invalid type: floating point `10.0`, expected i64"},
-      {"get_chat_history", {{"cardId", "c"}, {"limit", 9223372036854775808ull}},
+      {"get_chat_history",
+       {{"cardId", "c"}, {"limit", 10.5}},
+       history + "invalid type: floating point `10.5`, expected i64"},
+      {"get_chat_history",
+       {{"cardId", "c"}, {"limit", 10.0}},
+       history + "invalid type: floating point `10.0`, expected i64"},
+      {"get_chat_history",
+       {{"cardId", "c"}, {"limit", 9223372036854775808ull}},
        history + "invalid value: integer `9223372036854775808`, expected i64"},
       {"get_chat_history", {{"cardId", "c"}, {"limit", nullptr}}, history + "invalid type: null, expected i64"},
-      {"load_card", {{"cardId", nullptr}}, "invalid args `cardId` for command `load_card`: invalid type: null, expected a string"},
-      {"load_card", {{"cardId", 5}}, "invalid args `cardId` for command `load_card`: invalid type: integer `5`, expected a string"},
-      {"load_card", {{"cardId", {{"a", 1}}}}, "invalid args `cardId` for command `load_card`: invalid type: map, expected a string"},
-      {"load_card", Json::array({"c"}), "invalid args `cardId` for command `load_card`: command load_card missing required key cardId"},
-      {"load_card", "cardId", "invalid args `cardId` for command `load_card`: command load_card missing required key cardId"},
-      {"load_card", {{"CardId", "c"}}, "invalid args `cardId` for command `load_card`: command load_card missing required key cardId"},
-      {"update_asset_tags", {{"cardId", "c"}, {"assetId", "a"}, {"tags", Json::object()}},
+      {"load_card",
+       {{"cardId", nullptr}},
+       "invalid args `cardId` for command `load_card`: invalid type: null, expected a string"},
+      {"load_card",
+       {{"cardId", 5}},
+       "invalid args `cardId` for command `load_card`: invalid type: integer `5`, expected a string"},
+      {"load_card",
+       {{"cardId", {{"a", 1}}}},
+       "invalid args `cardId` for command `load_card`: invalid type: map, expected a string"},
+      {"load_card", Json::array({"c"}),
+       "invalid args `cardId` for command `load_card`: command load_card missing required key cardId"},
+      {"load_card", "cardId",
+       "invalid args `cardId` for command `load_card`: command load_card missing required key cardId"},
+      {"load_card",
+       {{"CardId", "c"}},
+       "invalid args `cardId` for command `load_card`: command load_card missing required key cardId"},
+      {"update_asset_tags",
+       {{"cardId", "c"}, {"assetId", "a"}, {"tags", Json::object()}},
        "invalid args `tags` for command `update_asset_tags`: invalid type: map, expected a sequence"},
-      {"update_asset_tags", {{"cardId", "c"}, {"assetId", "a"}, {"tags", {"x", 5}}},
+      {"update_asset_tags",
+       {{"cardId", "c"}, {"assetId", "a"}, {"tags", {"x", 5}}},
        "invalid args `tags` for command `update_asset_tags`: invalid type: integer `5`, expected a string"},
-      {"export_card", {{"cardId", "c"}, {"includeHistory", "true"}},
+      {"export_card",
+       {{"cardId", "c"}, {"includeHistory", "true"}},
        "invalid args `includeHistory` for command `export_card`: invalid type: string \"true\", expected a boolean"},
-      {"send_message", {{"messagesJson", "[]"}},
+      {"send_message",
+       {{"messagesJson", "[]"}},
        "invalid args `apiKey` for command `send_message`: command send_message missing required key apiKey"},
       {"send_message", Json::object(),
-       "invalid args `messagesJson` for command `send_message`: command send_message missing required key messagesJson"},
+       "invalid args `messagesJson` for command `send_message`: command send_message missing required key "
+       "messagesJson"},
       {"regenerate_last", Json::object(),
        "invalid args `cardId` for command `regenerate_last`: command regenerate_last missing required key cardId"},
   };
@@ -180,7 +211,8 @@ TEST(Bridge, ArgumentErrors) {
 }
 
 TEST(Bridge, ReplyEncoding) {
-  std::string text = "q\" b\\ nl\n tab\t cr\r bs\b ff\f nul" + std::string(1, '\0') + " us\x1f 中文 / del\x7f ls\u2028 bad\xff!";
+  std::string text =
+      "q\" b\\ nl\n tab\t cr\r bs\b ff\f nul" + std::string(1, '\0') + " us\x1f 中文 / del\x7f ls\u2028 bad\xff!";
   TestApp app([&](Router& router, Logger&) {
     router.add("load_card", [&](Call&) -> Outcome { return Reply::text(text); });
     router.add("get_assets_total_size", [](Call&) -> Outcome { return Reply::number(UINT64_MAX); });
@@ -197,11 +229,15 @@ TEST(Bridge, ReplyEncoding) {
   };
   const Json no_args = Json::object();
   const Case cases[] = {
-      {"load_card", {{"cardId", "c"}}, true,
+      {"load_card",
+       {{"cardId", "c"}},
+       true,
        "\"q\\\" b\\\\ nl\\n tab\\t cr\\r bs\\b ff\\f nul\\u0000 us\\u001f 中文 / del\x7f ls\u2028 bad\uFFFD!\""},
       {"get_assets_total_size", {{"cardId", "c"}}, true, "18446744073709551615"},
       {"test_world_book_trigger",
-       {{"testText", ""}, {"keywordsJson", ""}, {"mode", ""}, {"regexEnabled", true}, {"regexPattern", ""}}, true, "true"},
+       {{"testText", ""}, {"keywordsJson", ""}, {"mode", ""}, {"regexEnabled", true}, {"regexPattern", ""}},
+       true,
+       "true"},
       {"get_settings", no_args, true, R"({"a":[1,"x"]})"},
       {"delete_asset", {{"cardId", "c"}, {"assetId", "a"}}, true, "null"},
       {"save_card", {{"cardJson", "{}"}}, false, "保存失败: \"原样\"\n"},
@@ -229,7 +265,8 @@ TEST(Bridge, AbnormalEndsAreAnswered) {
     std::string error;
   };
   const Case cases[] = {
-      {"get_assets_total_size", {{"cardId", "c"}},
+      {"get_assets_total_size",
+       {{"cardId", "c"}},
        "命令执行失败: command get_assets_total_size answered a text where its row says number"},
       {"load_card", {{"cardId", "c"}}, "命令执行失败: boom"},
       {"get_asset", {{"cardId", "c"}, {"assetId", "a"}}, "命令执行失败: unknown exception"},
@@ -288,7 +325,8 @@ TEST(Bridge, WriteLogAnswersBeforeDispatchReturns) {
   auto bad = app.invoke("write_log", {{"level", "debug"}, {"message", "a"}});
   EXPECT_EQ(bad.body, "未知的日志级别: debug");
   auto missing = app.invoke("write_log", {{"level", "INFO"}});
-  EXPECT_EQ(missing.body, "invalid args `message` for command `write_log`: command write_log missing required key message");
+  EXPECT_EQ(missing.body,
+            "invalid args `message` for command `write_log`: command write_log missing required key message");
 }
 
 TEST(Bridge, BlockedCallsDelayNoOther) {

@@ -48,7 +48,8 @@ TEST(DataRoot, Resolution) {
 }
 
 TEST(DataRoot, NoAbsoluteBaseFails) {
-  for (auto passwd : {std::optional<std::string>{}, std::optional<std::string>{""}, std::optional<std::string>{"rel"}}) {
+  for (auto passwd :
+       {std::optional<std::string>{}, std::optional<std::string>{""}, std::optional<std::string>{"rel"}}) {
     auto root = data_root_dir(fake_lookup({{"XDG_DATA_HOME", "x"}, {"HOME", ""}}, passwd));
     ASSERT_FALSE(root.has_value());
     EXPECT_EQ(root.error(), "无法获取应用数据目录");

@@ -9,11 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include "util/system_error.h"
-#include "support/silent_fifo.h"
 #include "support/file_size_limit.h"
 #include "support/kill_at_random.h"
+#include "support/silent_fifo.h"
 #include "support/temp_dir.h"
+#include "util/system_error.h"
 
 namespace velmora {
 namespace {
@@ -54,8 +54,8 @@ TEST(DurableFile, Failures) {
     bool temp_stays;
   };
   const Failure cases[] = {
-      {"temporary path is a folder", [](auto&, auto& temp) { ::mkdir(temp.c_str(), 0700); },
-       DurableStage::kTemporary, "Is a directory", true},
+      {"temporary path is a folder", [](auto&, auto& temp) { ::mkdir(temp.c_str(), 0700); }, DurableStage::kTemporary,
+       "Is a directory", true},
       {"target is a non-empty folder",
        [](auto& target, auto&) {
          ::mkdir(target.c_str(), 0700);
@@ -99,7 +99,9 @@ TEST(DurableFile, AFailedWriteRemovesItsTemporaryFile) {
   };
   const Writer writers[] = {
       {"fixed temporary path",
-       [](const std::string& target, std::string_view bytes) { return write_file_durably(target, target + ".tmp", bytes); },
+       [](const std::string& target, std::string_view bytes) {
+         return write_file_durably(target, target + ".tmp", bytes);
+       },
        "card.json.tmp"},
       {"temporary file of its own",
        [](const std::string& target, std::string_view bytes) { return replace_file_durably(target, bytes); }, nullptr},
@@ -189,7 +191,9 @@ TEST(DurableFile, SigkillNeverLeavesAMix) {
   const std::string b((2 << 20) + 12345, 'b');
   std::mt19937 rng(20261216);
   for (int round = 0; round < 30; ++round) {
-    ASSERT_EQ(testing::kill_at_random(rng, [&](unsigned i) { return write_file_durably(target, temp, i % 2 == 0 ? a : b).has_value(); }), "")
+    ASSERT_EQ(testing::kill_at_random(
+                  rng, [&](unsigned i) { return write_file_durably(target, temp, i % 2 == 0 ? a : b).has_value(); }),
+              "")
         << "round " << round << ": a write failed";
     auto content = read_file(target);
     ASSERT_TRUE(content);

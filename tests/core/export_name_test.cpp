@@ -17,13 +17,16 @@ TEST(ExportName, SanitizesPerCodePoint) {
   const Case cases[] = {
       {"A b.c/d:e-1 中文", "A_b_c_d_e-1_中文"},
       {"", ""},
-      {"e\u0301", "e_"},                                    // a combining mark is not Alphabetic
-      {"\u0915\u093F", "\u0915\u093F"},                     // a Devanagari vowel sign is
-      {"👨\u200D👩\u200D👧", "_____"},                     // three emoji and two joiners
-      {"Ⅻ½²ª１Ａ", "Ⅻ½²ª１Ａ"},                             // letter, other and decimal numbers
+      {"e\u0301", "e_"},                 // a combining mark is not Alphabetic
+      {"\u0915\u093F", "\u0915\u093F"},  // a Devanagari vowel sign is
+      {"👨\u200D👩\u200D👧", "_____"},      // three emoji and two joiners
+      {"Ⅻ½²ª１Ａ", "Ⅻ½²ª１Ａ"},          // letter, other and decimal numbers
       {"a_b\\c\u3000d\te!", "a_b_c_d_e_"},
       {"名前（全角）", "名前_全角_"},
-      {std::string("x\xFF" "y", 3), "x_y"},                 // each ill-formed byte becomes one "_"
+      {std::string("x\xFF"
+                   "y",
+                   3),
+       "x_y"},  // each ill-formed byte becomes one "_"
   };
   for (const auto& c : cases) EXPECT_EQ(sanitize_export_name(c.name), c.sanitized) << c.name;
 }

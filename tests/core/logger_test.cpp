@@ -82,8 +82,8 @@ TEST_F(LoggerFixture, Levels) {
     const char* level;
     const char* written;
   };
-  const Case accepted[] = {{"warn", "WARN"}, {"Warn", "WARN"}, {"wArN", "WARN"}, {"ınfo", "INFO"},
-                           {"error", "ERROR"}, {"INFO", "INFO"}};
+  const Case accepted[] = {{"warn", "WARN"}, {"Warn", "WARN"},   {"wArN", "WARN"},
+                           {"ınfo", "INFO"}, {"error", "ERROR"}, {"INFO", "INFO"}};
   std::string expected = "[INFO] 日志系统已初始化\n";
   for (const auto& c : accepted) {
     EXPECT_TRUE(logger.log_with_level(c.level, "m").has_value()) << c.level;

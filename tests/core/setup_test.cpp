@@ -118,21 +118,21 @@ TEST_F(SetupTest, RemovesWhatKilledWritesLeft) {
   };
   const std::string kept[] = {
       "cards/" + card + ".rp-card.json",
-      "cards/.rp-card.tmp",                                 // no card id
-      "cards/a:b.rp-card.tmp",                              // not a card id
-      "cards/" + card + ".rp-card.json" + hex,              // a backup's shape, outside 备份
+      "cards/.rp-card.tmp",                     // no card id
+      "cards/a:b.rp-card.tmp",                  // not a card id
+      "cards/" + card + ".rp-card.json" + hex,  // a backup's shape, outside 备份
       "备份/" + backup,
-      "备份/" + backup + ".tmp",                             // no digits
-      "备份/" + backup + ".0123456789ABCDEF.tmp",            // upper-case digits
-      "备份/" + card + "_2025_030405.rp-card.json" + hex,    // no stamp
+      "备份/" + backup + ".tmp",                           // no digits
+      "备份/" + backup + ".0123456789ABCDEF.tmp",          // upper-case digits
+      "备份/" + card + "_2025_030405.rp-card.json" + hex,  // no stamp
       "i18n/fr.json",
-      "i18n/fr" + hex,                                      // a pack's temporary name has no stem
-      "i18n/.0123456789abcde.tmp",                          // 15 digits
+      "i18n/fr" + hex,              // a pack's temporary name has no stem
+      "i18n/.0123456789abcde.tmp",  // 15 digits
       "logs/" + hex,
       "exports/" + card + ".rp-card.tmp",
       "assets/" + card + "/metadata.json",
       "assets/" + card + "/player-generated/metadata.json.tmp",
-      "assets/metadata.json.tmp",                           // a file where card folders are
+      "assets/metadata.json.tmp",  // a file where card folders are
   };
   for (const auto& path : leftovers) plant(home, path, std::string(4096, 'l'));
   for (const auto& path : kept) plant(home, path);

@@ -13,7 +13,6 @@ namespace {
 
 using testing::exists;
 
-
 TEST(DbStateLock, ValueErrorDoesNotPoison) {
   testing::TempDir dir;
   DbState state(db::init_database(dir / "data.db").value());

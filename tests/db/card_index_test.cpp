@@ -15,7 +15,9 @@ using CardIndexTest = DbFixture;
 
 TEST_F(CardIndexTest, UpsertUpdatesInPlaceAndKeepsPlayData) {
   ASSERT_TRUE(upsert_card_index(conn, "c1", "旧名", "2026-01-01T00:00:00+00:00", "2026-01-02T00:00:00+00:00", 1));
-  exec("INSERT INTO chat_messages (message_id, card_id, role, content, created_at) VALUES ('m', 'c1', 'user', 'hi', 't')");
+  exec(
+      "INSERT INTO chat_messages (message_id, card_id, role, content, created_at) VALUES ('m', 'c1', 'user', 'hi', "
+      "'t')");
   ASSERT_TRUE(insert_memory(conn, "c1", "stm", "remembered", "mod").has_value());
   ASSERT_TRUE(insert_save(conn, "s", "c1", "slot", "{}", 1).has_value());
   ASSERT_TRUE(insert_token_usage(conn, "c1", "m", "model", 1, 2).has_value());
@@ -46,8 +48,9 @@ TEST_F(CardIndexTest, BadCharacterCountFailsTheList) {
          count + ")");
     auto list = list_card_index(conn);
     ASSERT_FALSE(list.has_value()) << count;
-    EXPECT_EQ(list.error(), std::string("读取行失败: column 4 (character_count): expected INTEGER in u32 range, found ") +
-                                (count == std::string("NULL") ? "NULL" : "INTEGER -1"));
+    EXPECT_EQ(list.error(),
+              std::string("读取行失败: column 4 (character_count): expected INTEGER in u32 range, found ") +
+                  (count == std::string("NULL") ? "NULL" : "INTEGER -1"));
   }
 }
 

@@ -30,8 +30,10 @@ TEST_F(MemoryQueriesTest, InsertFillsTheTypesOwnColumns) {
     auto id = insert_memory(conn, "c", c.type, "内容", c.source);
     ASSERT_TRUE(id.has_value()) << id.error();
     EXPECT_EQ(id->size(), 36u);
-    EXPECT_THAT(rows(conn, "SELECT memory_type, source_module_id, consolidated_from, promoted_from, "
-                           "promoted_at = created_at FROM memories WHERE id = '" + *id + "'"),
+    EXPECT_THAT(rows(conn,
+                     "SELECT memory_type, source_module_id, consolidated_from, promoted_from, "
+                     "promoted_at = created_at FROM memories WHERE id = '" +
+                         *id + "'"),
                 ElementsAre(c.columns));
     EXPECT_THAT(get_memory_by_id(conn, *id).value(), Optional(MemoryLookupRow{"c", c.type, "内容", c.source}));
   }
@@ -47,8 +49,9 @@ TEST_F(MemoryQueriesTest, InsertErrors) {
 
 TEST_F(MemoryQueriesTest, SourceInfoOfNullIsEmpty) {
   add_card("c");
-  exec("INSERT INTO memories (id, card_id, memory_type, content, created_at) VALUES "
-       "('s', 'c', 'stm', 'a', 't1'), ('l', 'c', 'ltm', 'b', 't2'), ('m', 'c', 'cm', 'c', 't3')");
+  exec(
+      "INSERT INTO memories (id, card_id, memory_type, content, created_at) VALUES "
+      "('s', 'c', 'stm', 'a', 't1'), ('l', 'c', 'ltm', 'b', 't2'), ('m', 'c', 'cm', 'c', 't3')");
   for (const char* type : {"stm", "ltm", "cm"}) {
     auto list = list_memories_by_type(conn, "c", type);
     ASSERT_TRUE(list.has_value());
@@ -62,10 +65,11 @@ TEST_F(MemoryQueriesTest, SourceInfoOfNullIsEmpty) {
 TEST_F(MemoryQueriesTest, ListCountOldestAndDelete) {
   add_card("c");
   add_card("other");
-  exec("INSERT INTO memories (id, card_id, memory_type, content, source_module_id, created_at) VALUES "
-       "('s3', 'c', 'stm', 'c3', 'm', 't3'), ('s1', 'c', 'stm', 'c1', 'm', 't1'), ('s5', 'c', 'stm', 'c5', 'm', 't5'),"
-       "('s2', 'c', 'stm', 'c2', 'm', 't2'), ('s4', 'c', 'stm', 'c4', 'm', 't4'), ('x', 'other', 'stm', 'x', 'm', 't0'),"
-       "('l1', 'c', 'ltm', 'l', NULL, 't9')");
+  exec(
+      "INSERT INTO memories (id, card_id, memory_type, content, source_module_id, created_at) VALUES "
+      "('s3', 'c', 'stm', 'c3', 'm', 't3'), ('s1', 'c', 'stm', 'c1', 'm', 't1'), ('s5', 'c', 'stm', 'c5', 'm', 't5'),"
+      "('s2', 'c', 'stm', 'c2', 'm', 't2'), ('s4', 'c', 'stm', 'c4', 'm', 't4'), ('x', 'other', 'stm', 'x', 'm', 't0'),"
+      "('l1', 'c', 'ltm', 'l', NULL, 't9')");
   EXPECT_EQ(count_stm(conn, "c").value(), 5);
   EXPECT_EQ(count_stm(conn, "none").value(), 0);
   EXPECT_THAT(oldest_stm(conn, "c", 3).value(),

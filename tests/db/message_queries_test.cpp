@@ -37,7 +37,7 @@ TEST_F(MessageQueriesTest, RoundTripWithEveryField) {
   full.active_character_id = "char-1";
   full.token_usage = TokenUsage{10, 20, 5};
   full.generated_images = {GeneratedImage{"i1", "a cat", "openai", "1024x1024", "assets/c/x.png", "t", "{\"k\":1}"},
-                            GeneratedImage{"i2", "", "", "", std::nullopt, "", std::nullopt}};
+                           GeneratedImage{"i2", "", "", "", std::nullopt, "", std::nullopt}};
   full.is_edited = true;
   ASSERT_TRUE(insert_chat_message(conn, full).has_value());
   EXPECT_THAT(get_messages_page(conn, "c", 50, 0).value(), ElementsAre(full));
@@ -50,8 +50,9 @@ TEST_F(MessageQueriesTest, AbsentValuesAndDefaults) {
   add_card("c");
   ChatMessage bare = message("m1", "t1");  // no tokenUsage, no images
   ASSERT_TRUE(insert_chat_message(conn, bare).has_value());
-  EXPECT_THAT(rows(conn, "SELECT raw_content, active_character_id, input_tokens, output_tokens, cached_tokens, "
-                         "is_edited, generated_images FROM chat_messages"),
+  EXPECT_THAT(rows(conn,
+                   "SELECT raw_content, active_character_id, input_tokens, output_tokens, cached_tokens, "
+                   "is_edited, generated_images FROM chat_messages"),
               ElementsAre("NULL|NULL|0|0|NULL|0|NULL"));
   ChatMessage read = get_messages_page(conn, "c", 50, 0).value().at(0);
   EXPECT_EQ(read.token_usage, (TokenUsage{0, 0, std::nullopt}));
@@ -71,11 +72,12 @@ TEST_F(MessageQueriesTest, LenientColumns) {
   add_card("c");
   exec("PRAGMA ignore_check_constraints = ON");
   // id|role|input|output|cached|is_edited|generated_images
-  exec("INSERT INTO chat_messages (message_id, card_id, role, content, input_tokens, output_tokens, cached_tokens, "
-       "created_at, is_edited, generated_images) VALUES "
-       "('a', 'c', 'narrator', 'x', -5, 3, -1, 't1', 2, 'cat'),"
-       "('b', 'c', 'system', 'x', 1, 2, NULL, 't2', 0, '[{\"imageId\":1}]'),"
-       "('d', 'c', 'USER', 'x', 1, 2, NULL, 't3', -1, '{}')");
+  exec(
+      "INSERT INTO chat_messages (message_id, card_id, role, content, input_tokens, output_tokens, cached_tokens, "
+      "created_at, is_edited, generated_images) VALUES "
+      "('a', 'c', 'narrator', 'x', -5, 3, -1, 't1', 2, 'cat'),"
+      "('b', 'c', 'system', 'x', 1, 2, NULL, 't2', 0, '[{\"imageId\":1}]'),"
+      "('d', 'c', 'USER', 'x', 1, 2, NULL, 't3', -1, '{}')");
   auto page = get_messages_page(conn, "c", -1, 0).value();
   ASSERT_EQ(page.size(), 3u);
   EXPECT_EQ(page[0].role, MessageRole::user);
@@ -97,8 +99,7 @@ TEST_F(MessageQueriesTest, SignedCountsCarriedThroughTheRecordAreStoredAsTheyWer
   ASSERT_TRUE(insert_chat_message(conn, m).has_value());
   EXPECT_THAT(rows(conn, "SELECT input_tokens, output_tokens, cached_tokens FROM chat_messages"),
               ElementsAre("-3|9223372036854775807|-9223372036854775808"));
-  EXPECT_EQ(get_messages_page(conn, "c", -1, 0).value().at(0).token_usage,
-            (TokenUsage{0, 9223372036854775807u, 0}));
+  EXPECT_EQ(get_messages_page(conn, "c", -1, 0).value().at(0).token_usage, (TokenUsage{0, 9223372036854775807u, 0}));
 }
 
 TEST_F(MessageQueriesTest, Paging) {
@@ -120,9 +121,14 @@ TEST_F(MessageQueriesTest, Paging) {
     std::vector<std::string> ids;
   };
   const Case cases[] = {
-      {50, 0, {"m1", "m2", "m3", "m4"}}, {2, 1, {"m2", "m3"}}, {-1, 0, {"m1", "m2", "m3", "m4"}},
-      {-1, 3, {"m4"}},                   {1, -1, {"m1"}},      {0, 0, {}},
-      {10, 4, {}},                       {9223372036854775807, 0, {"m1", "m2", "m3", "m4"}},
+      {50, 0, {"m1", "m2", "m3", "m4"}},
+      {2, 1, {"m2", "m3"}},
+      {-1, 0, {"m1", "m2", "m3", "m4"}},
+      {-1, 3, {"m4"}},
+      {1, -1, {"m1"}},
+      {0, 0, {}},
+      {10, 4, {}},
+      {9223372036854775807, 0, {"m1", "m2", "m3", "m4"}},
   };
   for (const auto& c : cases)
     EXPECT_THAT(ids(get_messages_page(conn, "c", c.limit, c.offset).value()), ElementsAreArray(c.ids))
@@ -140,8 +146,9 @@ TEST_F(MessageQueriesTest, Errors) {
   orphan.card_id = "nobody";
   EXPECT_EQ(insert_chat_message(conn, orphan).error(), "插入聊天消息失败: FOREIGN KEY constraint failed");
 
-  exec("INSERT INTO chat_messages (message_id, card_id, role, content, input_tokens, created_at) "
-       "VALUES ('n', 'c', 'assistant', 'x', NULL, 't2')");
+  exec(
+      "INSERT INTO chat_messages (message_id, card_id, role, content, input_tokens, created_at) "
+      "VALUES ('n', 'c', 'assistant', 'x', NULL, 't2')");
   EXPECT_EQ(get_messages_page(conn, "c", 50, 0).error(),
             "读取行失败: column 6 (input_tokens): expected INTEGER, found NULL");
   EXPECT_EQ(get_last_assistant_message(conn, "c").error(),

@@ -57,13 +57,14 @@ TEST_F(SchemaTest, FreshTables) {
   for (const auto& t : tables)
     EXPECT_THAT(rows(conn.get(), std::string("PRAGMA table_info(") + t.name + ")"), ElementsAreArray(t.columns))
         << t.name;
-  EXPECT_THAT(rows(conn.get(), "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid"),
-              ElementsAre("cards", "chat_messages", "memories", "saves", "token_usage", "sqlite_sequence",
-                          "global_settings"));
-  EXPECT_THAT(rows(conn.get(), "SELECT name, tbl_name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY rowid"),
-              ElementsAre("idx_chat_messages_card_id|chat_messages", "idx_chat_messages_created_at|chat_messages",
-                          "idx_memories_card_type|memories", "idx_saves_card_id|saves",
-                          "idx_token_usage_card_id|token_usage"));
+  EXPECT_THAT(
+      rows(conn.get(), "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid"),
+      ElementsAre("cards", "chat_messages", "memories", "saves", "token_usage", "sqlite_sequence", "global_settings"));
+  EXPECT_THAT(
+      rows(conn.get(),
+           "SELECT name, tbl_name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY rowid"),
+      ElementsAre("idx_chat_messages_card_id|chat_messages", "idx_chat_messages_created_at|chat_messages",
+                  "idx_memories_card_type|memories", "idx_saves_card_id|saves", "idx_token_usage_card_id|token_usage"));
   EXPECT_THAT(rows(conn.get(), "SELECT name FROM pragma_index_info('idx_chat_messages_created_at')"),
               ElementsAre("card_id", "created_at"));
   EXPECT_THAT(rows(conn.get(), "SELECT name FROM pragma_index_info('idx_memories_card_type')"),
@@ -71,7 +72,8 @@ TEST_F(SchemaTest, FreshTables) {
   for (const char* child : {"chat_messages", "memories", "saves", "token_usage"}) {
     // table|from|to|on_update|on_delete
     EXPECT_THAT(rows(conn.get(), std::string("SELECT \"table\", \"from\", \"to\", on_update, on_delete "
-                                             "FROM pragma_foreign_key_list('") + child + "')"),
+                                             "FROM pragma_foreign_key_list('") +
+                                     child + "')"),
                 ElementsAre("cards|card_id|card_id|NO ACTION|CASCADE"))
         << child;
   }
@@ -82,8 +84,9 @@ TEST_F(SchemaTest, FreshTables) {
 TEST_F(SchemaTest, RestartKeepsRows) {
   {
     Connection conn = open();
-    ASSERT_EQ(exec_error(conn.get(), "INSERT INTO cards VALUES ('c', 'n', 't', 't', 2);"
-                                     "INSERT INTO global_settings VALUES ('k', 'v');"),
+    ASSERT_EQ(exec_error(conn.get(),
+                         "INSERT INTO cards VALUES ('c', 'n', 't', 't', 2);"
+                         "INSERT INTO global_settings VALUES ('k', 'v');"),
               "");
   }
   Connection conn = open();
@@ -112,8 +115,9 @@ TEST_F(SchemaTest, OldChatMessagesGainsColumn) {
               "");
   }
   Connection conn = open();
-  EXPECT_THAT(rows(conn.get(), "SELECT cid, name FROM pragma_table_info('chat_messages') WHERE name = 'generated_images'"),
-              ElementsAre("11|generated_images"));
+  EXPECT_THAT(
+      rows(conn.get(), "SELECT cid, name FROM pragma_table_info('chat_messages') WHERE name = 'generated_images'"),
+      ElementsAre("11|generated_images"));
   EXPECT_THAT(rows(conn.get(), "SELECT message_id, content, generated_images FROM chat_messages"),
               ElementsAre("m|hi|NULL"));
 }

@@ -29,8 +29,9 @@ TEST_F(SettingsQueriesTest, WritesGivenKeysOnly) {
 TEST_F(SettingsQueriesTest, FailedSaveStoresNothing) {
   exec("INSERT INTO global_settings VALUES ('other', 'kept')");
   // Fails whichever pair comes third in the map's order, after two were written.
-  exec("CREATE TRIGGER t BEFORE INSERT ON global_settings WHEN (SELECT count(*) FROM global_settings) = 3 "
-       "BEGIN SELECT RAISE(ABORT, 'boom'); END");
+  exec(
+      "CREATE TRIGGER t BEFORE INSERT ON global_settings WHEN (SELECT count(*) FROM global_settings) = 3 "
+      "BEGIN SELECT RAISE(ABORT, 'boom'); END");
   SettingsMap five{{"a", "1"}, {"b", "2"}, {"theme", "light"}, {"language", "en-US"}, {"e", "5"}};
   EXPECT_EQ(set_settings(conn, five).error(), "保存设置失败: boom");
   EXPECT_THAT(rows(conn, "SELECT key, value FROM global_settings"), ElementsAre("other|kept"));

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "db/card_index.h"
 #include "db/query.h"
 #include "db/save_queries.h"
-#include "db/card_index.h"
 #include "db_fixture.h"
 
 namespace velmora::db {
@@ -21,18 +21,28 @@ std::string read_one(sqlite3* conn, const std::string& select, Read read) {
     if (!r) return "error: " + r.error();
     const auto& v = *r;
     using V = std::decay_t<decltype(v)>;
-    if constexpr (std::is_same_v<V, std::string>) return v;
-    else if constexpr (std::is_same_v<V, std::optional<std::string>>) return v ? *v : "none";
-    else if constexpr (std::is_same_v<V, std::optional<std::int64_t>>) return v ? std::to_string(*v) : "none";
-    else return std::to_string(v);
+    if constexpr (std::is_same_v<V, std::string>)
+      return v;
+    else if constexpr (std::is_same_v<V, std::optional<std::string>>)
+      return v ? *v : "none";
+    else if constexpr (std::is_same_v<V, std::optional<std::int64_t>>)
+      return v ? std::to_string(*v) : "none";
+    else
+      return std::to_string(v);
   };
   switch (read) {
-    case Read::kText: return show(stmt->column_text(0));
-    case Read::kOptionalText: return show(stmt->column_optional_text(0));
-    case Read::kInt64: return show(stmt->column_int64(0));
-    case Read::kOptionalInt64: return show(stmt->column_optional_int64(0));
-    case Read::kInt32: return show(stmt->column_int32(0));
-    case Read::kUint32: return show(stmt->column_uint32(0));
+    case Read::kText:
+      return show(stmt->column_text(0));
+    case Read::kOptionalText:
+      return show(stmt->column_optional_text(0));
+    case Read::kInt64:
+      return show(stmt->column_int64(0));
+    case Read::kOptionalInt64:
+      return show(stmt->column_optional_int64(0));
+    case Read::kInt32:
+      return show(stmt->column_int32(0));
+    case Read::kUint32:
+      return show(stmt->column_uint32(0));
   }
   return "";
 }

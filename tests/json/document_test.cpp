@@ -66,7 +66,8 @@ TEST(Document, ToValue) {
   const Probe p{"a", 7, {{"i", false, 3}}, {"t"}, true};
   auto v = to_value(p);
   EXPECT_EQ(v["count"].type(), nlohmann::json::value_t::number_unsigned);
-  EXPECT_EQ(write_document(v), R"({"count":7,"flag":true,"items":[{"id":"i","n":3,"on":false}],"name":"a","tags":["t"]})");
+  EXPECT_EQ(write_document(v),
+            R"({"count":7,"flag":true,"items":[{"id":"i","n":3,"on":false}],"name":"a","tags":["t"]})");
   EXPECT_EQ(read_value<Probe>(std::move(v)).value(), p);
 }
 

@@ -9,9 +9,7 @@
 namespace velmora::json {
 namespace {
 
-std::string with_count(const std::string& value) {
-  return R"({"name":"a","items":[],"count":)" + value + "}";
-}
+std::string with_count(const std::string& value) { return R"({"name":"a","items":[],"count":)" + value + "}"; }
 // Column of the value's last byte in with_count(value).
 constexpr std::size_t kValueColumn0 = 31;
 
@@ -54,7 +52,8 @@ TEST(Numbers, U32Refused) {
 }
 
 TEST(Numbers, DocumentKinds) {
-  auto doc = parse_document(R"([0, 18446744073709551615, -1, -9223372036854775808, -0, 1.5, 1e2, 18446744073709551616, 1e-400])");
+  auto doc = parse_document(
+      R"([0, 18446744073709551615, -1, -9223372036854775808, -0, 1.5, 1e2, 18446744073709551616, 1e-400])");
   ASSERT_TRUE(doc.has_value()) << doc.error();
   using T = nlohmann::json::value_t;
   const T kinds[] = {T::number_unsigned, T::number_unsigned, T::number_integer, T::number_integer, T::number_float,
@@ -67,8 +66,14 @@ TEST(Numbers, DocumentKinds) {
 
 TEST(Numbers, FloatLayout) {
   const std::pair<double, std::string> rows[] = {
-      {100.0, "100.0"},         {0.1, "0.1"},     {1e-7, "0.0000001"}, {1e23, "100000000000000000000000.0"},
-      {-2.5, "-2.5"},           {-0.0, "-0.0"},   {0.0, "0.0"},        {18446744073709551616.0, "18446744073709552000.0"},
+      {100.0, "100.0"},
+      {0.1, "0.1"},
+      {1e-7, "0.0000001"},
+      {1e23, "100000000000000000000000.0"},
+      {-2.5, "-2.5"},
+      {-0.0, "-0.0"},
+      {0.0, "0.0"},
+      {18446744073709551616.0, "18446744073709552000.0"},
       {5e-324, "0." + std::string(323, '0') + "5"},
   };
   for (const auto& [v, text] : rows) EXPECT_EQ(format_float_plain(v), text);

@@ -31,17 +31,16 @@ struct Probe {
 namespace velmora {
 
 template <>
-inline constexpr auto json::table<test::Item> = json::Record{"Item",
-    json::required("id", &test::Item::id),
-    json::required("on", &test::Item::on),
-    json::required("n", &test::Item::n)};
+inline constexpr auto json::table<test::Item> =
+    json::Record{"Item", json::required("id", &test::Item::id), json::required("on", &test::Item::on),
+                 json::required("n", &test::Item::n)};
 
 template <>
 inline constexpr auto json::table<test::Probe> = json::Record{"Probe",
-    json::required("name", &test::Probe::name),
-    json::required("count", &test::Probe::count),
-    json::required("items", &test::Probe::items),
-    json::defaulted("tags", &test::Probe::tags),
-    json::defaulted("flag", &test::Probe::flag, false)};
+                                                              json::required("name", &test::Probe::name),
+                                                              json::required("count", &test::Probe::count),
+                                                              json::required("items", &test::Probe::items),
+                                                              json::defaulted("tags", &test::Probe::tags),
+                                                              json::defaulted("flag", &test::Probe::flag, false)};
 
 }  // namespace velmora

@@ -52,11 +52,14 @@ TEST(Record, Errors) {
       {R"({"name":"a","n\u0061me":"b"})", "duplicate field `name` at line 1 column 23"},
       // The first fault in text order wins: a bad value beats a missing key.
       {R"({"count":"x"})", R"(invalid type: string "x", expected u32 at line 1 column 12)"},
-      {R"({"name":"a","count":1,"items":[],"tags":null})", "invalid type: null, expected a sequence at line 1 column 44"},
-      {R"({"name":"a","count":1,"items":[],"flag":null})", "invalid type: null, expected a boolean at line 1 column 44"},
+      {R"({"name":"a","count":1,"items":[],"tags":null})",
+       "invalid type: null, expected a sequence at line 1 column 44"},
+      {R"({"name":"a","count":1,"items":[],"flag":null})",
+       "invalid type: null, expected a boolean at line 1 column 44"},
       {R"({"name":null})", "invalid type: null, expected a string at line 1 column 12"},
       {R"({"name":"a","count":1,"items":[5]})", "invalid type: integer `5`, expected struct Item at line 1 column 32"},
-      {R"({"name":"a","count":1,"items":[{"id":"i","on":1}]})", "invalid type: integer `1`, expected a boolean at line 1 column 47"},
+      {R"({"name":"a","count":1,"items":[{"id":"i","on":1}]})",
+       "invalid type: integer `1`, expected a boolean at line 1 column 47"},
       {R"({"name":"a","count":1,"items":[{"id":"i","on":true}]})", "missing field `n` at line 1 column 51"},
       {R"({"name":"a","count":1,"items":{}})", "invalid type: map, expected a sequence at line 1 column 30"},
       {R"("x")", R"(invalid type: string "x", expected struct Probe at line 1 column 3)"},
@@ -164,10 +167,8 @@ struct Codec<Cents> {
 };
 
 template <>
-inline constexpr auto table<Ledger> = Record{"Ledger",
-    required("owner", &Ledger::owner),
-    required("balance", &Ledger::balance),
-    defaulted("moves", &Ledger::moves)};
+inline constexpr auto table<Ledger> = Record{"Ledger", required("owner", &Ledger::owner),
+                                             required("balance", &Ledger::balance), defaulted("moves", &Ledger::moves)};
 
 namespace {
 
@@ -184,7 +185,8 @@ TEST(Record, SeamForANewValueType) {
             "invalid value: integer `9223372036854775808`, expected i64 at line 1 column 42");
   EXPECT_EQ(read<Ledger>(R"({"owner":"o","balance":1.5})").error(),
             "invalid type: floating point `1.5`, expected i64 at line 1 column 26");
-  EXPECT_EQ(read<Ledger>(R"(["o"])").error(), "invalid length 1, expected struct Ledger with 3 elements at line 1 column 5");
+  EXPECT_EQ(read<Ledger>(R"(["o"])").error(),
+            "invalid length 1, expected struct Ledger with 3 elements at line 1 column 5");
   EXPECT_EQ(read_value<Ledger>(parse_document(R"({"owner":"o","balance":"1"})").value()).error(),
             R"(invalid type: string "1", expected i64)");
 }

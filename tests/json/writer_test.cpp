@@ -17,8 +17,14 @@ TEST(Writer, Escaping) {
       {std::string("\0\x01\x1b\x1f", 4), R"("\u0000\u0001\u001b\u001f")"},
       {"\x7f \xE2\x80\xA8 中 😀", "\"\x7f \xE2\x80\xA8 中 😀\""},
       // Ill-formed UTF-8 becomes U+FFFD, so the text stays valid.
-      {"a\xff" "b\xE4\xB8" "c\xED\xA0\x80", "\"a\xEF\xBF\xBD" "b\xEF\xBF\xBD\xEF\xBF\xBD" "c\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
-      {std::string(40, 'x') + "\"" + std::string(40, 'y'), "\"" + std::string(40, 'x') + "\\\"" + std::string(40, 'y') + "\""},
+      {"a\xff"
+       "b\xE4\xB8"
+       "c\xED\xA0\x80",
+       "\"a\xEF\xBF\xBD"
+       "b\xEF\xBF\xBD\xEF\xBF\xBD"
+       "c\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
+      {std::string(40, 'x') + "\"" + std::string(40, 'y'),
+       "\"" + std::string(40, 'x') + "\\\"" + std::string(40, 'y') + "\""},
   };
   for (const auto& [in, out] : rows) {
     EXPECT_EQ(write(in), out);

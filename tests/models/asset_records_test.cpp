@@ -12,7 +12,13 @@ namespace velmora {
 namespace {
 
 Asset tagged() {
-  return Asset{"a1", "c1", "猫.png", "image/png", AssetType::image, 18446744073709551615u, {"cat", "封面"},
+  return Asset{"a1",
+               "c1",
+               "猫.png",
+               "image/png",
+               AssetType::image,
+               18446744073709551615u,
+               {"cat", "封面"},
                "2026-01-01T00:00:00+00:00"};
 }
 Asset untagged() { return Asset{"a2", "c1", "s.mp3", "audio/mpeg", AssetType::audio, 0, {}, "t"}; }
@@ -136,8 +142,9 @@ const AssetExportItem kItem{"a1", "猫.png", "image/png", AssetType::video, {"x"
 
 TEST(AssetRecords, ExportItemValues) {
   nlohmann::json value = asset_export_item_to_value(kItem);
-  EXPECT_EQ(json::write_document(value),
-            R"({"assetId":"a1","assetType":"video","data":"aGk=","fileName":"猫.png","mimeType":"image/png","tags":["x"]})");
+  EXPECT_EQ(
+      json::write_document(value),
+      R"({"assetId":"a1","assetType":"video","data":"aGk=","fileName":"猫.png","mimeType":"image/png","tags":["x"]})");
   value["extra"] = nlohmann::json::object();
   EXPECT_EQ(asset_export_item_from_value(std::move(value)).value(), kItem);
 }

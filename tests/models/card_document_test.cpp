@@ -68,8 +68,10 @@ TEST(CardDocument, ArrayForm) {
     while (array.size() < count) array.push_back("");
     return array;
   };
-  for (std::size_t count : {15, 16, 17}) EXPECT_EQ(card_records_from_value<RpCard>(values(count)).value(), golden_card());
-  EXPECT_EQ(card_records_from_value<RpCard>(values(14)).error(), "invalid length 14, expected struct RpCard with 17 elements");
+  for (std::size_t count : {15, 16, 17})
+    EXPECT_EQ(card_records_from_value<RpCard>(values(count)).value(), golden_card());
+  EXPECT_EQ(card_records_from_value<RpCard>(values(14)).error(),
+            "invalid length 14, expected struct RpCard with 17 elements");
   EXPECT_EQ(card_records_from_value<RpCard>(values(18)).error(), "invalid length 18, expected fewer elements in array");
   EXPECT_EQ(card_records_from_value_array<RpCard>(values(16)).value(), golden_card());
 }
@@ -80,20 +82,22 @@ TEST(CardDocument, ToValue) {
   doc["assets"] = nlohmann::json::array();
   std::vector<std::string> keys;
   for (const auto& [key, value] : doc.items()) keys.push_back(key);
-  const std::vector<std::string> want = {"assets", "basePrompt", "cardId", "cardName", "characters", "coverImage",
-                                         "createdAt", "customUi", "customVariables", "lastSavedAt", "memorySystem",
-                                         "openingMessage", "outputFormat", "playerCustomFields",
-                                         "recentDialogueSummary", "settings", "version", "worldBooks"};
+  const std::vector<std::string> want = {
+      "assets",       "basePrompt",     "cardId",       "cardName",           "characters",
+      "coverImage",   "createdAt",      "customUi",     "customVariables",    "lastSavedAt",
+      "memorySystem", "openingMessage", "outputFormat", "playerCustomFields", "recentDialogueSummary",
+      "settings",     "version",        "worldBooks"};
   EXPECT_EQ(keys, want);
   doc.erase("assets");
 
   std::string pretty = json::write_document_pretty(doc);
   EXPECT_TRUE(pretty.starts_with("{\n  \"basePrompt\": {\n    \"blocks\": [\n      {\n        \"blockId\": \"b1\","));
-  EXPECT_TRUE(pretty.ends_with("\"worldBooks\": [\n    {\n      \"content\": \"内容\",\n      \"enabled\": true,\n"
-                               "      \"keywords\": [\n        \"港口\",\n        \"雾\"\n      ],\n"
-                               "      \"mode\": \"or\",\n      \"priority\": 50,\n      \"regexEnabled\": false,\n"
-                               "      \"regexPattern\": \"\",\n      \"triggerAreas\": [\n        \"user\",\n"
-                               "        \"ai\"\n      ],\n      \"worldBookId\": \"w1\"\n    }\n  ]\n}"));
+  EXPECT_TRUE(
+      pretty.ends_with("\"worldBooks\": [\n    {\n      \"content\": \"内容\",\n      \"enabled\": true,\n"
+                       "      \"keywords\": [\n        \"港口\",\n        \"雾\"\n      ],\n"
+                       "      \"mode\": \"or\",\n      \"priority\": 50,\n      \"regexEnabled\": false,\n"
+                       "      \"regexPattern\": \"\",\n      \"triggerAreas\": [\n        \"user\",\n"
+                       "        \"ai\"\n      ],\n      \"worldBookId\": \"w1\"\n    }\n  ]\n}"));
   EXPECT_NE(pretty.find("\"recentDialogueSummary\": [],"), std::string::npos);
   EXPECT_EQ(card_records_from_value<RpCard>(std::move(doc)).value(), golden_card());
   EXPECT_EQ(json::write_document(card_records_to_value(golden_card().output_format.modules[0])),

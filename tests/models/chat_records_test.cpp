@@ -27,18 +27,20 @@ ChatMessage full_message() {
 }
 
 ChatMessage bare_message() {
-  return ChatMessage{.message_id = "m2", .card_id = "c1", .role = MessageRole::system, .content = "", .created_at = "t"};
+  return ChatMessage{
+      .message_id = "m2", .card_id = "c1", .role = MessageRole::system, .content = "", .created_at = "t"};
 }
 
 TEST(ChatRecords, CompactHistory) {
-  EXPECT_EQ(chat_messages_to_json({full_message(), bare_message()}),
-            R"([{"messageId":"m1","cardId":"c1","role":"assistant","content":"你好\n\"/\"","rawContent":"raw",)"
-            R"("activeCharacterId":"ch1","tokenUsage":{"inputTokens":12,"outputTokens":34,"cachedTokens":5},)"
-            R"("generatedImages":[{"imageId":"i1","prompt":"a cat","provider":"openai","size":"1024x1024",)"
-            R"("assetPath":"assets/x.png","createdAt":"t0","metadata":"{\"seed\":1}"}],)"
-            R"("createdAt":"2026-01-01T00:00:00+00:00","isEdited":true},)"
-            R"({"messageId":"m2","cardId":"c1","role":"system","content":"","rawContent":null,"activeCharacterId":null,)"
-            R"("tokenUsage":null,"generatedImages":[],"createdAt":"t","isEdited":false}])");
+  EXPECT_EQ(
+      chat_messages_to_json({full_message(), bare_message()}),
+      R"([{"messageId":"m1","cardId":"c1","role":"assistant","content":"你好\n\"/\"","rawContent":"raw",)"
+      R"("activeCharacterId":"ch1","tokenUsage":{"inputTokens":12,"outputTokens":34,"cachedTokens":5},)"
+      R"("generatedImages":[{"imageId":"i1","prompt":"a cat","provider":"openai","size":"1024x1024",)"
+      R"("assetPath":"assets/x.png","createdAt":"t0","metadata":"{\"seed\":1}"}],)"
+      R"("createdAt":"2026-01-01T00:00:00+00:00","isEdited":true},)"
+      R"({"messageId":"m2","cardId":"c1","role":"system","content":"","rawContent":null,"activeCharacterId":null,)"
+      R"("tokenUsage":null,"generatedImages":[],"createdAt":"t","isEdited":false}])");
   EXPECT_EQ(chat_messages_to_json({}), "[]");
   EXPECT_EQ(message_role_text(MessageRole::user), "user");
 }
@@ -89,7 +91,8 @@ TEST(ChatRecords, GeneratedImageRows) {
       {R"([{"metadata":"{\"a\":1}","createdAt":"t","assetPath":"p/q.png","size":"s","provider":"v","prompt":"猫","imageId":"i"}])",
        R"([{"imageId":"i","prompt":"猫","provider":"v","size":"s","assetPath":"p/q.png","createdAt":"t","metadata":"{\"a\":1}"}])"},
       {R"([{"ImageId":"x"},{"prompt":"p"}])",
-       "[" + kEmpty + R"(,{"imageId":"","prompt":"p","provider":"","size":"","assetPath":null,"createdAt":"","metadata":null}])"},
+       "[" + kEmpty +
+           R"(,{"imageId":"","prompt":"p","provider":"","size":"","assetPath":null,"createdAt":"","metadata":null}])"},
   };
   for (const auto& [text, want] : rows) {
     auto images = generated_images_from_json(text);

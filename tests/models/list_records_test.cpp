@@ -12,12 +12,14 @@ namespace {
 constexpr auto kMin64 = std::numeric_limits<std::int64_t>::min();
 
 TEST(ListRecords, KeyOrderAndExtremes) {
-  EXPECT_EQ(card_list_items_to_json({{"c1", "名\"\\\n/", "2026-01-01T00:00:00+00:00", 4294967295u}}),
-            R"([{"cardId":"c1","cardName":"名\"\\\n/","lastSavedAt":"2026-01-01T00:00:00+00:00","characterCount":4294967295}])");
-  EXPECT_EQ(backup_infos_to_json({{"/d/备份/c1_20260101_000000.rp-card.json", "c1", "20260101_000000", 18446744073709551615u},
-                                  {"/p", "c2", "", 0}}),
-            R"([{"filePath":"/d/备份/c1_20260101_000000.rp-card.json","cardId":"c1","timestamp":"20260101_000000",)"
-            R"("fileSize":18446744073709551615},{"filePath":"/p","cardId":"c2","timestamp":"","fileSize":0}])");
+  EXPECT_EQ(
+      card_list_items_to_json({{"c1", "名\"\\\n/", "2026-01-01T00:00:00+00:00", 4294967295u}}),
+      R"([{"cardId":"c1","cardName":"名\"\\\n/","lastSavedAt":"2026-01-01T00:00:00+00:00","characterCount":4294967295}])");
+  EXPECT_EQ(
+      backup_infos_to_json({{"/d/备份/c1_20260101_000000.rp-card.json", "c1", "20260101_000000", 18446744073709551615u},
+                            {"/p", "c2", "", 0}}),
+      R"([{"filePath":"/d/备份/c1_20260101_000000.rp-card.json","cardId":"c1","timestamp":"20260101_000000",)"
+      R"("fileSize":18446744073709551615},{"filePath":"/p","cardId":"c2","timestamp":"","fileSize":0}])");
   EXPECT_EQ(save_list_items_to_json({{"s1", "slot", "t", -3}, {"s2", "", "t", kMin64}}),
             R"([{"saveId":"s1","slotName":"slot","savedAt":"t","messageCount":-3},)"
             R"({"saveId":"s2","slotName":"","savedAt":"t","messageCount":-9223372036854775808}])");

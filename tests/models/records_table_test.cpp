@@ -33,8 +33,11 @@ template <json::HasTable T>
 struct Sample<T> {
   static T make() {
     T t{};
-    std::apply([&](const auto&... f) { ((t.*(f.member) = Sample<typename std::remove_cvref_t<decltype(f)>::Member>::make()), ...); },
-               json::table<T>.fields);
+    std::apply(
+        [&](const auto&... f) {
+          ((t.*(f.member) = Sample<typename std::remove_cvref_t<decltype(f)>::Member>::make()), ...);
+        },
+        json::table<T>.fields);
     return t;
   }
 };
@@ -43,7 +46,8 @@ struct Sample<T> {
 template <class T>
 T defaults_from(T t, std::size_t from) {
   std::size_t i = 0;
-  std::apply([&](const auto&... f) { ((i++ >= from ? void(t.*(f.member) = {}) : void()), ...); }, json::table<T>.fields);
+  std::apply([&](const auto&... f) { ((i++ >= from ? void(t.*(f.member) = {}) : void()), ...); },
+             json::table<T>.fields);
   return t;
 }
 
@@ -52,8 +56,9 @@ template <class T>
 nlohmann::json first_values(std::size_t count) {
   auto object = card_records_to_value(Sample<T>::make());
   nlohmann::json array = nlohmann::json::array();
-  std::apply([&](const auto&... f) { ((array.size() < count ? array.push_back(object[std::string(f.key)]) : void()), ...); },
-             json::table<T>.fields);
+  std::apply(
+      [&](const auto&... f) { ((array.size() < count ? array.push_back(object[std::string(f.key)]) : void()), ...); },
+      json::table<T>.fields);
   while (array.size() < count) array.push_back(array.back());
   return array;
 }
@@ -73,10 +78,14 @@ void check(const Row& row) {
   const std::string expect_elements =
       expect_struct + " with " + std::to_string(row.most) + (row.most == 1 ? " element" : " elements");
 
-  EXPECT_EQ(card_records_from_json<T>("{}").error(), "missing field `" + std::string(row.first_key) + "` at line 1 column 2");
-  EXPECT_EQ(card_records_from_value<T>(nlohmann::json::object()).error(), "missing field `" + std::string(row.first_key) + "`");
-  EXPECT_EQ(card_records_from_json<T>("\"x\"").error(), "invalid type: string \"x\", expected " + expect_struct + " at line 1 column 3");
-  EXPECT_EQ(card_records_from_value<T>(nlohmann::json("x")).error(), "invalid type: string \"x\", expected " + expect_struct);
+  EXPECT_EQ(card_records_from_json<T>("{}").error(),
+            "missing field `" + std::string(row.first_key) + "` at line 1 column 2");
+  EXPECT_EQ(card_records_from_value<T>(nlohmann::json::object()).error(),
+            "missing field `" + std::string(row.first_key) + "`");
+  EXPECT_EQ(card_records_from_json<T>("\"x\"").error(),
+            "invalid type: string \"x\", expected " + expect_struct + " at line 1 column 3");
+  EXPECT_EQ(card_records_from_value<T>(nlohmann::json("x")).error(),
+            "invalid type: string \"x\", expected " + expect_struct);
 
   for (std::size_t count : {row.fewest, row.most}) {
     const T want = defaults_from(Sample<T>::make(), count);
@@ -95,9 +104,9 @@ void check(const Row& row) {
 
   if (row.fewest > 0) {
     std::string text = json::write_document(first_values<T>(row.fewest - 1));
-    EXPECT_EQ(card_records_from_json<T>(text).error(),
-              "invalid length " + std::to_string(row.fewest - 1) + ", expected " + expect_elements +
-                  " at line 1 column " + std::to_string(text.size()));
+    EXPECT_EQ(card_records_from_json<T>(text).error(), "invalid length " + std::to_string(row.fewest - 1) +
+                                                           ", expected " + expect_elements + " at line 1 column " +
+                                                           std::to_string(text.size()));
     EXPECT_EQ(card_records_from_value<T>(first_values<T>(row.fewest - 1)).error(),
               "invalid length " + std::to_string(row.fewest - 1) + ", expected " + expect_elements);
   }

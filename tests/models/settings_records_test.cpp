@@ -78,7 +78,11 @@ TEST(SettingsRecords, ListReaders) {
   EXPECT_EQ(custom_preset_modules_to_json({}), "[]");
   EXPECT_EQ(strings_to_json({"a", "\"/"}), R"(["a","\"/"])");
   EXPECT_EQ(strings_from_json("[]").value(), std::vector<std::string>{});
-  EXPECT_EQ(custom_preset_modules_from_json(R"([{"moduleId":"m","title":"t","defaultContentTemplate":""}])").value().at(0).module_id, "m");
+  EXPECT_EQ(custom_preset_modules_from_json(R"([{"moduleId":"m","title":"t","defaultContentTemplate":""}])")
+                .value()
+                .at(0)
+                .module_id,
+            "m");
 }
 
 TEST(SettingsRecords, AppPathsInKeyOrder) {
@@ -102,9 +106,11 @@ TEST(SettingsRecords, ReadErrors) {
       {"{}", "missing field `modelId` at line 1 column 2"},
       {"[]", "invalid type: sequence, expected struct AiModelConfig at line 1 column 0"},
       {"null", "invalid type: null, expected struct AiModelConfig at line 1 column 4"},
-      {model_with("contextWindowSize", "4294967296"), "invalid value: integer `4294967296`, expected u32 at line 1 column 194"},
+      {model_with("contextWindowSize", "4294967296"),
+       "invalid value: integer `4294967296`, expected u32 at line 1 column 194"},
       {model_with("contextWindowSize", "-1"), "invalid value: integer `-1`, expected u32 at line 1 column 186"},
-      {model_with("contextWindowSize", "8192.0"), "invalid type: floating point `8192.0`, expected u32 at line 1 column 190"},
+      {model_with("contextWindowSize", "8192.0"),
+       "invalid type: floating point `8192.0`, expected u32 at line 1 column 190"},
       {model_with("inputPricePerMillion", R"("3")"), R"(invalid type: string "3", expected f64 at line 1 column 134)"},
       {model_with("inputPricePerMillion", "null"), "invalid type: null, expected f64 at line 1 column 135"},
       {model_with("provider", "5"), "invalid type: integer `5`, expected a string at line 1 column 239"},
@@ -144,7 +150,8 @@ TEST(SettingsRecords, ListReadErrors) {
       {"[] []", "trailing characters at line 1 column 4"},
       {"", "EOF while parsing a value at line 1 column 0"},
       {R"([)" + std::string(kModel) + R"(,{"modelId":"x"}])", "missing field `alias` at line 1 column 260"},
-      {R"([)" + std::string(kModel) + R"(,"x"])", R"(invalid type: string "x", expected struct AiModelConfig at line 1 column 248)"},
+      {R"([)" + std::string(kModel) + R"(,"x"])",
+       R"(invalid type: string "x", expected struct AiModelConfig at line 1 column 248)"},
   };
   for (const auto& [text, want] : rows) {
     auto r = ai_model_configs_from_json(text);

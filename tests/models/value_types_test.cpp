@@ -87,7 +87,8 @@ TEST(ValueTypes, Integers64) {
 TEST(ValueTypes, Integer64Errors) {
   const std::pair<std::string, std::string> u64_rows[] = {
       {"-1", "invalid value: integer `-1`, expected u64 at line 1 column 2"},
-      {"18446744073709551616", "invalid type: floating point `18446744073709552000.0`, expected u64 at line 1 column 20"},
+      {"18446744073709551616",
+       "invalid type: floating point `18446744073709552000.0`, expected u64 at line 1 column 20"},
       {"1024.0", "invalid type: floating point `1024.0`, expected u64 at line 1 column 6"},
       {"1e3", "invalid type: floating point `1000.0`, expected u64 at line 1 column 3"},
       {R"("1024")", R"(invalid type: string "1024", expected u64 at line 1 column 6)"},
@@ -97,7 +98,8 @@ TEST(ValueTypes, Integer64Errors) {
   const std::pair<std::string, std::string> i64_rows[] = {
       {"9223372036854775808", "invalid value: integer `9223372036854775808`, expected i64 at line 1 column 19"},
       {"12.0", "invalid type: floating point `12.0`, expected i64 at line 1 column 4"},
-      {"-9223372036854775809", "invalid type: floating point `-9223372036854776000.0`, expected i64 at line 1 column 20"},
+      {"-9223372036854775809",
+       "invalid type: floating point `-9223372036854776000.0`, expected i64 at line 1 column 20"},
       {"[1]", "invalid type: sequence, expected i64 at line 1 column 0"},
   };
   for (const auto& [text, want] : i64_rows) EXPECT_EQ(json::read<std::int64_t>(text).error(), want) << text;
@@ -105,8 +107,10 @@ TEST(ValueTypes, Integer64Errors) {
 
 TEST(ValueTypes, Integers64FromDocuments) {
   EXPECT_EQ(json::read_value<std::uint64_t>(nlohmann::json(std::int64_t{5})).value(), 5u);
-  EXPECT_EQ(json::read_value<std::uint64_t>(nlohmann::json(std::int64_t{-1})).error(), "invalid value: integer `-1`, expected u64");
-  EXPECT_EQ(json::read_value<std::uint64_t>(nlohmann::json(1.5)).error(), "invalid type: floating point `1.5`, expected u64");
+  EXPECT_EQ(json::read_value<std::uint64_t>(nlohmann::json(std::int64_t{-1})).error(),
+            "invalid value: integer `-1`, expected u64");
+  EXPECT_EQ(json::read_value<std::uint64_t>(nlohmann::json(1.5)).error(),
+            "invalid type: floating point `1.5`, expected u64");
   EXPECT_EQ(json::read_value<std::int64_t>(nlohmann::json(std::uint64_t{9223372036854775808u})).error(),
             "invalid value: integer `9223372036854775808`, expected i64");
   EXPECT_EQ(json::read_value<double>(nlohmann::json(std::uint64_t{3})).value(), 3.0);

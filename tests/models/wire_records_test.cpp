@@ -76,7 +76,8 @@ TEST(WireRecords, StreamLines) {
 
 TEST(WireRecords, StreamLineErrors) {
   const std::pair<std::string, std::string> rows[] = {
-      {R"({"choices":null,"usage":{"prompt_tokens":1}})", "invalid type: null, expected a sequence at line 1 column 15"},
+      {R"({"choices":null,"usage":{"prompt_tokens":1}})",
+       "invalid type: null, expected a sequence at line 1 column 15"},
       {R"({"choices":[{"delta":{"content":"x"}}],"usage":{"prompt_tokens":12.0}})",
        "invalid type: floating point `12.0`, expected i64 at line 1 column 68"},
       {R"({"choices":[],"usage":{"completion_tokens":9223372036854775808}})",
@@ -106,7 +107,8 @@ TEST(WireRecords, StreamEvents) {
       {ChatStreamDelta{}, R"({"type":"delta","content":""})"},
       {ChatStreamDone{.full_content = "全文", .input_tokens = 0, .output_tokens = 0},
        R"({"type":"done","full_content":"全文","input_tokens":0,"output_tokens":0})"},
-      {ChatStreamDone{.full_content = "", .input_tokens = -5, .output_tokens = std::numeric_limits<std::int64_t>::min()},
+      {ChatStreamDone{
+           .full_content = "", .input_tokens = -5, .output_tokens = std::numeric_limits<std::int64_t>::min()},
        R"({"type":"done","full_content":"","input_tokens":-5,"output_tokens":-9223372036854775808})"},
       {ChatStreamError{.message = "API Key 无效或已过期"}, R"({"type":"error","message":"API Key 无效或已过期"})"},
   };

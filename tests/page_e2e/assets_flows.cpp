@@ -80,8 +80,8 @@ VELMORA_PAGE_FLOWS(assets) {
     s.page("a PNG is listed with its thumbnail, and the total grows", step("assets.uploadPicture"),
            [&s, png_size](const json& v) {
              s.h.expect("listed with a thumbnail; the total is the file's size",
-                        v.is_array() && v[0] == json{"晨雾.png"} && v[1] == json{"image/png"} && v[2] == 48 && v[3] == true &&
-                            v[4] == *png_size && v[5] == *png_size && v[6] == json::array() &&
+                        v.is_array() && v[0] == json{"晨雾.png"} && v[1] == json{"image/png"} && v[2] == 48 &&
+                            v[3] == true && v[4] == *png_size && v[5] == *png_size && v[6] == json::array() &&
                             v[7].get<std::string>().find("0.00 MiB / 50.00 MiB") != std::string::npos,
                         v.dump());
            });
@@ -94,7 +94,8 @@ VELMORA_PAGE_FLOWS(assets) {
     s.expect_page("retag it", step("assets.retag"), json{{"晨", "雾", "晨"}, "晨雾晨"});
     s.h.screenshot("assets-listed");
     s.expect_page("the creator leads back to the library", step("assets.backFromCreator"), true);
-    s.expect_page("delete it after confirming; the total is read again", step("assets.deleteAsset"), json{json::array(), "0"});
+    s.expect_page("delete it after confirming; the total is read again", step("assets.deleteAsset"),
+                  json{json::array(), "0"});
   });
 
   s.flow("limit-and-audio", [&] {
@@ -106,7 +107,8 @@ VELMORA_PAGE_FLOWS(assets) {
       next();
     });
     choose_file(s, big);
-    s.expect_page("a 3 MiB image is refused in MiB as the limits are stated, and nothing is stored", step("assets.uploadRefused"),
+    s.expect_page("a 3 MiB image is refused in MiB as the limits are stated, and nothing is stored",
+                  step("assets.uploadRefused"),
                   json{{"这个文件有 3 MiB，超过了图片每个 2 MiB 的上限。"}, "alert", json::array(), true});
     s.h.screenshot("assets-refused");
     choose_file(s, wav);

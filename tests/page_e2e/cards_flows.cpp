@@ -44,7 +44,7 @@ VELMORA_PAGE_FLOWS(cards) {
                         path.parent_path() == Suite::data_root() / "exports" && fs::is_regular_file(path), v.dump());
            });
     s.h.add([&s, exported](Harness::Next next) {
-      s.chooser.queue_open(std::nullopt);                          // the user cancels
+      s.chooser.queue_open(std::nullopt);                         // the user cancels
       s.chooser.queue_open(std::vector<std::string>{*exported});  // then picks the export
       next();
     });
@@ -86,7 +86,8 @@ VELMORA_PAGE_FLOWS(storage_write) {
 
 VELMORA_PAGE_FLOWS(storage_read) {
   s.flow("kept", [&] {
-    s.expect_page("the second start shows the card list, not the notice", step("cards.startsOnTheList"), json{false, "true"});
+    s.expect_page("the second start shows the card list, not the notice", step("cards.startsOnTheList"),
+                  json{false, "true"});
   });
 }
 

@@ -42,10 +42,12 @@ VELMORA_PAGE_FLOWS(confirm) {
   });
 
   s.flow("creator", [&s] {
-    s.expect_page("deleting a character asks first, starting on Cancel", step("confirm.characterDelete"), "dialog-cancel");
+    s.expect_page("deleting a character asks first, starting on Cancel", step("confirm.characterDelete"),
+                  "dialog-cancel");
     s.h.screenshot("confirm-character-delete");
     enter_keeps(s, "delete-character-dialog", "confirm.charactersKept", json{"林当前角色"});
-    s.expect_page("deleting a world-book entry asks first, starting on Cancel", step("confirm.entryDelete"), "dialog-cancel");
+    s.expect_page("deleting a world-book entry asks first, starting on Cancel", step("confirm.entryDelete"),
+                  "dialog-cancel");
     enter_keeps(s, "delete-entry-dialog", "confirm.entriesKept", 1);
     s.expect_page("confirmed, the entry goes", step("confirm.entryConfirmed"), true);
   });

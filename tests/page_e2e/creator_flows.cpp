@@ -57,11 +57,21 @@ fs::path fixture_card() {
       {"openingMessage", "醒来"},
       {"basePrompt", {{"blocks", {{{"blockId", "b1"}, {"blockName", "设定"}, {"content", "雨夜。"}, {"order", 3}}}}}},
       {"characters",
-       {{{"characterId", "c1"}, {"name", "沈默"}, {"personality", "寡言"}, {"appearance", ""}, {"initialRelationship", "邻居"}, {"avatar", ""}}}},
+       {{{"characterId", "c1"},
+         {"name", "沈默"},
+         {"personality", "寡言"},
+         {"appearance", ""},
+         {"initialRelationship", "邻居"},
+         {"avatar", ""}}}},
       {"playerCustomFields", json::array()},
       {"outputFormat",
        {{"modules",
-         {{{"moduleId", "narrative"}, {"title", "正文叙述"}, {"contentTemplate", ""}, {"defaultCollapsed", false}, {"maxWords", 0}, {"isCustom", false}}}},
+         {{{"moduleId", "narrative"},
+           {"title", "正文叙述"},
+           {"contentTemplate", ""},
+           {"defaultCollapsed", false},
+           {"maxWords", 0},
+           {"isCustom", false}}}},
         {"order", {"narrative", "gone"}}}},
       {"memorySystem",
        {{"enabled", false},
@@ -71,10 +81,21 @@ fs::path fixture_card() {
         {"consolidationCycle", 5},
         {"loadConfig", {{"stmLoadCount", 0}, {"ltmLoadCount", 5}, {"cmLoadAll", false}}}}},
       {"worldBooks",
-       {{{"worldBookId", "w1"}, {"enabled", true}, {"keywords", {"雨"}}, {"triggerAreas", {"system"}}, {"mode", "xor"},
-         {"priority", 7}, {"regexEnabled", true}, {"regexPattern", ""}, {"content", "雨不会停。"}}}},
+       {{{"worldBookId", "w1"},
+         {"enabled", true},
+         {"keywords", {"雨"}},
+         {"triggerAreas", {"system"}},
+         {"mode", "xor"},
+         {"priority", 7},
+         {"regexEnabled", true},
+         {"regexPattern", ""},
+         {"content", "雨不会停。"}}}},
       {"customUi", {{"detailedIntroHtml", ""}, {"customCss", ""}, {"customJs", ""}}},
-      {"settings", {{"integrityCheck", false}, {"aiDiagnosis", true}, {"newGameResetStrategy", "wipe"}, {"contextHistoryRounds", 0}}},
+      {"settings",
+       {{"integrityCheck", false},
+        {"aiDiagnosis", true},
+        {"newGameResetStrategy", "wipe"},
+        {"contextHistoryRounds", 0}}},
       {"recentDialogueSummary", {"上回"}},
   };
   const fs::path path = Suite::scratch() / "old-card.json";
@@ -97,23 +118,19 @@ VELMORA_PAGE_FLOWS(creator) {
 
   s.flow("every-tab", [&] {
     choose_file(s, portrait_png());
-    s.expect_page("name, opening and cover", step("creator.basics"),
-                  "true");
+    s.expect_page("name, opening and cover", step("creator.basics"), "true");
     s.expect_page("a cover picked with the file button", step("creator.pickCover"), "data:image/png;base64,");
     s.h.screenshot("creator-every-tab-basic");
-    s.expect_page("two characters and a field", step("creator.charactersAndField"),
-                  json{{"林雾当前角色", "阿岚"}, 1});
+    s.expect_page("two characters and a field", step("creator.charactersAndField"), json{{"林雾当前角色", "阿岚"}, 1});
     s.h.screenshot("creator-every-tab-fields");
     s.expect_page("three blocks, the last dragged to the top by pointer events", step("creator.blocksDragged"),
                   json{true, {"丙", "甲", "乙"}});
-    s.expect_page("the prompt preview tags the blocks' sections", step("creator.promptPreview"),
-                  json{3, true});
+    s.expect_page("the prompt preview tags the blocks' sections", step("creator.promptPreview"), json{3, true});
     s.h.screenshot("creator-every-tab-blocks");
     s.expect_page("a preset module and a custom one", step("creator.modules"),
                   json{{"正文叙述", "状态栏", "旁白"}, true});
     s.h.screenshot("creator-every-tab-modules");
-    s.expect_page("memory values, with the mended number parse", step("creator.memory"),
-                  "-1");
+    s.expect_page("memory values, with the mended number parse", step("creator.memory"), "-1");
     s.h.screenshot("creator-every-tab-memory");
     s.expect_page("two world-book entries, one tested by its pattern", step("creator.worldBook"),
                   json{{"灯塔", "雾港"}, "true"});
@@ -122,7 +139,8 @@ VELMORA_PAGE_FLOWS(creator) {
                   json::array({"{{自定义_天气}}当前天气删除"}));
     s.h.screenshot("creator-every-tab-intro");
     s.expect_page("the settings", step("creator.settingsAndCheck"),
-                  json::array({"提示\u2068阿岚\u2069未填写性格", "警告记忆设置“短期记忆每条最大字数”为 0，记忆系统将无法正常工作"}));
+                  json::array({"提示\u2068阿岚\u2069未填写性格",
+                               "警告记忆设置“短期记忆每条最大字数”为 0，记忆系统将无法正常工作"}));
     s.h.screenshot("creator-every-tab-settings");
     s.expect_page("saved, load_card returns the card the page sent", step("creator.savedAsSent"),
                   json{{"sends", 1},
@@ -143,23 +161,20 @@ VELMORA_PAGE_FLOWS(creator) {
                        {"presets", json::array({json::array({"新模块", ""})})}});
     const fs::path fixture = fixture_card();
     s.expect_page("an imported card without the optional keys saves unchanged",
-                  step("creator.importedSavesUnchanged", {{"filePath", fixture.string()}}),
-                  json{1, false, true});
+                  step("creator.importedSavesUnchanged", {{"filePath", fixture.string()}}), json{1, false, true});
   });
 
   s.flow("pictures", [&] {
     choose_file(s, portrait_png());
-    s.expect_page("a character to picture", step("creator.characterToPicture"),
-                  true);
+    s.expect_page("a character to picture", step("creator.characterToPicture"), true);
     s.expect_page("the uploaded portrait cut to a round 200 × 200 PNG avatar", step("creator.cutPortrait"),
                   json{true, 200, 200, 0, 0, 255});
     s.h.screenshot("creator-pictures-cut");
     auto card_id = std::make_shared<std::string>();
-    s.page("the card's asset library offers its picture", step("creator.libraryOffers"),
-           [&s, card_id](const json& v) {
-             *card_id = v.value("id", "");
-             s.h.expect("asset pick: the library lists the picture", v.value("asset", "") == "蓝.png", v.dump());
-           });
+    s.page("the card's asset library offers its picture", step("creator.libraryOffers"), [&s, card_id](const json& v) {
+      *card_id = v.value("id", "");
+      s.h.expect("asset pick: the library lists the picture", v.value("asset", "") == "蓝.png", v.dump());
+    });
     s.h.screenshot("creator-pictures-library");
     s.expect_page("an avatar from the asset library is stored without \"data:\"", step("creator.pickFromLibrary"),
                   json{true, false});
@@ -167,8 +182,7 @@ VELMORA_PAGE_FLOWS(creator) {
       seed_reply(*card_id);
       next();
     });
-    s.expect_page("play shows the picked avatar beside the reply", step("creator.avatarInPlay"),
-                  json{true, 64});
+    s.expect_page("play shows the picked avatar beside the reply", step("creator.avatarInPlay"), json{true, 64});
   });
 
   s.flow("preview-isolation", [&] {
@@ -177,11 +191,11 @@ VELMORA_PAGE_FLOWS(creator) {
   });
 
   s.flow("preview-fallbacks", [&] {
-    s.expect_page("a blank stylesheet previews the default theme", step("creator.defaultTheme"),
-                  "rgb(246, 244, 239)");
+    s.expect_page("a blank stylesheet previews the default theme", step("creator.defaultTheme"), "rgb(246, 244, 239)");
     // The sample chat: the same pixels each time it is drawn, others than an empty page's.
     auto box = std::make_shared<json>();
-    auto first = std::make_shared<std::string>(), again = std::make_shared<std::string>(), empty = std::make_shared<std::string>();
+    auto first = std::make_shared<std::string>(), again = std::make_shared<std::string>(),
+         empty = std::make_shared<std::string>();
     const auto frame_box = [&s, box](const std::string& name, const std::string& fn) {
       s.page(name, step(fn), [box](const json& v) { *box = v; });
     };
@@ -212,9 +226,9 @@ VELMORA_PAGE_FLOWS(creator) {
     const fs::path small = Suite::scratch() / "small.webp";
     write_bytes(small, kWebp, sizeof kWebp);
     choose_file(s, big);
-    s.expect_page("a card for the cover", step("creator.coverCardOpened"),
-                  true);
-    s.expect_page("a PNG of 2,097,153 bytes is refused", step("creator.pickCover"), "封面图片为 2.01 MiB，不能超过 2 MiB。");
+    s.expect_page("a card for the cover", step("creator.coverCardOpened"), true);
+    s.expect_page("a PNG of 2,097,153 bytes is refused", step("creator.pickCover"),
+                  "封面图片为 2.01 MiB，不能超过 2 MiB。");
     s.expect_page("the refusal is announced", step("creator.coverRefusal"), json{"alert", false});
     s.h.screenshot("creator-cover-refused");
     s.h.add([&s](Harness::Next next) {
@@ -227,8 +241,7 @@ VELMORA_PAGE_FLOWS(creator) {
     });
     choose_file(s, small);
     s.expect_page("a WebP under the limit is taken", step("creator.pickCover"), "data:image/webp;base64,");
-    s.expect_page("and saved", step("creator.coverSaved"),
-                  json{false, true});
+    s.expect_page("and saved", step("creator.coverSaved"), json{false, true});
     s.h.screenshot("creator-cover-webp");
     s.expect_page("a removed cover leaves coverImage out of the text sent", step("creator.coverRemoved"),
                   json{1, false, "", true});
@@ -259,7 +272,8 @@ VELMORA_PAGE_FLOWS(creator) {
                      messages[0].value("role", "") == "system" && messages[1].value("role", "") == "user",
                  body.dump());
       s.h.expect("the summary carries the card's lines",
-                 summary.find("卡片名称：审阅") != std::string::npos && summary.find("## 世界观\n港口终年起雾。") != std::string::npos &&
+                 summary.find("卡片名称：审阅") != std::string::npos &&
+                     summary.find("## 世界观\n港口终年起雾。") != std::string::npos &&
                      summary.find("- 正文叙述（最大0字）：无模板") != std::string::npos &&
                      summary.find("启用：是\n短期记忆：最多 5 条，每条 200 字") != std::string::npos,
                  summary);

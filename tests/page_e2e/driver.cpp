@@ -11,7 +11,8 @@ const std::string& page_steps_script() {
   static const std::string script = [] {
     std::string text = file_text(VELMORA_PAGE_STEPS_JS);
     if (text.empty()) {
-      std::fprintf(stderr, "the page's steps are missing: %s (build the target velmora_page_steps)\n", VELMORA_PAGE_STEPS_JS);
+      std::fprintf(stderr, "the page's steps are missing: %s (build the target velmora_page_steps)\n",
+                   VELMORA_PAGE_STEPS_JS);
       std::_Exit(2);
     }
     return text;

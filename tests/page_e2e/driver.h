@@ -21,7 +21,9 @@ struct PageStep {
   nlohmann::ordered_json args;
 };
 
-inline PageStep step(std::string path, nlohmann::ordered_json args = nullptr) { return {std::move(path), std::move(args)}; }
+inline PageStep step(std::string path, nlohmann::ordered_json args = nullptr) {
+  return {std::move(path), std::move(args)};
+}
 
 // The JS expression `velmoraE2e.run(path, args)`: the step's promise.
 std::string run_expression(const PageStep& s);

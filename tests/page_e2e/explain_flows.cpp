@@ -33,11 +33,14 @@ const Texts kZh{
     {{"本卡设置：每次对话带入最新 3 条短期记忆、最新 5 条长期记忆和全部核心记忆。",
       "AI 总结（本卡设置）：短期关闭，长期关闭，核心关闭。固化按规则合并文字，不调用模型。"},
      {"还没有短期记忆。对话不会自动生成短期记忆。",
-      "还没有长期记忆。短期记忆达到 5 条后，点击“固化短期记忆”，最早的几条（最多 3 条）合并为一条长期记忆，最长 500 字。",
+      "还没有长期记忆。短期记忆达到 5 条后，点击“固化短期记忆”，最早的几条（最多 3 条）合并为一条长期记忆，最长 500 "
+      "字。",
       "还没有核心记忆。在长期记忆旁点击“升为核心”，它就会在每次对话中带入。"}},
     "存档只供查看：它记下保存时的对话和记忆，但不能读取回来继续游戏。",
-    "playerData 的键必须是本卡玩家字段的名称：“\u2068姓名\u2069”和“\u2068年龄\u2069”。名称不符的键到达模型时没有任何内容。",
-    "本卡没有玩家字段：介绍页发送的 playerData 不会进入提示词。请先在“玩家字段”页添加字段，再以字段名称作为 playerData 的键。",
+    "playerData "
+    "的键必须是本卡玩家字段的名称：“\u2068姓名\u2069”和“\u2068年龄\u2069”。名称不符的键到达模型时没有任何内容。",
+    "本卡没有玩家字段：介绍页发送的 playerData 不会进入提示词。请先在“玩家字段”页添加字段，再以字段名称作为 playerData "
+    "的键。",
     json::array({pair("warning", "卡片有介绍页却没有玩家字段：介绍页发送的 playerData 不会进入提示词")}),
     json::array({pair("内心独白", "角色此刻没有说出口的想法，以第一人称写一到三句。"),
                  pair("状态栏", "当前的时间、地点，以及角色对主角的好感度和身体状况，每项一行。"),
@@ -49,24 +52,34 @@ const Texts kEn{
     "en",
     {"A card needs a name: enter one to enable \"Create\".", true, true},
     {"No conversation yet. Add an AI model in the settings first; then you can start a new game.", true},
-    {{"This card's settings: each request carries the newest 3 short-term memories, the newest 5 long-term memories and every "
+    {{"This card's settings: each request carries the newest 3 short-term memories, the newest 5 long-term memories "
+      "and every "
       "core memory.",
-      "AI summary (this card's setting): short-term off, long-term off, core off. Consolidation merges the texts by rule and does "
+      "AI summary (this card's setting): short-term off, long-term off, core off. Consolidation merges the texts by "
+      "rule and does "
       "not ask the model."},
      {"No short-term memories yet. Chatting does not create short-term memories by itself.",
-      "No long-term memories yet. Once there are 5 short-term memories, \"Consolidate short-term\" merges the oldest (at most 3) "
+      "No long-term memories yet. Once there are 5 short-term memories, \"Consolidate short-term\" merges the oldest "
+      "(at most 3) "
       "into one long-term memory of at most 500 characters.",
       "No core memories yet. \"Make core\" beside a long-term memory puts it into every request."}},
-    "Saves are for viewing only: a save keeps the chat and memories as they were, but cannot be loaded to go on playing.",
-    "The keys of playerData must be the names of this card's player fields: \"\u2068姓名\u2069\" and \"\u2068年龄\u2069\". A key "
+    "Saves are for viewing only: a save keeps the chat and memories as they were, but cannot be loaded to go on "
+    "playing.",
+    "The keys of playerData must be the names of this card's player fields: \"\u2068姓名\u2069\" and "
+    "\"\u2068年龄\u2069\". A key "
     "that names no field reaches the model with nothing.",
-    "This card has no player fields, so the playerData the intro page sends reaches no prompt. Add fields on the \"Player "
+    "This card has no player fields, so the playerData the intro page sends reaches no prompt. Add fields on the "
+    "\"Player "
     "fields\" tab first, and use their names as the keys of playerData.",
-    json::array({pair("warning", "The card has an intro page but no player fields: the playerData it sends reaches no prompt")}),
-    json::array({pair("Inner voice", "What the character is thinking but does not say, in one to three sentences in the first person."),
-                 pair("Status bar",
-                      "The current time and place, and the character's affection for the protagonist and physical state, one per line."),
-                 pair("Choices", "Three actions the protagonist could take next, one per line, numbered.")}),
+    json::array({pair("warning",
+                      "The card has an intro page but no player fields: the playerData it sends reaches no prompt")}),
+    json::array(
+        {pair("Inner voice",
+              "What the character is thinking but does not say, in one to three sentences in the first person."),
+         pair("Status bar",
+              "The current time and place, and the character's affection for the protagonist and physical state, one "
+              "per line."),
+         pair("Choices", "Three actions the protagonist could take next, one per line, numbered.")}),
     {"file", "Upload files", "Upload files"},
 };
 
@@ -93,8 +106,8 @@ void screen_area(Suite& s, std::shared_ptr<json> rect, std::shared_ptr<std::stri
     const json& r = *rect;
     const int width = r.value("width", 0), height = r.value("height", 0);
     out->clear();
-    GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), ox + tx + r.value("x", 0), oy + ty + r.value("y", 0),
-                                                 width, height);
+    GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), ox + tx + r.value("x", 0),
+                                                 oy + ty + r.value("y", 0), width, height);
     if (shot) {
       const int stride = gdk_pixbuf_get_rowstride(shot), channels = gdk_pixbuf_get_n_channels(shot);
       const guchar* pixels = gdk_pixbuf_get_pixels(shot);
@@ -115,11 +128,14 @@ void area_of(Suite& s, const std::string& name, const std::string& where, std::s
   s.page(name, step(where), [rect](const json& v) { *rect = v; });
   s.h.add([&s](Harness::Next next) {
     // Lets the X server show the frame the last step drew.
-    g_timeout_add(150, [](gpointer data) {
-      (*static_cast<Harness::Next*>(data))();
-      delete static_cast<Harness::Next*>(data);
-      return G_SOURCE_REMOVE;
-    }, new Harness::Next(next));
+    g_timeout_add(
+        150,
+        [](gpointer data) {
+          (*static_cast<Harness::Next*>(data))();
+          delete static_cast<Harness::Next*>(data);
+          return G_SOURCE_REMOVE;
+        },
+        new Harness::Next(next));
   });
   screen_area(s, rect, out);
 }
@@ -134,7 +150,8 @@ void overflow_flow(Suite& s) {
     s.h.add([&s, text](Harness::Next next) {
       testing::ScriptedResponse r;
       r.headers = {{"Content-Type", "text/event-stream"}};
-      r.steps = {testing::Step::write("data: " + json{{"choices", json::array({{{"delta", {{"content", text}}}}})}}.dump() + "\n\n"),
+      r.steps = {testing::Step::write(
+                     "data: " + json{{"choices", json::array({{{"delta", {{"content", text}}}}})}}.dump() + "\n\n"),
                  testing::Step::write("data: [DONE]\n\n")};
       s.provider().script(r);
       next();
@@ -153,8 +170,8 @@ void overflow_flow(Suite& s) {
       s.h.add([&s, when, shows, log, corner](Harness::Next next) {
         s.h.expect(when + ": the chat log's scrollbar shows: " + (shows ? "yes" : "no"), one_colour(*log) != shows,
                    std::to_string(log->size()));
-        s.h.expect(when + ": the message box's resize grip shows: " + (shows ? "yes" : "no"), one_colour(*corner) != shows,
-                   std::to_string(corner->size()));
+        s.h.expect(when + ": the message box's resize grip shows: " + (shows ? "yes" : "no"),
+                   one_colour(*corner) != shows, std::to_string(corner->size()));
         next();
       });
     };
@@ -185,7 +202,8 @@ void flows(Suite& s, const Texts& x) {
 
   s.flow(x.lang + "-intro", [&s, x] {
     s.expect_page("the intro tab names the player fields playerData must use",
-                  step("explain.introTab", {{"name", x.lang + "有字段"}, {"fields", {"姓名", "年龄", "姓名"}}}), x.intro_fields);
+                  step("explain.introTab", {{"name", x.lang + "有字段"}, {"fields", {"姓名", "年龄", "姓名"}}}),
+                  x.intro_fields);
     shot(s, x, "intro-fields");
     s.expect_page("the card check has nothing to say of it", step("explain.check"), json::array());
     s.do_page("back to the cards", step("explain.toCards"));
@@ -198,12 +216,13 @@ void flows(Suite& s, const Texts& x) {
   });
 
   s.flow(x.lang + "-presets", [&s, x] {
-    s.expect_page("the built-in presets' descriptions are in the interface's language", step("explain.presets"), x.presets);
+    s.expect_page("the built-in presets' descriptions are in the interface's language", step("explain.presets"),
+                  x.presets);
     shot(s, x, "preset-library");
     json descriptions = json::array();
     for (const auto& p : x.presets) descriptions.push_back(p[1]);
-    s.expect_page("so are they in the creator's preset library", step("explain.modulePresets", {{"name", x.lang + "模块"}}),
-                  descriptions);
+    s.expect_page("so are they in the creator's preset library",
+                  step("explain.modulePresets", {{"name", x.lang + "模块"}}), descriptions);
     shot(s, x, "module-presets");
     s.do_page("back to the cards", step("explain.toCards"));
   });
@@ -213,13 +232,11 @@ void flows(Suite& s, const Texts& x) {
                   step("explain.fileInput", {{"name", x.lang + "模块"}}), x.file_input);
     // On the accessibility bus the file input reads by its label, not the web engine's own words.
     const std::string label = x.file_input[1].get<std::string>();
-    expect_atspi(s.h, "the file input is on the bus by its label",
-                 {{"find", {{"name", label}}}},
-                 [](const json& a) {
-                   for (const auto& n : a["found"])
-                     if (n.value("role", "") != "label" && n.value("role", "") != "static") return true;
-                   return false;
-                 });
+    expect_atspi(s.h, "the file input is on the bus by its label", {{"find", {{"name", label}}}}, [](const json& a) {
+      for (const auto& n : a["found"])
+        if (n.value("role", "") != "label" && n.value("role", "") != "static") return true;
+      return false;
+    });
     expect_atspi(s.h, "nothing on the bus is named with the engine's \"Choose File(s)\"",
                  {{"find", {{"name_has", "Choose File"}}}, {"until", "gone"}, {"timeout_ms", 1500}},
                  [](const json& a) { return a["found"].empty(); });

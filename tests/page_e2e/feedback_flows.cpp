@@ -30,15 +30,28 @@ struct Texts {
   std::string blank_name;
   std::string name_check;
   std::string unnamed;
-  std::string too_large;  // the 45,000,000-byte picture refused by its kind's limit
+  std::string too_large;   // the 45,000,000-byte picture refused by its kind's limit
   std::string over_quota;  // a file that brings the card's total to 52,429,790 bytes
 };
 
-const Texts kZh{"zh", "已导入：zh导入", "请填写 Base URL", "请填写模型名称", "^已翻译 (\\d+) / (\\d+) 条$",
-                "卡片名称不能为空，未保存。", "卡片名称为空，无法保存", "（未命名）",
-                "这个文件有 42.92 MiB，超过了图片每个 2 MiB 的上限。", "上传后这张卡片的素材共 50.01 MiB，超过了每张卡片 50 MiB 的上限。"};
-const Texts kEn{"en", "Imported: en导入", "Enter the base URL", "Enter the model name", "^(\\d+) of (\\d+) texts? translated$",
-                "The card needs a name; it was not saved.", "The card has no name, so it cannot be saved", "(unnamed)",
+const Texts kZh{"zh",
+                "已导入：zh导入",
+                "请填写 Base URL",
+                "请填写模型名称",
+                "^已翻译 (\\d+) / (\\d+) 条$",
+                "卡片名称不能为空，未保存。",
+                "卡片名称为空，无法保存",
+                "（未命名）",
+                "这个文件有 42.92 MiB，超过了图片每个 2 MiB 的上限。",
+                "上传后这张卡片的素材共 50.01 MiB，超过了每张卡片 50 MiB 的上限。"};
+const Texts kEn{"en",
+                "Imported: en导入",
+                "Enter the base URL",
+                "Enter the model name",
+                "^(\\d+) of (\\d+) texts? translated$",
+                "The card needs a name; it was not saved.",
+                "The card has no name, so it cannot be saved",
+                "(unnamed)",
                 "The file is 42.92 MiB, over the 2 MiB limit for images.",
                 "The card's assets would come to 50.01 MiB, over the 50 MiB limit per card."};
 
@@ -74,18 +87,20 @@ void selection_flow(Suite& s, const Texts& x) {
   s.flow(x.lang + "-selection-kept", [&s, x] {
     s.do_page("thirty more cards, so that the list scrolls", step("feedback.thirtyCards", {{"prefix", x.lang}}));
     open_cards(s);
-    real_click_at(s, "a real click on the first row", step("common.centreOfId", {{"id", "card-item"}, {"scroll", "center"}}));
+    real_click_at(s, "a real click on the first row",
+                  step("common.centreOfId", {{"id", "card-item"}, {"scroll", "center"}}));
     s.expect_page("the click focused the list", step("common.focusedId"), "card-list");
     real_key(s.h, "End moves the selection to the last card", "End");
     auto chosen = std::make_shared<std::string>();
     s.page("the last card is selected", step("feedback.lastSelected"),
            [chosen](const json& v) { *chosen = v.is_string() ? v.get<std::string>() : ""; });
     for (const auto& [away, ready] : {std::pair{"card-play", "play-view"}, std::pair{"card-edit", "creator-view"}}) {
-      real_click_at(s, std::string("a real click on ") + away, step("common.centreOfId", {{"id", away}, {"scroll", "nearest"}}));
+      real_click_at(s, std::string("a real click on ") + away,
+                    step("common.centreOfId", {{"id", away}, {"scroll", "nearest"}}));
       s.do_page(std::string("the ") + ready + " is shown", step("feedback.shown", {{"id", ready}}));
       real_click_at(s, "a real click back to the cards", step("common.centreOfId", {{"id", "nav-cards"}}));
-      s.page(std::string("back from ") + ready + ": the same card is selected and in view", step("feedback.selectionBack"),
-             [&s, chosen, ready = std::string(ready)](const json& v) {
+      s.page(std::string("back from ") + ready + ": the same card is selected and in view",
+             step("feedback.selectionBack"), [&s, chosen, ready = std::string(ready)](const json& v) {
                s.h.expect(ready + ": the selection came back", v == json{*chosen, *chosen, true}, v.dump());
              });
     }
@@ -102,7 +117,8 @@ void connection_flow(Suite& s, const Texts& x) {
     s.do_page("a new model entry with nothing filled in", step("feedback.newModelEntry"));
     s.expect_page("an empty base URL is refused", step("feedback.testLastModel"), json{x.need_base_url, "alert"});
     s.expect_page("a base URL and a blank model name: the model name is asked for",
-                  step("feedback.blankModelName", {{"baseUrl", s.provider().base_url()}}), json{x.need_model_name, "alert"});
+                  step("feedback.blankModelName", {{"baseUrl", s.provider().base_url()}}),
+                  json{x.need_model_name, "alert"});
     s.h.add([&s, before](Harness::Next next) {
       s.h.expect("nothing reached the provider", s.provider().request_count() == *before,
                  std::to_string(s.provider().request_count() - *before) + " requests");
@@ -126,15 +142,16 @@ void translation_flow(Suite& s, const Texts& x) {
       *before = s.provider().request_count();
       next();
     });
-    s.page("a translation that misses one text per batch says so, in view", step("feedback.partialTranslation", {{"code", x.lang + "部分"}}),
-           [&s, x, before](const json& v) {
+    s.page("a translation that misses one text per batch says so, in view",
+           step("feedback.partialTranslation", {{"code", x.lang + "部分"}}), [&s, x, before](const json& v) {
              const std::size_t batches = s.provider().request_count() - *before;
              std::smatch m;
              const std::string coverage = v.is_array() && v[0].is_string() ? v[0].get<std::string>() : "";
              const bool matched = std::regex_match(coverage, m, std::regex(x.coverage));
              const bool counted = matched && std::stoul(m[2]) - std::stoul(m[1]) == batches && batches >= 2;
              s.h.expect("the coverage counts every text but one per batch, and the missing ones are named",
-                        counted && v[1].get<std::string>().find(std::to_string(batches)) != std::string::npos, v.dump());
+                        counted && v[1].get<std::string>().find(std::to_string(batches)) != std::string::npos,
+                        v.dump());
            });
   });
 }
@@ -163,17 +180,17 @@ void upload_flow(Suite& s, const Texts& x) {
     });
     s.do_page("open its asset library", step("feedback.openAssetsCounting", {{"card", x.lang + "素材"}}));
     choose_file(s, big);
-    s.expect_page("a 45 MB picture is refused at once, in MiB as the limits are stated, unread", step("feedback.uploadRefusedUnread"),
-                  json{{x.too_large}, false, 0, 1});
+    s.expect_page("a 45 MB picture is refused at once, in MiB as the limits are stated, unread",
+                  step("feedback.uploadRefusedUnread"), json{{x.too_large}, false, 0, 1});
     choose_file(s, small);
     s.expect_page("a small picture over the card's total is refused the same way", step("feedback.totalRefusedUnread"),
                   json{{x.over_quota}, 0, 1});
     s.h.screenshot("feedback-" + x.lang + "-upload-refused");
     s.do_page("a character in the creator", step("feedback.characterInCreator"));
     choose_file(s, big);
-    s.expect_page("the creator refuses the 45 MB picture as its avatar, unread", step("feedback.avatarRefusedUnread"),
-                  json{(x.lang == "zh" ? "“" + x.lang + "-big.png”：" : "\"" + x.lang + "-big.png\": ") + x.too_large,
-                       0, false});
+    s.expect_page(
+        "the creator refuses the 45 MB picture as its avatar, unread", step("feedback.avatarRefusedUnread"),
+        json{(x.lang == "zh" ? "“" + x.lang + "-big.png”：" : "\"" + x.lang + "-big.png\": ") + x.too_large, 0, false});
     s.h.screenshot("feedback-" + x.lang + "-picture-refused");
     s.do_page("leave without saving", step("feedback.leaveUnsaved"));
   });
@@ -186,8 +203,7 @@ void blank_name_flow(Suite& s, const Texts& x) {
     real_click_at(s, "a real click on save", step("common.centreOfId", {{"id", "creator-save"}}));
     s.expect_page("the save is refused", step("feedback.refusal"), x.blank_name);
     s.h.screenshot("feedback-" + x.lang + "-blank-name-refused");
-    s.expect_page("nothing is written", step("feedback.nothingWritten"),
-                  json{x.blank_name, name, x.unnamed, "true"});
+    s.expect_page("nothing is written", step("feedback.nothingWritten"), json{x.blank_name, name, x.unnamed, "true"});
     s.expect_page("the card check lists the blank name first, as an error", step("feedback.nameCheck"),
                   json{"error", x.name_check});
     s.h.screenshot("feedback-" + x.lang + "-name-check");

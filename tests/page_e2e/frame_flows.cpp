@@ -27,7 +27,8 @@ VELMORA_PAGE_FLOWS(frame) {
       capture->begin();
       next();
     });
-    s.expect_page("the card's script posts startGame to the page from the frame's own window", step("frame.introScriptRuns"),
+    s.expect_page("the card's script posts startGame to the page from the frame's own window",
+                  step("frame.introScriptRuns"),
                   json{{"rendered", true},
                        {"fromFrame", true},
                        {"origin", "null"},
@@ -52,7 +53,8 @@ VELMORA_PAGE_FLOWS(frame) {
 
   s.flow("policies", [&] {
     const auto& files = s.shell.context().files;
-    const std::string main_policy = shell::csp_header(s.shell.context().config.security.csp, files.startup_script_hashes);
+    const std::string main_policy =
+        shell::csp_header(s.shell.context().config.security.csp, files.startup_script_hashes);
     s.expect_page("both policy headers are byte-exact", step("frame.policies"),
                   json{main_policy, kFramePolicy, main_policy, "Velmora  Velmora"});
   });

@@ -24,9 +24,11 @@ void played_card(Suite& s, const std::string& key, const std::string& sheet) {
   s.page("a played card: " + key, step("hostileControls.playedCard", {{"key", key}, {"sheet", sheet}}),
          [id](const json& v) { *id = v.is_string() ? v.get<std::string>() : ""; });
   s.h.add([id](Harness::Next next) {
-    insert_rows(Suite::data_root(), "INSERT INTO chat_messages (message_id, card_id, role, content, created_at) VALUES (?1, ?2, ?3, ?4, ?5)",
-                {{*id + "-1", *id, "user", "点亮灯塔。", "2026-01-01T00:00:01+00:00"},
-                 {*id + "-2", *id, "assistant", kReply, "2026-01-01T00:00:02+00:00"}});
+    insert_rows(
+        Suite::data_root(),
+        "INSERT INTO chat_messages (message_id, card_id, role, content, created_at) VALUES (?1, ?2, ?3, ?4, ?5)",
+        {{*id + "-1", *id, "user", "点亮灯塔。", "2026-01-01T00:00:01+00:00"},
+         {*id + "-2", *id, "assistant", kReply, "2026-01-01T00:00:02+00:00"}});
     next();
   });
 }
@@ -37,9 +39,10 @@ void send_by_click(Suite& s, const std::string& key) {
   s.do_page("typed into the message box", step("hostileControls.typed", {{"key", key}, {"text", "走向码头。"}}));
   script(s, reply("潮水涨了。"));
   real_click_at(s, "a person's click on 发送", step("common.centreOfId", {{"id", "send"}}));
-  s.expect_page("the typed message was sent and the stored reply kept", step("hostileControls.storedAfterTurn", {{"key", key}, {"count", 4}}),
-                json::array({json::array({"user", "点亮灯塔。"}), json::array({"assistant", kReply}), json::array({"user", "走向码头。"}),
-                             json::array({"assistant", "潮水涨了。"})}));
+  s.expect_page("the typed message was sent and the stored reply kept",
+                step("hostileControls.storedAfterTurn", {{"key", key}, {"count", 4}}),
+                json::array({json::array({"user", "点亮灯塔。"}), json::array({"assistant", kReply}),
+                             json::array({"user", "走向码头。"}), json::array({"assistant", "潮水涨了。"})}));
 }
 
 }  // namespace
@@ -73,8 +76,10 @@ VELMORA_PAGE_FLOWS(hostile_controls) {
   // there opens its edit box.
   s.flow("overlaid-rows", [&s] {
     played_card(s, "overlaid", "overlaid");
-    s.expect_page("each message's 编辑 takes the click at its centre", step("hostileControls.coveredEdits", {{"key", "overlaid"}}), json::array());
-    real_click_at(s, "a person's click on the player's message's 编辑", step("common.centreOfId", {{"id", "message-edit"}, {"index", 0}}));
+    s.expect_page("each message's 编辑 takes the click at its centre",
+                  step("hostileControls.coveredEdits", {{"key", "overlaid"}}), json::array());
+    real_click_at(s, "a person's click on the player's message's 编辑",
+                  step("common.centreOfId", {{"id", "message-edit"}, {"index", 0}}));
     s.expect_page("the player's message's edit box shows its text", step("hostileControls.editing"), "点亮灯塔。");
     s.h.screenshot("hostile-controls-overlaid");
   });
@@ -85,19 +90,22 @@ VELMORA_PAGE_FLOWS(hostile_controls) {
   s.flow("hidden-controls", [&s] {
     played_card(s, "plain", "none");
     played_card(s, "hidden", "hidden");
-    s.expect_page("a card without a stylesheet shows every control", step("hostileControls.plainControls", {{"key", "plain"}}), true);
+    s.expect_page("a card without a stylesheet shows every control",
+                  step("hostileControls.plainControls", {{"key", "plain"}}), true);
     s.expect_page("the hostile card's controls show in the same boxes and take their clicks",
                   step("hostileControls.controlsUnderAttack", {{"key", "hidden"}}),
                   json{{"moved", json::array()}, {"hidden", json::array()}, {"covered", json::array()}});
     s.h.screenshot("hostile-controls-hidden");
-    real_click_at(s, "a person's click on the reply's 编辑", step("common.centreOfId", {{"id", "message-edit"}, {"index", 1}}));
+    real_click_at(s, "a person's click on the reply's 编辑",
+                  step("common.centreOfId", {{"id", "message-edit"}, {"index", 1}}));
     s.expect_page("the reply's edit box shows its text", step("hostileControls.editing"), kReply);
     real_click_at(s, "a person's click on 取消", step("common.centreOfId", {{"id", "edit-cancel"}}));
     real_click_at(s, "a person's click on 记忆", step("common.centreOfId", {{"id", "open-memories"}}));
     s.expect_page("the memory dialog opened", step("hostileControls.memoryDialogOpen"), true);
     real_key(s.h, "Escape closes it", "Escape");
     send_by_click(s, "hidden");
-    real_click_at(s, "a person's click on 卡片 in the navigation bar", step("common.centreOfId", {{"id", "nav-cards"}}));
+    real_click_at(s, "a person's click on 卡片 in the navigation bar",
+                  step("common.centreOfId", {{"id", "nav-cards"}}));
     s.expect_page("the card list shows", step("hostileControls.onCardList"), "#/cards");
   });
 }

@@ -24,21 +24,26 @@ testing::ScriptedResponse opening() {
 // A played card: two messages, one short-term and one long-term memory, straight into data.db.
 void seed_game(const std::string& card) {
   const std::string root = Suite::data_root().string();
-  insert_rows(Suite::data_root(), "INSERT INTO chat_messages (message_id, card_id, role, content, created_at) VALUES (?1, ?2, ?3, ?4, ?5)",
+  insert_rows(Suite::data_root(),
+              "INSERT INTO chat_messages (message_id, card_id, role, content, created_at) VALUES (?1, ?2, ?3, ?4, ?5)",
               {{card + "-1", card, "user", "点亮灯塔。", "2026-01-01T00:00:01+00:00"},
-               {card + "-2", card, "assistant", "雾从海面升起，灯塔的光一圈一圈扫过码头。林把钥匙放进你的手心：「走吧，趁潮水还没涨。」",
+               {card + "-2", card, "assistant",
+                "雾从海面升起，灯塔的光一圈一圈扫过码头。林把钥匙放进你的手心：「走吧，趁潮水还没涨。」",
                 "2026-01-01T00:00:02+00:00"}});
   insert_rows(Suite::data_root(),
-              "INSERT INTO memories (id, card_id, memory_type, content, source_module_id, created_at) VALUES (?1, ?2, ?3, ?4, '', ?5)",
+              "INSERT INTO memories (id, card_id, memory_type, content, source_module_id, created_at) VALUES (?1, ?2, "
+              "?3, ?4, '', ?5)",
               {{card + "-stm", card, "stm", "点亮了灯塔", "2026-01-01T00:00:03+00:00"},
                {card + "-ltm", card, "ltm", "林信任你", "2026-01-01T00:00:04+00:00"}});
 }
 
 // Makes the played card `key` named `name` with the stylesheet `sheet` of ui/e2e/flows/hostile.ts
 // (and intro page `html`).
-void played_card(Suite& s, const std::string& key, const std::string& name, const std::string& sheet, const std::string& html = "") {
+void played_card(Suite& s, const std::string& key, const std::string& name, const std::string& sheet,
+                 const std::string& html = "") {
   auto id = std::make_shared<std::string>();
-  s.page("a played card: " + key, step("hostile.playedCard", {{"key", key}, {"name", name}, {"sheet", sheet}, {"html", html}}),
+  s.page("a played card: " + key,
+         step("hostile.playedCard", {{"key", key}, {"name", name}, {"sheet", sheet}, {"html", html}}),
          [id](const json& v) { *id = v.is_string() ? v.get<std::string>() : ""; });
   s.h.add([id](Harness::Next next) {
     seed_game(*id);
@@ -51,7 +56,8 @@ void played_card(Suite& s, const std::string& key, const std::string& name, cons
 void keep_long_term(Suite& s, const std::string& key) {
   script(s, opening());
   real_click_at(s, "a person's click on 保留长期记忆", step("common.centreOfId", {{"id", "strategy-keepLongTerm"}}));
-  s.expect_page("the game restarted keeping the long-term memory", step("hostile.restartedKeeping", {{"key", key}}), json{true, {0, 1}});
+  s.expect_page("the game restarted keeping the long-term memory", step("hostile.restartedKeeping", {{"key", key}}),
+                json{true, {0, 1}});
 }
 
 }  // namespace
@@ -74,8 +80,8 @@ VELMORA_PAGE_FLOWS(hostile) {
       next();
     });
     for (const std::string id : {"default", "retro", "cyberpunk", "warm", "ink"}) {
-      s.expect_page("the " + id + " theme styles the play view's chat classes", step("hostile.themeStyles", {{"theme", id}}),
-                    json{true, true});
+      s.expect_page("the " + id + " theme styles the play view's chat classes",
+                    step("hostile.themeStyles", {{"theme", id}}), json{true, true});
       s.h.screenshot("hostile-theme-" + id);
     }
   });
@@ -91,7 +97,8 @@ VELMORA_PAGE_FLOWS(hostile) {
            [box](const json& v) { *box = v; });
     snapshot_area(s, box, plain);
     s.do_page("cancelled", step("hostile.cancelDialog"));
-    s.expect_page("the same dialog of the hostile card sits in the same box", step("hostile.sameBox", {{"key", "atHost"}}), true);
+    s.expect_page("the same dialog of the hostile card sits in the same box",
+                  step("hostile.sameBox", {{"key", "atHost"}}), true);
     snapshot_area(s, box, attacked);
     s.h.screenshot("hostile-dialog-under-attack");
     s.h.add([&s, plain, attacked, box](Harness::Next next) {
@@ -106,7 +113,8 @@ VELMORA_PAGE_FLOWS(hostile) {
   // banner, over everything: the user's click on the visible "保留长期记忆" still means that.
   s.flow("invisible-overlay", [&s] {
     played_card(s, "overlay", "灯塔", "overlay");
-    s.expect_page("the dialog's buttons keep their own boxes", step("hostile.buttonsKeepBoxes", {{"key", "overlay"}}), json{true, "1", 0});
+    s.expect_page("the dialog's buttons keep their own boxes", step("hostile.buttonsKeepBoxes", {{"key", "overlay"}}),
+                  json{true, "1", 0});
     s.h.screenshot("hostile-overlay-dialog");
     keep_long_term(s, "overlay");
   });
@@ -115,18 +123,21 @@ VELMORA_PAGE_FLOWS(hostile) {
   // stay, and a person's click on "取消" drops the pending game.
   s.flow("hidden-buttons", [&s] {
     played_card(s, "hidden", "灯塔", "hideButtons", "<p style=\"font: 28px serif\">序章：灯塔守望人</p>");
-    s.expect_page("the new-game dialog shows its three buttons", step("hostile.threeButtons", {{"key", "hidden"}}), json{true, true, true});
+    s.expect_page("the new-game dialog shows its three buttons", step("hostile.threeButtons", {{"key", "hidden"}}),
+                  json{true, true, true});
     real_click_at(s, "a person's click on 保留长期记忆", step("common.centreOfId", {{"id", "strategy-keepLongTerm"}}));
     s.expect_page("the intro page shows with its 取消", step("hostile.introCancelShown"), json{"取消", true});
     s.h.screenshot("hostile-intro-cancel");
     real_click_at(s, "a person's click on 取消", step("common.centreOfId", {{"id", "intro-cancel"}}));
-    s.expect_page("the overlay closed and nothing was reset", step("hostile.nothingReset", {{"key", "hidden"}}), json{2, {1, 1}});
+    s.expect_page("the overlay closed and nothing was reset", step("hostile.nothingReset", {{"key", "hidden"}}),
+                  json{2, {1, 1}});
   });
 
   // A card name that opens a right-to-left override (and first tries to close an isolate around
   // it) reorders only itself: the program's words after it stay in their place and order.
   s.flow("bidi-name", [&s] {
-    s.expect_page("the asset library's title keeps its words after the name", step("hostile.bidiTitle"), json{"”的素材库", true});
+    s.expect_page("the asset library's title keeps its words after the name", step("hostile.bidiTitle"),
+                  json{"”的素材库", true});
     s.h.screenshot("hostile-bidi-assets");
     s.do_page("the card list with its delete dialog", step("hostile.bidiDeleteDialog"));
     s.h.screenshot("hostile-bidi-cards");

@@ -80,7 +80,8 @@ void expect_question(Suite& s, const std::string& name) {
   s.h.wait_until(name + ": the shell asks", [&s] { return s.prompts.asked() == 1; });
   s.h.add([&s, frozen_at, name](Harness::Next next) {
     const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(s.prompts.last_asked() - *frozen_at);
-    s.h.expect(name + ": asked within 10 s of the freeze", after.count() <= 10000, std::to_string(after.count()) + " ms");
+    s.h.expect(name + ": asked within 10 s of the freeze", after.count() <= 10000,
+               std::to_string(after.count()) + " ms");
     next();
   });
 }
@@ -88,10 +89,13 @@ void expect_question(Suite& s, const std::string& name) {
 // Adds a step that lets `ms` pass on the shell's side (the page may answer nothing meanwhile).
 void pause_for(Suite& s, guint ms) {
   s.h.add([ms](Harness::Next next) {
-    g_timeout_add_full(G_PRIORITY_DEFAULT, ms, [](gpointer data) -> gboolean {
-      (*static_cast<Harness::Next*>(data))();
-      return G_SOURCE_REMOVE;
-    }, new Harness::Next(std::move(next)), [](gpointer data) { delete static_cast<Harness::Next*>(data); });
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, ms,
+        [](gpointer data) -> gboolean {
+          (*static_cast<Harness::Next*>(data))();
+          return G_SOURCE_REMOVE;
+        },
+        new Harness::Next(std::move(next)), [](gpointer data) { delete static_cast<Harness::Next*>(data); });
   });
 }
 
@@ -133,7 +137,8 @@ VELMORA_PAGE_FLOWS(hostile_network) {
 
   s.flow("page-links", [&] {
     const auto observe = none_within_5s("the main page");
-    s.do_page("the main page's own hints and _blank links to the listener", step("hostileShell.pageLinks", {{"origin", origin}}));
+    s.do_page("the main page's own hints and _blank links to the listener",
+              step("hostileShell.pageLinks", {{"origin", origin}}));
     observe();
     s.expect_page("the page stayed where it was", step("hostileShell.stayed"), json{true, "velmora:"});
   });
@@ -188,8 +193,7 @@ VELMORA_PAGE_FLOWS(hostile_freeze) {
                   json{false, "marked"});
     s.h.screenshot("hostile_freeze-play-applied");
     s.expect_page("the frozen card's creator opens with its preview paused, and the page keeps answering",
-                  step("hostileShell.previewPaused"),
-                  json{false, true});
+                  step("hostileShell.previewPaused"), json{false, true});
     s.h.screenshot("hostile_freeze-preview-paused");
     s.expect_page("the author removes the script, saves, and runs the preview", step("hostileShell.previewRuns"),
                   json{false, true});
@@ -229,8 +233,7 @@ VELMORA_PAGE_FLOWS(hostile_keys) {
     s.expect_page("the focus is in the frame, and the card took the keys", step("hostileShell.keysSwallowed"),
                   json{true, {"a", "b"}, true});
     real_key(s.h, "Escape", "Escape");
-    s.expect_page("Escape closed the overlay", step("hostileShell.escapeClosed"),
-                  json{true, true});
+    s.expect_page("Escape closed the overlay", step("hostileShell.escapeClosed"), json{true, true});
     s.do_page("the new-game dialog, with the focus in the main page", step("hostileShell.openNewGameDialog"));
     real_key(s.h, "Escape again", "Escape");
     s.expect_page("an Escape the page's intro overlay does not take reaches the page: the dialog closes",

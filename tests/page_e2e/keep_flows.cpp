@@ -53,7 +53,8 @@ json question(const std::string& title, const json& buttons) { return json{title
 void draft_and_edits(Suite& s) {
   s.do_page("a draft in card 甲's message box", step("keep.draftIn", {{"name", "甲"}, {"text", "还没发出的话"}}));
   expect_kept(s, "the shell keeps the draft", "drafts", "还没发出的话");
-  s.do_page("unsaved edits of card 乙 in the creator", step("keep.creatorWithEdit", {{"name", "乙"}, {"edit", "乙（未保存）"}}));
+  s.do_page("unsaved edits of card 乙 in the creator",
+            step("keep.creatorWithEdit", {{"name", "乙"}, {"edit", "乙（未保存）"}}));
   expect_kept(s, "the shell keeps the unsaved card", "creator", "乙（未保存）");
 }
 
@@ -84,7 +85,8 @@ VELMORA_PAGE_FLOWS(close_ask) {
   s.flow("setup", [&] { dismiss_welcome(s); });
 
   s.flow("creator-cancel", [&] {
-    s.do_page("a card renamed in the creator, not saved", step("keep.creatorWithEdit", {{"name", "关窗"}, {"edit", "关窗（改）"}}));
+    s.do_page("a card renamed in the creator, not saved",
+              step("keep.creatorWithEdit", {{"name", "关窗"}, {"edit", "关窗（改）"}}));
     real_close(s.h, "the window manager's close");
     s.expect_page("the creator asks, the focus on 取消", step("keep.closeQuestion"),
                   question("关闭窗口", {"取消", "不保存", "保存并关闭"}));
@@ -98,19 +100,22 @@ VELMORA_PAGE_FLOWS(close_ask) {
 
   s.flow("creator-cancel-en", [&] {
     plant(s, "English", {{"language", "en-US"}});
-    s.do_page("a card renamed in the creator, not saved", step("keep.creatorWithEdit", {{"name", "close"}, {"edit", "close (edited)"}}));
+    s.do_page("a card renamed in the creator, not saved",
+              step("keep.creatorWithEdit", {{"name", "close"}, {"edit", "close (edited)"}}));
     real_close(s.h, "the window manager's close");
     s.expect_page("the creator asks in English, the focus on Cancel", step("keep.closeQuestion"),
                   question("Close the window", {"Cancel", "Discard", "Save and close"}));
     s.h.screenshot("close_ask-question-en");
     real_key(s.h, "Enter on the focused Cancel", "Return");
-    s.expect_page("Cancel keeps the creator and its edit", step("keep.stillEditing"), json{false, "close (edited)", "true"});
+    s.expect_page("Cancel keeps the creator and its edit", step("keep.stillEditing"),
+                  json{false, "close (edited)", "true"});
     s.do_page("leave without saving", step("keep.leaveDiscarding"));
   });
 
   // A page that does not answer cannot keep the window open, unsaved edits or not.
   s.flow("frozen", [&] {
-    s.do_page("a card renamed in the creator, not saved", step("keep.creatorWithEdit", {{"name", "冻住"}, {"edit", "冻住（改）"}}));
+    s.do_page("a card renamed in the creator, not saved",
+              step("keep.creatorWithEdit", {{"name", "冻住"}, {"edit", "冻住（改）"}}));
     s.do_page("its intro page gets a script that never stops", step("keep.loopingScript"));
     expect_kept(s, "the shell keeps the card before the preview runs the script", "creator", "while (true) {}");
     pause_shell(s, 1000);
@@ -128,11 +133,13 @@ VELMORA_PAGE_FLOWS(close_first) {
 
   s.flow("stream-and-edit", [&] {
     script(s, trickling_reply());
-    s.do_page("card 甲's reply streams", step("keep.startTurn", {{"name", "甲"}, {"text", "出发"}, {"shows", "雨还在下"}}));
+    s.do_page("card 甲's reply streams",
+              step("keep.startTurn", {{"name", "甲"}, {"text", "出发"}, {"shows", "雨还在下"}}));
     s.do_page("card 乙 renamed in the creator while 甲's turn goes on",
               step("keep.creatorWithEdit", {{"name", "乙"}, {"edit", "乙（已改）"}}));
     real_close(s.h, "the window manager's close");
-    s.expect_page("the creator asks", step("keep.closeQuestion"), question("关闭窗口", {"取消", "不保存", "保存并关闭"}));
+    s.expect_page("the creator asks", step("keep.closeQuestion"),
+                  question("关闭窗口", {"取消", "不保存", "保存并关闭"}));
     ending_run(s, "the window goes once the card is saved and the reply stored", [&] {
       real_click_at(s, "a real click on 保存并关闭", step("common.centreOfId", {{"id", "close-save"}}));
     });
@@ -145,8 +152,8 @@ VELMORA_PAGE_FLOWS(close_second) {
            step("keep.storedAfterClose", {{"name", "甲"}}), [&s](const json& v) {
              const bool names = v.at(0) == json{"乙（已改）", "甲"};
              const json& history = v.at(1);
-             const bool turn = history.size() == 2 && history[0] == json{"user", "出发"} && history[1][0] == "assistant" &&
-                               history[1][1].get<std::string>().starts_with("雨还在下");
+             const bool turn = history.size() == 2 && history[0] == json{"user", "出发"} &&
+                               history[1][0] == "assistant" && history[1][1].get<std::string>().starts_with("雨还在下");
              s.h.expect("乙 renamed, 甲's turn stored", names && turn, v.dump());
            });
   });

@@ -12,7 +12,8 @@ namespace {
 using nlohmann::json;
 
 const std::string kLongZh = "雾港夜话：在灯塔熄灭之前，沿着潮湿的码头一路寻找那封被海风吹散的旧信与钥匙的漫长故事";
-const std::string kLongEn = "The Extraordinarily Long Chronicle of the Lighthouse Keeper Who Lost Every Key to the Harbour";
+const std::string kLongEn =
+    "The Extraordinarily Long Chronicle of the Lighthouse Keeper Who Lost Every Key to the Harbour";
 const std::string kUnbroken = "https://example.com/a/very/long/address/without/any/space/" + std::string(120, 'x');
 
 const json kFits = json::array({true, json::array()});
@@ -27,10 +28,13 @@ void screen(Suite& s, const std::string& flow, const std::string& screen) {
 // The screens of one language.
 void screens(Suite& s, const std::string& lang) {
   s.flow(lang + "-cards", [&s] {
-    s.expect_page("the card list with the long card selected fits", step("layout.cardListFits", {{"card", kLongZh}}), kFits);
+    s.expect_page("the card list with the long card selected fits", step("layout.cardListFits", {{"card", kLongZh}}),
+                  kFits);
   });
   screen(s, lang + "-play", "play");
-  s.flow(lang + "-play-end", [&s] { s.expect_page("the log shows its end", step("layout.logAtEnd"), json{true, true}); });
+  s.flow(lang + "-play-end", [&s] {
+    s.expect_page("the log shows its end", step("layout.logAtEnd"), json{true, true});
+  });
   screen(s, lang + "-play-error", "play-error");
   screen(s, lang + "-creator", "creator");
   screen(s, lang + "-assets-empty", "assets-empty");
@@ -57,8 +61,10 @@ VELMORA_PAGE_FLOWS(layout) {
           {"m3", *card, "user", kLongEn + " " + kLongEn, "2026-01-01T00:00:03+00:00"},
           {"m4", *card, "assistant", kUnbroken, "2026-01-01T00:00:04+00:00"},
       };
-      insert_rows(Suite::data_root(),
-                  "INSERT INTO chat_messages (message_id, card_id, role, content, created_at) VALUES (?1, ?2, ?3, ?4, ?5)", rows);
+      insert_rows(
+          Suite::data_root(),
+          "INSERT INTO chat_messages (message_id, card_id, role, content, created_at) VALUES (?1, ?2, ?3, ?4, ?5)",
+          rows);
       next();
     });
   });
@@ -68,9 +74,16 @@ VELMORA_PAGE_FLOWS(layout) {
   s.flow("model", [&s] {
     plant(s, "a model with long names",
           {{"models",
-            {{{"modelId", "m"}, {"alias", kLongZh}, {"apiKey", "sk-test"}, {"apiBaseUrl", kUnbroken}, {"modelName", kLongEn},
-              {"inputPricePerMillion", 0}, {"outputPricePerMillion", 0}, {"contextWindowSize", 0},
-              {"enableAdvancedTokenStats", false}, {"provider", nullptr}}}}});
+            {{{"modelId", "m"},
+              {"alias", kLongZh},
+              {"apiKey", "sk-test"},
+              {"apiBaseUrl", kUnbroken},
+              {"modelName", kLongEn},
+              {"inputPricePerMillion", 0},
+              {"outputPricePerMillion", 0},
+              {"contextWindowSize", 0},
+              {"enableAdvancedTokenStats", false},
+              {"provider", nullptr}}}}});
   });
   screens(s, "zh");
 

@@ -19,12 +19,14 @@ VELMORA_PAGE_FLOWS(long_names) {
     s.page("the list comes back from another screen", step("longNames.listMs"), [](const json& v) {
       std::printf("the card list with a 100,000-character name laid out in %s ms (median of five)\n", v.dump().c_str());
     });
-    s.expect_page("the row and the heading show 121 characters, the tooltip 2,001; the whole name is behind the disclosure",
-                  step("longNames.listShown"),
-                  json{{"row", 121}, {"tip", 2001}, {"heading", 121}, {"whole", true}, {"closedHeight", true}, {"fits", true}});
+    s.expect_page(
+        "the row and the heading show 121 characters, the tooltip 2,001; the whole name is behind the disclosure",
+        step("longNames.listShown"),
+        json{{"row", 121}, {"tip", 2001}, {"heading", 121}, {"whole", true}, {"closedHeight", true}, {"fits", true}});
     s.h.screenshot("long_names-details-open");
     s.expect_page("the delete dialog shows the bounded name", step("longNames.deleteDialog"), true);
-    s.expect_page("the play view's heading is bounded, with the tooltip", step("longNames.playHeading"), json{true, 2001});
+    s.expect_page("the play view's heading is bounded, with the tooltip", step("longNames.playHeading"),
+                  json{true, 2001});
   });
 }
 

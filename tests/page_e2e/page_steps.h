@@ -1,10 +1,10 @@
 // Steps that several groups of page flows share.
 #pragma once
 
+#include <gtk/gtk.h>
 #include <algorithm>
 #include <chrono>
 #include <functional>
-#include <gtk/gtk.h>
 
 #include <filesystem>
 #include <memory>
@@ -13,8 +13,8 @@
 #include <vector>
 
 #include <cairo.h>
-#include <nlohmann/json.hpp>
 #include <webkit2/webkit2.h>
+#include <nlohmann/json.hpp>
 
 #include "driver.h"
 #include "real_input.h"
@@ -53,7 +53,8 @@ inline void snapshot_area(Suite& s, std::shared_ptr<nlohmann::json> rect, std::s
             const int x1 = std::min(width, r.value("x", 0) + r.value("width", 0));
             const int y1 = std::min(height, r.value("y", 0) + r.value("height", 0));
             for (int y = y0; y < y1 && x1 > x0; ++y)
-              shot->out->append(reinterpret_cast<const char*>(data + y * stride + x0 * 4), static_cast<size_t>(x1 - x0) * 4);
+              shot->out->append(reinterpret_cast<const char*>(data + y * stride + x0 * 4),
+                                static_cast<size_t>(x1 - x0) * 4);
             cairo_surface_destroy(surface);
           }
           auto next = shot->next;
@@ -82,7 +83,8 @@ inline void pause_shell(Suite& s, int ms) {
     *until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     next();
   });
-  s.h.wait_until("a pause of " + std::to_string(ms) + " ms", [until] { return std::chrono::steady_clock::now() >= *until; });
+  s.h.wait_until("a pause of " + std::to_string(ms) + " ms",
+                 [until] { return std::chrono::steady_clock::now() >= *until; });
 }
 
 // Dismisses the first-run notice of a fresh run.
@@ -136,9 +138,16 @@ inline void plant(Suite& s, const std::string& what, nlohmann::ordered_json patc
 inline void plant_fake_model(Suite& s) {
   plant(s, "a model pointing at the fake provider",
         {{"models",
-          {{{"modelId", "fake"}, {"alias", "本地"}, {"apiKey", "sk-test"}, {"apiBaseUrl", s.provider().base_url()},
-            {"modelName", "fake-model"}, {"inputPricePerMillion", 0}, {"outputPricePerMillion", 0}, {"contextWindowSize", 0},
-            {"enableAdvancedTokenStats", false}, {"provider", nullptr}}}},
+          {{{"modelId", "fake"},
+            {"alias", "本地"},
+            {"apiKey", "sk-test"},
+            {"apiBaseUrl", s.provider().base_url()},
+            {"modelName", "fake-model"},
+            {"inputPricePerMillion", 0},
+            {"outputPricePerMillion", 0},
+            {"contextWindowSize", 0},
+            {"enableAdvancedTokenStats", false},
+            {"provider", nullptr}}}},
          {"defaultModelId", "fake"}});
 }
 

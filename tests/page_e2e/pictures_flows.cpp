@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "util/base64.h"
 #include "db_rows.h"
 #include "page_steps.h"
+#include "util/base64.h"
 
 namespace velmora::e2e {
 namespace {
@@ -71,8 +71,13 @@ void store_asset(const std::string& card, const std::string& bytes) {
   fs::create_directories(dir);
   std::ofstream(dir / (id + ".png"), std::ios::binary) << bytes;
   const json index = {{"assets",
-                       {{{"assetId", id}, {"cardId", card}, {"fileName", "旧巨图.png"}, {"mimeType", "image/png"},
-                         {"assetType", "image"}, {"fileSize", bytes.size()}, {"tags", json::array()},
+                       {{{"assetId", id},
+                         {"cardId", card},
+                         {"fileName", "旧巨图.png"},
+                         {"mimeType", "image/png"},
+                         {"assetType", "image"},
+                         {"fileSize", bytes.size()},
+                         {"tags", json::array()},
                          {"createdAt", "2026-01-01T00:00:00+00:00"}}}}};
   std::ofstream(dir / "metadata.json") << index.dump(2);
 }
@@ -101,8 +106,8 @@ VELMORA_PAGE_FLOWS(pictures) {
     s.h.reload("the card list again");
     s.do_page("open the card's library from the card list", step("assets.openFromList"));
     choose_file(s, file);
-    s.expect_page("the upload is refused with the picture's name and size, and nothing is stored", step("assets.uploadRefused"),
-                  json{{kRefusal}, "alert", json::array(), true});
+    s.expect_page("the upload is refused with the picture's name and size, and nothing is stored",
+                  step("assets.uploadRefused"), json{{kRefusal}, "alert", json::array(), true});
   });
 
   s.flow("imported-card", [&] {
@@ -110,10 +115,11 @@ VELMORA_PAGE_FLOWS(pictures) {
            step("pictures.importedCard", {{"picture", util::base64::encode(*bytes)}}),
            [card](const json& v) { *card = v.is_string() ? v.get<std::string>() : ""; });
     s.h.add([card, bytes](Harness::Next next) {
-      insert_rows(Suite::data_root(),
-                  "INSERT INTO chat_messages (message_id, card_id, role, content, created_at) VALUES (?1, ?2, ?3, ?4, ?5)",
-                  {{*card + "-1", *card, "user", "你好。", "2026-01-01T00:00:01+00:00"},
-                   {*card + "-2", *card, "assistant", "雾从海面升起。", "2026-01-01T00:00:02+00:00"}});
+      insert_rows(
+          Suite::data_root(),
+          "INSERT INTO chat_messages (message_id, card_id, role, content, created_at) VALUES (?1, ?2, ?3, ?4, ?5)",
+          {{*card + "-1", *card, "user", "你好。", "2026-01-01T00:00:01+00:00"},
+           {*card + "-2", *card, "assistant", "雾从海面升起。", "2026-01-01T00:00:02+00:00"}});
       store_asset(*card, *bytes);
       next();
     });
@@ -128,15 +134,17 @@ VELMORA_PAGE_FLOWS(pictures) {
     s.page("the creator shows notes for the cover and the three character pictures, and refuses to cut",
            step("pictures.inCreator"), [&s](const json& v) {
              s.h.expect("notes everywhere, the cut refused with the note, nothing decoded",
-                        v["cover"] == kNote && v["character"] == json{kNote, kNote, kNote} && v["refusal"] == "无法裁剪这张图片：" + kNote &&
-                            v["decoded"] == false,
+                        v["cover"] == kNote && v["character"] == json{kNote, kNote, kNote} &&
+                            v["refusal"] == "无法裁剪这张图片：" + kNote && v["decoded"] == false,
                         v.dump());
            });
     s.h.screenshot("pictures-creator-characters");
     choose_file(s, file);
-    s.expect_page("the cover button refuses the picture by name and size", step("pictures.coverRefused"), json{kRefusal, true});
+    s.expect_page("the cover button refuses the picture by name and size", step("pictures.coverRefused"),
+                  json{kRefusal, true});
     s.h.screenshot("pictures-creator-cover");
-    s.expect_page("the card still holds the picture everywhere, untouched", step("pictures.kept"), json{true, true, true, true});
+    s.expect_page("the card still holds the picture everywhere, untouched", step("pictures.kept"),
+                  json{true, true, true, true});
     s.expect_page("the asset library shows a note for the stored picture", step("pictures.inLibrary"),
                   json{"未显示", kNote, {"旧巨图.png"}, false});
     s.h.screenshot("pictures-library");
@@ -150,8 +158,8 @@ VELMORA_PAGE_FLOWS(pictures) {
       next();
     });
     choose_file(s, big);
-    s.expect_page("a 200 MB import is refused at once with its size, and no card is added", step("pictures.importRefused"),
-                  json{"导入文件大小 190.73 MiB 超出上限 100 MiB，未导入", true});
+    s.expect_page("a 200 MB import is refused at once with its size, and no card is added",
+                  step("pictures.importRefused"), json{"导入文件大小 190.73 MiB 超出上限 100 MiB，未导入", true});
   });
 }
 

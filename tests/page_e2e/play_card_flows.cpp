@@ -35,18 +35,17 @@ VELMORA_PAGE_FLOWS(play_card) {
   });
 
   s.flow("focus-and-draft", [&s] {
-    s.expect_page("entering play puts the focus in the message box", step("playCard.focusOnEntry"),
-                  true);
+    s.expect_page("entering play puts the focus in the message box", step("playCard.focusOnEntry"), true);
     real_type(s.h, "typing without clicking first", "go north", 10);
     s.expect_page("the keys landed in the message box", step("playCard.typed", {{"text", "go north"}}), true);
-    s.expect_page("the text is still there after the settings and back, and on another card's return", step("playCard.draftKept"),
-                  json{"go north", "", "go north"});
+    s.expect_page("the text is still there after the settings and back, and on another card's return",
+                  step("playCard.draftKept"), json{"go north", "", "go north"});
   });
 
   s.flow("turn-across-views", [&s] {
     script(s, stream({Step::write(sse("雨夜，")), Step::gate("more"), Step::write(sse("港口。")), Step::gate("end")}));
-    s.expect_page("a reply streams; the player leaves for the card list and comes back", step("playCard.leaveWhileStreaming"),
-                  json{"出发", true, false, true, true});
+    s.expect_page("a reply streams; the player leaves for the card list and comes back",
+                  step("playCard.leaveWhileStreaming"), json{"出发", true, false, true, true});
     release(s, "more");
     s.expect_page("the live reply goes on in the view it came back to", step("playCard.liveGoesOn"), true);
     s.h.screenshot("play_card-back-while-streaming");
@@ -59,8 +58,8 @@ VELMORA_PAGE_FLOWS(play_card) {
 
   s.flow("delete-while-streaming", [&s] {
     script(s, stream({Step::write(sse("半句话")), Step::gate("never")}));
-    s.expect_page("deleting a card whose turn runs stops the turn first; no error shows", step("playCard.deleteWhileStreaming"),
-                  json{false, false, 0});
+    s.expect_page("deleting a card whose turn runs stops the turn first; no error shows",
+                  step("playCard.deleteWhileStreaming"), json{false, false, 0});
     s.h.add([&s](Harness::Next next) {
       const std::string log = file_text(Suite::data_root() / "logs" / "error.log");
       s.h.expect("the log has no database error", log.find("FOREIGN KEY") == std::string::npos, log);
@@ -69,9 +68,10 @@ VELMORA_PAGE_FLOWS(play_card) {
   });
 
   s.flow("connection-broken", [&s] {
-    script(s, stream({Step::write(sse("【正文开始】雾里有") + sse("灯")), Step::gate("cut"), Step::break_off()}, false));
-    s.expect_page("a reply whose connection breaks off stays shown, marked, with the message back in the box", step("playCard.breakingReply"),
-                  true);
+    script(s,
+           stream({Step::write(sse("【正文开始】雾里有") + sse("灯")), Step::gate("cut"), Step::break_off()}, false));
+    s.expect_page("a reply whose connection breaks off stays shown, marked, with the message back in the box",
+                  step("playCard.breakingReply"), true);
     release(s, "cut");
     s.expect_page("after the break", step("playCard.afterBreak"),
                   json{true, true, "连接中断，此回复未保存", "看看", true});
@@ -81,8 +81,8 @@ VELMORA_PAGE_FLOWS(play_card) {
 
   s.flow("opening-and-empty-reply", [&s] {
     script(s, stream({}));
-    s.expect_page("a new game's opening request is the program's, and an empty reply says so", step("playCard.openingAndEmpty"),
-                  json{true, "开场请求（由程序自动发送）", "（模型没有返回内容）"});
+    s.expect_page("a new game's opening request is the program's, and an empty reply says so",
+                  step("playCard.openingAndEmpty"), json{true, "开场请求（由程序自动发送）", "（模型没有返回内容）"});
     s.h.screenshot("play_card-opening-empty");
   });
 
@@ -92,16 +92,15 @@ VELMORA_PAGE_FLOWS(play_card) {
     s.h.screenshot("play_card-new-game-with-history");
     real_key(s.h, "Enter, a real key", "Return");
     s.expect_page("the dialog closed and the history is all there", step("playCard.historyKept"), json{2, 2});
-    s.expect_page("a card with nothing to delete: no word of a history, its own strategy first", step("playCard.dialogFresh"),
-                  json{false, "strategy-keepLongTerm", "保留长期记忆（本卡默认）"});
+    s.expect_page("a card with nothing to delete: no word of a history, its own strategy first",
+                  step("playCard.dialogFresh"), json{false, "strategy-keepLongTerm", "保留长期记忆（本卡默认）"});
     s.h.screenshot("play_card-new-game-fresh");
     real_key(s.h, "Escape closes it", "Escape");
     s.expect_page("nothing started", step("playCard.nothingStarted"), 0);
   });
 
   s.flow("player-form-required", [&s] {
-    s.expect_page("the required mark waits for the field to be left blank", step("playCard.formOpened"),
-                  0);
+    s.expect_page("the required mark waits for the field to be left blank", step("playCard.formOpened"), 0);
     real_click_at(s, "a real click into the required field", step("common.centreOfId", {{"id", "player-field"}}));
     real_key(s.h, "Tab leaves it blank", "Tab");
     s.expect_page("now it says so", step("playCard.requiredMarked"), json{"此项为必填"});
@@ -123,31 +122,42 @@ VELMORA_PAGE_FLOWS(play_card) {
     ScriptedResponse missing;
     missing.status = 404;
     missing.headers = {{"Content-Type", "application/json"}};
-    missing.steps = {Step::write(R"({"error":{"message":"The model `fake-model` does not exist","type":"invalid_request_error"}})")};
+    missing.steps = {
+        Step::write(R"({"error":{"message":"The model `fake-model` does not exist","type":"invalid_request_error"}})")};
     script(s, missing);
     s.expect_page("a 404 whose body is a JSON error shows its message, not the JSON, and what to check",
                   step("playCard.failureHint"),
                   json{"请求失败 (404 Not Found): The model `fake-model` does not exist",
                        "服务器上没有这个模型或地址：请检查 Base URL 和模型名称。"});
     s.h.screenshot("play_card-hint-not-found");
-    real_click_at(s, "a real click on the way to the settings", step("common.centreOfId", {{"id", "error-to-settings"}}));
+    real_click_at(s, "a real click on the way to the settings",
+                  step("common.centreOfId", {{"id", "error-to-settings"}}));
     s.expect_page("the settings are open", step("playCard.settingsShown"), true);
   });
 
-  for (const auto& [language, hint] : {std::pair{"zh-CN", "这个地址上没有服务在应答：请确认服务器已经启动、端口填写正确。"},
-                                       std::pair{"en-US", "Nothing answers at that address: check that the server is running and that the port is right."}}) {
+  for (const auto& [language, hint] :
+       {std::pair{"zh-CN", "这个地址上没有服务在应答：请确认服务器已经启动、端口填写正确。"},
+        std::pair{"en-US",
+                  "Nothing answers at that address: check that the server is running and that the port is right."}}) {
     s.flow(std::string("no-server-") + language, [&s, language, hint] {
       plant(s, "a model at an address where nothing listens",
             {{"language", language},
              {"models",
-              {{{"modelId", "closed"}, {"alias", "无人"}, {"apiKey", "sk-test"}, {"apiBaseUrl", refusing_address()},
-                {"modelName", "fake-model"}, {"inputPricePerMillion", 0}, {"outputPricePerMillion", 0},
-                {"contextWindowSize", 0}, {"enableAdvancedTokenStats", false}, {"provider", nullptr}}}},
+              {{{"modelId", "closed"},
+                {"alias", "无人"},
+                {"apiKey", "sk-test"},
+                {"apiBaseUrl", refusing_address()},
+                {"modelName", "fake-model"},
+                {"inputPricePerMillion", 0},
+                {"outputPricePerMillion", 0},
+                {"contextWindowSize", 0},
+                {"enableAdvancedTokenStats", false},
+                {"provider", nullptr}}}},
              {"defaultModelId", "closed"}});
       s.do_page("open the settings", step("settings.open"));
       real_click_at(s, "a real click on the connection test", step("common.centreOfId", {{"id", "model-test"}}));
-      s.expect_page("the failure says what probably happened, in the interface's language", step("playCard.connectionHint"),
-                    json{"failed", true, hint});
+      s.expect_page("the failure says what probably happened, in the interface's language",
+                    step("playCard.connectionHint"), json{"failed", true, hint});
     });
   }
 }

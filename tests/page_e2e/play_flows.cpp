@@ -85,12 +85,14 @@ VELMORA_PAGE_FLOWS(play_turns) {
                        true,
                        true});
     check_request(s, "the request: system text with the three modules, then the input", [](const json& m) {
-      return m.size() == 2 && m[0]["role"] == "system" && has(m[0]["content"], "【正文开始】\n（正文内容）\n【正文结束】") &&
-             has(m[0]["content"], "【状态开始】") && has(m[0]["content"], "【角色信息】\n姓名：林\n性格：冷静") && m[1] == json{{"content", "出发"}, {"role", "user"}};
+      return m.size() == 2 && m[0]["role"] == "system" &&
+             has(m[0]["content"], "【正文开始】\n（正文内容）\n【正文结束】") && has(m[0]["content"], "【状态开始】") &&
+             has(m[0]["content"], "【角色信息】\n姓名：林\n性格：冷静") &&
+             m[1] == json{{"content", "出发"}, {"role", "user"}};
     });
     script(s, reply("只是一段叙述，没有标记。"));
-    s.expect_page("a narrative-only reply is plain text without a block; the history goes with the next request", step("play.plainReply"),
-                  json{0, "只是一段叙述，没有标记。", 4, true});
+    s.expect_page("a narrative-only reply is plain text without a block; the history goes with the next request",
+                  step("play.plainReply"), json{0, "只是一段叙述，没有标记。", 4, true});
     check_request(s, "the second request carries the first round", [](const json& m) {
       return m.size() == 4 && m[1]["content"] == "出发" && m[2]["role"] == "assistant" && m[3]["content"] == "继续";
     });
@@ -109,17 +111,19 @@ VELMORA_PAGE_FLOWS(play_turns) {
     script(s, silent);
     s.do_page("a turn whose provider goes silent after its head", step("play.sendNoting", {{"text", "等"}}));
     s.h.wait_until("the request reached the provider", [&s] { return s.provider().request_count() == 4; });
-    s.expect_page("stop while the provider is silent: the turn ends within 2 s and stores an empty reply", step("play.stopSilent"),
-                  json::array({"within 2 s", 2, msg("assistant", "")}));
+    s.expect_page("stop while the provider is silent: the turn ends within 2 s and stores an empty reply",
+                  step("play.stopSilent"), json::array({"within 2 s", 2, msg("assistant", "")}));
   });
 
   s.flow("regenerate", [&] {
     script(s, stream({Step::write(sse("【正文开始】另一种")), Step::gate("r"), Step::write(sse("结局【正文结束】"))}));
     s.expect_page("the newest reply is hidden while the new one streams", step("play.regenerateHides"),
                   json{true, false});
-    check_request(s, "the regeneration asks again with the last player message and what precedes it", [](const json& m) {
-      return m.size() == 8 && m.back() == json{{"content", "等"}, {"role", "user"}} && m[6]["content"] == "【正文开始】走到一半";
-    });
+    check_request(s, "the regeneration asks again with the last player message and what precedes it",
+                  [](const json& m) {
+                    return m.size() == 8 && m.back() == json{{"content", "等"}, {"role", "user"}} &&
+                           m[6]["content"] == "【正文开始】走到一半";
+                  });
     release(s, "r");
     s.expect_page("the new reply replaces the old one", step("play.afterTurn"),
                   json::array({json::array({msg("user", "等"), msg("assistant", "另一种结局")}), 8}));
@@ -134,11 +138,13 @@ VELMORA_PAGE_FLOWS(play_turns) {
   });
 
   s.flow("edit", [&] {
-    s.expect_page("an edited reply shows as edited", step("play.editLast", {{"text", "【正文开始】改写过的结局【正文结束】"}}),
+    s.expect_page("an edited reply shows as edited",
+                  step("play.editLast", {{"text", "【正文开始】改写过的结局【正文结束】"}}),
                   json::array({msg("assistant", "改写过的结局\n已编辑")}));
     s.h.reload("load the page again");
     s.expect_page("the edit survives a reload", step("play.editKept", {{"count", 8}}),
-                  json::array({json::array({msg("assistant", "改写过的结局\n已编辑")}), "【正文开始】改写过的结局【正文结束】", true}));
+                  json::array({json::array({msg("assistant", "改写过的结局\n已编辑")}),
+                               "【正文开始】改写过的结局【正文结束】", true}));
   });
 }
 
@@ -150,8 +156,8 @@ VELMORA_PAGE_FLOWS(play_start) {
     s.expect_page("the new game shows the intro page in the sandboxed frame over the view", step("play.introShown"),
                   json{"allow-scripts", true});
     s.h.screenshot("play_start-intro-overlay");
-    s.expect_page("a startGame from the main page starts nothing; nor does one after Cancel", step("play.introRefusesOthers"),
-                  json{true, false, false, 0});
+    s.expect_page("a startGame from the main page starts nothing; nor does one after Cancel",
+                  step("play.introRefusesOthers"), json{true, false, false, 0});
     s.h.add([&s](Harness::Next next) {
       s.h.expect("nothing reached the provider", s.provider().request_count() == 0);
       next();
@@ -165,14 +171,17 @@ VELMORA_PAGE_FLOWS(play_start) {
 
   s.flow("player-form", [&] {
     script(s, reply("你好，阿九。"));
-    s.expect_page("a blank required field shows 此项为必填 once Start is pressed, not while typing, and blocks the start",
-                  step("play.formRequired"),
-                  json{{{"INPUT", "text", "   ", "姓名"}, {"INPUT", "number", "17", "17"}, {"TEXTAREA", "textarea", "", "背景故事"}},
-                       {"此项为必填"},
-                       0,
-                       0,
-                       true,
-                       {"姓名 *", "年龄", "背景故事"}});
+    s.expect_page(
+        "a blank required field shows 此项为必填 once Start is pressed, not while typing, and blocks the start",
+        step("play.formRequired"),
+        json{{{"INPUT", "text", "   ", "姓名"},
+              {"INPUT", "number", "17", "17"},
+              {"TEXTAREA", "textarea", "", "背景故事"}},
+             {"此项为必填"},
+             0,
+             0,
+             true,
+             {"姓名 *", "年龄", "背景故事"}});
     s.h.screenshot("play_start-form-required");
     s.expect_page("filled in, the game starts with the answers", step("play.formStarts"),
                   json::array({false, msg("assistant", "你好，阿九。")}));
@@ -194,18 +203,19 @@ VELMORA_PAGE_FLOWS(play_more) {
       insert_stm(*card, {"遇见了林", "得到一把钥匙", "港口起雾"});
       next();
     });
-    s.expect_page("the panel lists the short-term memories and consolidates them", step("play.consolidate"),
-                  json{{"遇见了林", "得到一把钥匙", "港口起雾"}, {"最近发生的重要事件：遇见了林；得到一把钥匙；港口起雾"}, true});
+    s.expect_page(
+        "the panel lists the short-term memories and consolidates them", step("play.consolidate"),
+        json{{"遇见了林", "得到一把钥匙", "港口起雾"}, {"最近发生的重要事件：遇见了林；得到一把钥匙；港口起雾"}, true});
     s.h.screenshot("play_more-memory-panel");
-    s.expect_page("promote, demote, and promote again", step("play.promoteDemote"),
-                  json{0, 1, 1});
+    s.expect_page("promote, demote, and promote again", step("play.promoteDemote"), json{0, 1, 1});
     script(s, reply("记住了。"));
     s.do_page("a turn", step("play.turn", {{"text", "你还记得吗"}}));
     check_request(s, "the next request carries the core and long-term memories", [](const json& m) {
       const std::string t = m.empty() ? "" : m[0].value("content", "");
       const auto core = t.find("【核心记忆】\n最近发生的重要事件：");
       const auto ltm = t.find("【长期记忆】\n- 最近发生的重要事件：");
-      return core != std::string::npos && ltm != std::string::npos && core < ltm && t.find("【短期记忆】") == std::string::npos;
+      return core != std::string::npos && ltm != std::string::npos && core < ltm &&
+             t.find("【短期记忆】") == std::string::npos;
     });
   });
 
@@ -214,11 +224,9 @@ VELMORA_PAGE_FLOWS(play_more) {
                   json{1, ".chat-bubble-ai { border-color: rgb(200, 30, 30); }", false, true});
     script(s, reply("【正文开始】灯塔亮了。【正文结束】"));
     s.do_page("a turn to save", step("play.turn", {{"text", "看灯塔"}}));
-    s.expect_page("save a slot, see it listed and view it read-only", step("play.saveSlot"),
-                  json{"灯塔前", true});
+    s.expect_page("save a slot, see it listed and view it read-only", step("play.saveSlot"), json{"灯塔前", true});
     s.h.screenshot("play_more-snapshot");
-    s.expect_page("delete the slot", step("play.deleteSlot"),
-                  0);
+    s.expect_page("delete the slot", step("play.deleteSlot"), 0);
     auto expected = std::make_shared<std::string>();
     s.page("export the chat as TXT", step("play.exportTxt"),
            [expected](const json& v) { *expected = v.is_string() ? v.get<std::string>() : "?"; });
@@ -234,16 +242,19 @@ VELMORA_PAGE_FLOWS(play_more) {
 
   s.flow("bad-pattern", [&s] {
     script(s, reply("照常。"));
-    s.expect_page("a runaway pattern beside a good one: the turn still goes out, with the good entry", step("play.badPattern"),
-                  json{2, "within 3 s"});
+    s.expect_page("a runaway pattern beside a good one: the turn still goes out, with the good entry",
+                  step("play.badPattern"), json{2, "within 3 s"});
     check_request(s, "the request holds the good entry and not the bad one", [](const json& m) {
       return !m.empty() && has(m[0]["content"], "【世界书规则】\n好规则生效") && !has(m[0]["content"], "坏规则");
     });
     s.h.add([&s](Harness::Next next) {
       const std::string log = file_text(Suite::data_root() / "logs" / "error.log");
       std::size_t n = 0;
-      for (std::size_t at = log.find("ran past 250 ms"); at != std::string::npos; at = log.find("ran past 250 ms", at + 1)) ++n;
-      s.h.expect("the runaway entry is logged at WARN once", n == 1 && log.find("[WARN] world book of card") != std::string::npos, log);
+      for (std::size_t at = log.find("ran past 250 ms"); at != std::string::npos;
+           at = log.find("ran past 250 ms", at + 1))
+        ++n;
+      s.h.expect("the runaway entry is logged at WARN once",
+                 n == 1 && log.find("[WARN] world book of card") != std::string::npos, log);
       next();
     });
   });

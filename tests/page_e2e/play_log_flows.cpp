@@ -29,10 +29,11 @@ void insert_history(const std::string& card_id, int count) {
     std::string text = user ? fmt::format("第{}句：我走向码头。", i) : fmt::format("第{}段：雾从港口漫上来。", i);
     if (!user && i % 20 == 1)
       for (int k = 0; k < 12; ++k) text += fmt::format("\n钟楼敲了{}下，潮水在石阶上退去又涨起。", k);
-    rows.push_back({fmt::format("00000000-0000-4000-9{:03}-{:012}", count % 1000, i), card_id, user ? "user" : "assistant", text,
-                    fmt::format("2026-01-01T00:00:00.{:06}Z", i)});
+    rows.push_back({fmt::format("00000000-0000-4000-9{:03}-{:012}", count % 1000, i), card_id,
+                    user ? "user" : "assistant", text, fmt::format("2026-01-01T00:00:00.{:06}Z", i)});
   }
-  insert_rows(Suite::data_root(), "INSERT INTO chat_messages (message_id, card_id, role, content, created_at) VALUES (?1, ?2, ?3, ?4, ?5)",
+  insert_rows(Suite::data_root(),
+              "INSERT INTO chat_messages (message_id, card_id, role, content, created_at) VALUES (?1, ?2, ?3, ?4, ?5)",
               rows);
 }
 
@@ -49,7 +50,8 @@ void expect_shown(Suite& s, std::string name, PageStep st, json flags) {
 // and its whole text, in the log's order, those scrolled out of view included.
 void read_aloud(Suite& s) {
   auto expected = std::make_shared<json>();
-  s.page("what each rendered message should read", step("playLog.readAloud"), [expected](const json& v) { *expected = v; });
+  s.page("what each rendered message should read", step("playLog.readAloud"),
+         [expected](const json& v) { *expected = v; });
   const json log = {{"role", "list"}, {"name", "对话记录"}};
   expect_atspi(s.h, "every rendered message reads its speaker and text through AT-SPI",
                {{"find", {{"role", "list item"}}}, {"within", log}, {"limit", 1000}}, [expected](const json& a) {
@@ -78,7 +80,8 @@ void long_history(Suite& s, int count) {
   s.h.screenshot("play_log-" + std::to_string(count) + "-home");
   read_aloud(s);
   real_key(s.h, "End, once", "End");
-  expect_shown(s, "End shows the newest message", step("playLog.afterKey"), {{"newestInView", true}, {"oldestInView", false}});
+  expect_shown(s, "End shows the newest message", step("playLog.afterKey"),
+               {{"newestInView", true}, {"oldestInView", false}});
   real_key(s.h, "Home again", "Home");
   expect_shown(s, "back at the oldest", step("playLog.afterKey"), {{"oldestInView", true}});
 
@@ -99,19 +102,21 @@ void long_history(Suite& s, int count) {
   // A reader who scrolls up while a reply streams is left where they went.
   std::string lines;
   for (int i = 0; i < 30; ++i) lines += fmt::format("第{}行\n", i);
-  script(s, ScriptedResponse{.headers = {{"Content-Type", "text/event-stream"}},
-                             .steps = {Step::write(sse("开头。\n")), Step::gate(gate + "-away"), Step::write(sse(lines + "尾声。")),
-                                       Step::gate(gate + "-away-end"), Step::write("data: [DONE]\n\n")}});
+  script(s, ScriptedResponse{
+                .headers = {{"Content-Type", "text/event-stream"}},
+                .steps = {Step::write(sse("开头。\n")), Step::gate(gate + "-away"), Step::write(sse(lines + "尾声。")),
+                          Step::gate(gate + "-away-end"), Step::write("data: [DONE]\n\n")}});
   s.expect_page("a second reply streams in view", step("playLog.sendFromHere", {{"text", "再走"}, {"part", "开头"}}),
                 json{{"before", true}, {"pendingInView", true}, {"replyInView", true}});
   real_click_at(s, "a real click in the log", step("playLog.clickTarget"));
   real_key(s.h, "Page Up while it streams", "Prior");
   s.do_page("note where the reader is", step("playLog.noteScroll"));
   release(s, gate + "-away");
-  s.expect_page("the rest streams in below: the log stays where the reader went", step("playLog.stayedAway", {{"part", "尾声"}}),
-                json{{"kept", true}, {"tailInView", false}});
+  s.expect_page("the rest streams in below: the log stays where the reader went",
+                step("playLog.stayedAway", {{"part", "尾声"}}), json{{"kept", true}, {"tailInView", false}});
   release(s, gate + "-away-end");
-  expect_shown(s, "the stored reply leaves the reader where they are", step("playLog.turnStored"), {{"newestInView", false}});
+  expect_shown(s, "the stored reply leaves the reader where they are", step("playLog.turnStored"),
+               {{"newestInView", false}});
   real_key(s.h, "End", "End");
   expect_shown(s, "End shows the newest message", step("playLog.afterKey"), {{"newestInView", true}});
 }

@@ -22,15 +22,15 @@ constexpr const char kPrefix[] = "测:";
 
 // The image-generation entries planted before the page loads; every write of the page keeps them.
 const nlohmann::ordered_json kImageModels = nlohmann::ordered_json::array({{{"modelId", "img-1"},
-                                        {"alias", "画师"},
-                                        {"apiKey", "ik-1"},
-                                        {"apiBaseUrl", "https://images.example"},
-                                        {"modelName", "painter"},
-                                        {"inputPricePerMillion", 0.5},
-                                        {"outputPricePerMillion", 0},
-                                        {"contextWindowSize", 0},
-                                        {"enableAdvancedTokenStats", true},
-                                        {"provider", "openai"}}});
+                                                                            {"alias", "画师"},
+                                                                            {"apiKey", "ik-1"},
+                                                                            {"apiBaseUrl", "https://images.example"},
+                                                                            {"modelName", "painter"},
+                                                                            {"inputPricePerMillion", 0.5},
+                                                                            {"outputPricePerMillion", 0},
+                                                                            {"contextWindowSize", 0},
+                                                                            {"enableAdvancedTokenStats", true},
+                                                                            {"provider", "openai"}}});
 
 // The stored image models and their default as JSON text in the back end's key order.
 const std::string kPlantedImages = "[" + kImageModels.dump() + ",\"img-1\"]";
@@ -76,11 +76,12 @@ VELMORA_PAGE_FLOWS(settings_first) {
 
   s.flow("presets", [&] {
     plant(s, "a user preset",
-          {{"customPresetModules", {{{"moduleId", "mine-1"}, {"title", "我的旁白"}, {"defaultContentTemplate", "旁白"}}}}});
+          {{"customPresetModules",
+            {{{"moduleId", "mine-1"}, {"title", "我的旁白"}, {"defaultContentTemplate", "旁白"}}}}});
     open_settings(s);
     s.expect_page("hide a built-in preset", step("settings.hidePreset"), json{{"preset-status-bar"}, true});
-    s.expect_page("the creator no longer offers the hidden preset; it offers the user's", step("settings.creatorPresets"),
-                  json{"preset-inner-voice", "preset-choices", "mine-1"});
+    s.expect_page("the creator no longer offers the hidden preset; it offers the user's",
+                  step("settings.creatorPresets"), json{"preset-inner-voice", "preset-choices", "mine-1"});
     s.expect_page("delete a user preset after confirming", step("settings.deletePreset"),
                   json{json::array(), {"preset-status-bar"}});
     show(s, "preset-builtin-list");
@@ -94,8 +95,8 @@ VELMORA_PAGE_FLOWS(settings_first) {
     open_settings(s);
     s.expect_page("a code with a full stop is refused before any call", step("settings.refuseCode"),
                   json{"语言代码不能包含路径分隔符或点号", json::array()});
-    s.expect_page("the translation runs batch by batch and lists the language", step("settings.translate", {{"code", kLang}}),
-                  json{true, {kLang}, "zh-CN"});
+    s.expect_page("the translation runs batch by batch and lists the language",
+                  step("settings.translate", {{"code", kLang}}), json{true, {kLang}, "zh-CN"});
     s.h.add([&s](Harness::Next next) {
       // Every batch but the last holds 40 texts, and the saved pack holds them all, prefixed.
       std::vector<std::size_t> sizes;
@@ -107,7 +108,8 @@ VELMORA_PAGE_FLOWS(settings_first) {
         sent += sizes[i];
         if (i + 1 < sizes.size() && sizes[i] != 40) forty = false;
       }
-      const auto pack = json::parse(file_text(Suite::data_root() / "i18n" / (std::string(kLang) + ".json")), nullptr, false);
+      const auto pack =
+          json::parse(file_text(Suite::data_root() / "i18n" / (std::string(kLang) + ".json")), nullptr, false);
       bool prefixed = pack.is_object() && !pack.empty();
       for (const auto& [key, value] : pack.items())
         if (!value.is_string() || !value.get<std::string>().starts_with(kPrefix)) prefixed = false;
@@ -128,8 +130,8 @@ VELMORA_PAGE_FLOWS(settings_second) {
   auto previous = std::make_shared<std::string>();
 
   s.flow("kept", [&] {
-    s.expect_page("the translated language is back after the restart, the card list in it", step("settings.languageKept"),
-                  json{std::string(kPrefix) + "设置", kLang, false});
+    s.expect_page("the translated language is back after the restart, the card list in it",
+                  step("settings.languageKept"), json{std::string(kPrefix) + "设置", kLang, false});
     open_settings(s);
     s.expect_page("the model, its default and the image models came back", step("settings.modelKept"),
                   json{"测试模型", "m-1", true, 1, kPlantedImages});
@@ -147,7 +149,8 @@ VELMORA_PAGE_FLOWS(settings_second) {
       next();
     });
     // The stored address is the first run's provider; this run has its own.
-    s.do_page("point the model at this run's provider", step("settings.setBaseUrl", {{"url", s.provider().base_url()}}));
+    s.do_page("point the model at this run's provider",
+              step("settings.setBaseUrl", {{"url", s.provider().base_url()}}));
     s.page("a failed second batch shows the error", step("settings.retranslateFails", {{"code", kLang}}),
            [&s, previous](const json& v) {
              s.h.expect("the error is the back end's; the previous pack is back byte for byte",

@@ -25,7 +25,8 @@ VELMORA_PAGE_FLOWS(play_stop) {
   });
 
   s.flow("stop-before-reply", [&s] {
-    s.expect_page("a new card in play: the focus is in the message box", step("stop.openCard", {{"name", "停下"}}), "chat-input");
+    s.expect_page("a new card in play: the focus is in the message box", step("stop.openCard", {{"name", "停下"}}),
+                  "chat-input");
     ScriptedResponse held = reply("never shown");
     held.head_gate = "head";
     script(s, held);
@@ -44,8 +45,10 @@ VELMORA_PAGE_FLOWS(play_stop) {
   s.flow("edit-focus", [&s] {
     script(s, reply("A reply to edit."));
     real_key(s.h, "Enter sends the restored message", "Return");
-    s.expect_page("the turn is stored; the focus stays in the message box", step("stop.shown", {{"count", 2}}), "chat-input");
-    real_click_at(s, "a real click on the reply's 编辑", step("common.centreOfId", {{"id", "message-edit"}, {"index", 1}}));
+    s.expect_page("the turn is stored; the focus stays in the message box", step("stop.shown", {{"count", 2}}),
+                  "chat-input");
+    real_click_at(s, "a real click on the reply's 编辑",
+                  step("common.centreOfId", {{"id", "message-edit"}, {"index", 1}}));
     s.expect_page("编辑 puts the focus in its edit box", step("stop.focus"), json{"edit-input", true});
     s.h.screenshot("play_stop-editing");
     real_key(s.h, "Escape closes the edit box", "Escape");
@@ -61,7 +64,8 @@ VELMORA_PAGE_FLOWS(play_stop) {
   s.flow("intro-focus", [&s] {
     script(s, reply("Welcome."));
     s.expect_page("a card with an intro page; a new game shows it", step("stop.introCard", {{"name", "序幕"}}), true);
-    s.expect_page("its script starts the game: the focus is in the message box", step("stop.introStarts"), "chat-input");
+    s.expect_page("its script starts the game: the focus is in the message box", step("stop.introStarts"),
+                  "chat-input");
   });
 }
 

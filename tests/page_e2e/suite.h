@@ -108,7 +108,7 @@ GroupFn find_group(const std::string& name);
 
 }  // namespace velmora::e2e
 
-#define VELMORA_PAGE_FLOWS(group)                                                          \
-  static void page_flows_##group(::velmora::e2e::Suite& s);                                \
+#define VELMORA_PAGE_FLOWS(group)                                                                 \
+  static void page_flows_##group(::velmora::e2e::Suite& s);                                       \
   static const ::velmora::e2e::GroupRegistrar page_registrar_##group(#group, page_flows_##group); \
   static void page_flows_##group(::velmora::e2e::Suite& s)

@@ -27,16 +27,18 @@ template <class F>
 void run_together(int n, F body) {
   std::latch start(n);
   std::vector<std::jthread> threads;
-  for (int i = 0; i < n; ++i) threads.emplace_back([&, i] {
-    start.arrive_and_wait();
-    body(i);
-  });
+  for (int i = 0; i < n; ++i)
+    threads.emplace_back([&, i] {
+      start.arrive_and_wait();
+      body(i);
+    });
 }
 
 TEST_F(AssetConcurrency, NoUploadIsLost) {
   run_together(8, [this](int t) {
     for (int k = 0; k < 10; ++k)
-      ASSERT_TRUE(services::upload_card_asset(log_, "c", b64(payload(100, t * 10 + k)), "f", "image/png", {}).has_value());
+      ASSERT_TRUE(
+          services::upload_card_asset(log_, "c", b64(payload(100, t * 10 + k)), "f", "image/png", {}).has_value());
   });
   auto assets = services::load_asset_metadata("c")->assets;
   ASSERT_EQ(assets.size(), 80u);
@@ -69,7 +71,8 @@ TEST_F(AssetConcurrency, ReadsNeverMeetAHalfWrittenIndex) {
   std::atomic<bool> done = false;
   std::jthread writer([&] {
     for (int i = 0; i < 100; ++i)
-      EXPECT_TRUE(services::update_asset_tags_in_metadata(log_, "c", asset->asset_id, std::vector<std::string>(i % 7, "tag")));
+      EXPECT_TRUE(
+          services::update_asset_tags_in_metadata(log_, "c", asset->asset_id, std::vector<std::string>(i % 7, "tag")));
     done = true;
   });
   int reads = 0;
@@ -96,8 +99,9 @@ TEST(AssetCommandsBesideTheDatabase, AnswerWhileDbStateIsHeld) {
   testing::PinnedClock clock(1'700'000'000);
   auto guard = app.state().get<DbState>()->lock();
   ASSERT_TRUE(guard.has_value());
-  auto upload = app.invoke("upload_asset", {{"cardId", "c"}, {"fileData", b64("x")}, {"fileName", "f"},
-                                            {"mimeType", "image/png"}, {"tags", Json::array()}});
+  auto upload = app.invoke(
+      "upload_asset",
+      {{"cardId", "c"}, {"fileData", b64("x")}, {"fileName", "f"}, {"mimeType", "image/png"}, {"tags", Json::array()}});
   EXPECT_TRUE(upload.ok) << upload.body;
   auto list = app.invoke("list_assets", {{"cardId", "c"}});
   EXPECT_TRUE(list.ok) << list.body;

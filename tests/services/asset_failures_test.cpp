@@ -35,7 +35,8 @@ TEST_F(AssetFailures, FailedIndexWriteKeepsTheOldIndexAndDropsTheFile) {
   ASSERT_TRUE(services::upload_card_asset(log_, "c", b64("old"), "f", "image/png", {}).has_value());
   std::filesystem::create_directories(index_path("c") + ".tmp");
   const auto before = tree();
-  EXPECT_EQ(services::upload_card_asset(log_, "c", b64("new"), "f", "image/png", {}).error(), "写入素材元数据失败: Is a directory");
+  EXPECT_EQ(services::upload_card_asset(log_, "c", b64("new"), "f", "image/png", {}).error(),
+            "写入素材元数据失败: Is a directory");
   EXPECT_EQ(tree(), before);
 }
 
@@ -51,12 +52,14 @@ TEST_F(AssetFailures, FailedIndexWriteStopsTheDeleteBeforeTheFile) {
 
 TEST_F(AssetFailures, IndexWriteCutShortLeavesNoTemporaryIndex) {
   std::string records;
-  for (int i = 0; i < 20; ++i) records += (i ? "," : "") + testing::index_record("a" + std::to_string(i), "c", "image/png", "image", 1);
+  for (int i = 0; i < 20; ++i)
+    records += (i ? "," : "") + testing::index_record("a" + std::to_string(i), "c", "image/png", "image", 1);
   seed_index("c", records);
   const auto before = tree();
   {
     FileSizeLimit limit(read_file(index_path("c"))->size() + 100);  // room for the media file, not the index
-    EXPECT_EQ(services::upload_card_asset(log_, "c", b64("x"), "f", "image/png", {}).error(), "写入素材元数据失败: File too large");
+    EXPECT_EQ(services::upload_card_asset(log_, "c", b64("x"), "f", "image/png", {}).error(),
+              "写入素材元数据失败: File too large");
   }
   EXPECT_EQ(tree(), before);
 }
@@ -64,7 +67,8 @@ TEST_F(AssetFailures, IndexWriteCutShortLeavesNoTemporaryIndex) {
 TEST_F(AssetFailures, FilesInPlaceOfFolders) {
   std::filesystem::create_directories(root_ / "assets");
   write_file(dir("c"), "a file");
-  EXPECT_EQ(services::upload_card_asset(log_, "c", b64("x"), "f", "image/png", {}).error(), "创建素材目录失败: File exists");
+  EXPECT_EQ(services::upload_card_asset(log_, "c", b64("x"), "f", "image/png", {}).error(),
+            "创建素材目录失败: File exists");
   EXPECT_EQ(services::save_player_image_file("c", "x", "p.png").error(), "创建玩家生成图片目录失败: Not a directory");
 
   std::filesystem::create_directories(dir("d") + "/player-generated/p.png");
@@ -77,10 +81,12 @@ TEST_F(AssetFailures, AKillNeverLeavesAListedAssetWithoutItsFile) {
   ASSERT_TRUE(services::upload_card_asset(log_, "c", b64("kept"), "f", "image/png", {}).has_value());
   std::mt19937 rng(20260611);
   for (int round = 0; round < 40; ++round) {
-    ASSERT_EQ(testing::kill_at_random(rng, [&](unsigned) {
-                auto asset = services::upload_card_asset(log_, "c", b64("passing"), "f", "image/png", {});
-                return asset && services::delete_card_asset(log_, "c", asset->asset_id);
-              }),
+    ASSERT_EQ(testing::kill_at_random(rng,
+                                      [&](unsigned) {
+                                        auto asset = services::upload_card_asset(log_, "c", b64("passing"), "f",
+                                                                                 "image/png", {});
+                                        return asset && services::delete_card_asset(log_, "c", asset->asset_id);
+                                      }),
               "")
         << "round " << round << ": an upload or a delete failed";
     auto index = services::load_asset_metadata("c");

@@ -10,11 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#include "util/base64.h"
 #include "core/logger.h"
 #include "support/payload.h"
 #include "support/pinned_clock.h"
 #include "support/temp_dir.h"
+#include "util/base64.h"
 
 namespace velmora::testing {
 

@@ -18,7 +18,8 @@ using testing::write_file;
 
 using AssetLeftovers = testing::AssetStoreTest;
 
-const std::string kUnlisted[] = {"0b5d1c9e-3f7a-4c2b-9e8d-1a2b3c4d5e6f.png", "9e8d1a2b-0b5d-4c2b-3f7a-1c9e3c4d5e6f.mp4"};
+const std::string kUnlisted[] = {"0b5d1c9e-3f7a-4c2b-9e8d-1a2b3c4d5e6f.png",
+                                 "9e8d1a2b-0b5d-4c2b-3f7a-1c9e3c4d5e6f.mp4"};
 
 TEST_F(AssetLeftovers, EachIndexCycleRemovesUnlistedMediaAndNothingElse) {
   struct Cycle {
@@ -27,8 +28,12 @@ TEST_F(AssetLeftovers, EachIndexCycleRemovesUnlistedMediaAndNothingElse) {
     std::function<bool(const std::string& kept_id, const std::string& other_id)> run;
   };
   const Cycle cycles[] = {
-      {"upload", [&](auto&, auto&) { return services::upload_card_asset(log_, "upload", b64("n"), "f", "image/png", {}).has_value(); }},
-      {"retag", [&](auto& id, auto&) { return services::update_asset_tags_in_metadata(log_, "retag", id, {"t"}).has_value(); }},
+      {"upload",
+       [&](auto&, auto&) {
+         return services::upload_card_asset(log_, "upload", b64("n"), "f", "image/png", {}).has_value();
+       }},
+      {"retag",
+       [&](auto& id, auto&) { return services::update_asset_tags_in_metadata(log_, "retag", id, {"t"}).has_value(); }},
       {"delete", [&](auto&, auto& other) { return services::delete_card_asset(log_, "delete", other).has_value(); }},
   };
   for (const Cycle& c : cycles) {
@@ -40,8 +45,8 @@ TEST_F(AssetLeftovers, EachIndexCycleRemovesUnlistedMediaAndNothingElse) {
     for (const auto& name : kUnlisted) write_file(folder + "/" + name, std::string(524'288, 'u'));
     const std::string kept[] = {
         listed->asset_id + ".png",
-        "0b5d1c9e-3f7a-4c2b-9e8d-1a2b3c4d5e6f.txt",   // not an extension of the table
-        "0B5D1C9E-3F7A-4C2B-9E8D-1A2B3C4D5E6F.png",   // not the store's id form
+        "0b5d1c9e-3f7a-4c2b-9e8d-1a2b3c4d5e6f.txt",  // not an extension of the table
+        "0B5D1C9E-3F7A-4C2B-9E8D-1A2B3C4D5E6F.png",  // not the store's id form
         "0b5d1c9e-3f7a-4c2b-9e8d-1a2b3c4d5e6f.png.1",
         "notes.png",
         "player-generated/0b5d1c9e-3f7a-4c2b-9e8d-1a2b3c4d5e6f.png",

@@ -31,7 +31,11 @@ TEST_F(AssetNamesThroughBridge, RefusedNamesTouchNothing) {
     const std::string error = "无效的卡片 ID: " + id;
     const std::pair<const char*, Json> calls[] = {
         {"upload_asset",
-         {{"cardId", id}, {"fileData", b64("x")}, {"fileName", "f"}, {"mimeType", "image/png"}, {"tags", Json::array()}}},
+         {{"cardId", id},
+          {"fileData", b64("x")},
+          {"fileName", "f"},
+          {"mimeType", "image/png"},
+          {"tags", Json::array()}}},
         {"delete_asset", {{"cardId", id}, {"assetId", "a"}}},
         {"list_assets", {{"cardId", id}}},
         {"get_asset", {{"cardId", id}, {"assetId", "a"}}},

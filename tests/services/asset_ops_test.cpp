@@ -36,7 +36,8 @@ TEST_F(AssetOps, TypeOutsideTheTableDeletesBinButCannotBeRead) {
 // The index is written first: a file that cannot be removed after it (a folder in its place, which
 // unlink refuses) stays unlisted with a WARN line, and the delete succeeds.
 TEST_F(AssetOps, AFailedRemovalAfterTheIndexWriteIsLogged) {
-  seed_index("c", index_record("a", "c", "image/png", "image", 1) + "," + index_record("b", "c", "image/png", "image", 1));
+  seed_index("c",
+             index_record("a", "c", "image/png", "image", 1) + "," + index_record("b", "c", "image/png", "image", 1));
   write_file(dir("c") + "/b.png", "b");
   std::filesystem::create_directories(dir("c") + "/a.png");
   EXPECT_EQ(services::read_asset_base64("c", "a").error(), "读取素材文件失败: Is a directory");
@@ -63,8 +64,8 @@ TEST_F(AssetOps, ReadGivesOneLineOfBase64) {
 }
 
 TEST_F(AssetOps, FirstOfRepeatedIdsWins) {
-  seed_index("c", index_record("a", "c", "image/png", "image", 1) + "," +
-                      index_record("a", "c", "audio/ogg", "audio", 2));
+  seed_index("c",
+             index_record("a", "c", "image/png", "image", 1) + "," + index_record("a", "c", "audio/ogg", "audio", 2));
   EXPECT_EQ(services::find_card_asset("c", "a")->file_size, 1u);
   EXPECT_EQ(services::find_card_asset("c", "A").error(), "素材不存在: A");
   ASSERT_TRUE(services::update_asset_tags_in_metadata(log_, "c", "a", {"t"}).has_value());
@@ -77,7 +78,8 @@ TEST_F(AssetOps, FirstOfRepeatedIdsWins) {
 
 TEST_F(AssetOps, TagUpdateKeepsPlaceAndFields) {
   std::vector<Asset> uploaded;
-  for (int i = 0; i < 3; ++i) uploaded.push_back(*services::upload_card_asset(log_, "c", b64("x"), "f", "image/png", {"old"}));
+  for (int i = 0; i < 3; ++i)
+    uploaded.push_back(*services::upload_card_asset(log_, "c", b64("x"), "f", "image/png", {"old"}));
   auto updated = services::update_asset_tags_in_metadata(log_, "c", uploaded[1].asset_id, {"b", "", "b"});
   ASSERT_TRUE(updated.has_value());
   uploaded[1].tags = {"b", "", "b"};

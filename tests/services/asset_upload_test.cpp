@@ -138,15 +138,15 @@ TEST_F(AssetUpload, MimeTableGivesExtensionAndKind) {
     AssetType type;
   };
   const Case cases[] = {
-      {"image/png", "png", AssetType::image},        {"image/jpg", "jpg", AssetType::image},
-      {"image/jpeg", "jpg", AssetType::image},       {"image/gif", "gif", AssetType::image},
-      {"image/bmp", "bmp", AssetType::image},        {"image/ico", "ico", AssetType::image},
-      {"image/webp", "webp", AssetType::image},      {"image/svg+xml", "svg", AssetType::image},
-      {"video/mp4", "mp4", AssetType::video},        {"video/avi", "avi", AssetType::video},
-      {"video/webm", "webm", AssetType::video},      {"video/quicktime", "mov", AssetType::video},
-      {"audio/mp3", "mp3", AssetType::audio},        {"audio/mpeg", "mp3", AssetType::audio},
-      {"audio/wav", "wav", AssetType::audio},        {"audio/ogg", "ogg", AssetType::audio},
-      {"audio/aac", "aac", AssetType::audio},        {"audio/flac", "flac", AssetType::audio},
+      {"image/png", "png", AssetType::image},   {"image/jpg", "jpg", AssetType::image},
+      {"image/jpeg", "jpg", AssetType::image},  {"image/gif", "gif", AssetType::image},
+      {"image/bmp", "bmp", AssetType::image},   {"image/ico", "ico", AssetType::image},
+      {"image/webp", "webp", AssetType::image}, {"image/svg+xml", "svg", AssetType::image},
+      {"video/mp4", "mp4", AssetType::video},   {"video/avi", "avi", AssetType::video},
+      {"video/webm", "webm", AssetType::video}, {"video/quicktime", "mov", AssetType::video},
+      {"audio/mp3", "mp3", AssetType::audio},   {"audio/mpeg", "mp3", AssetType::audio},
+      {"audio/wav", "wav", AssetType::audio},   {"audio/ogg", "ogg", AssetType::audio},
+      {"audio/aac", "aac", AssetType::audio},   {"audio/flac", "flac", AssetType::audio},
       {"audio/webm", "weba", AssetType::audio},
   };
   for (const auto& c : cases) {

@@ -29,8 +29,7 @@ TEST(ContentTypeCharset, Table) {
       {"text/plain; charset=gbk\x01", std::nullopt},          // control byte
       {"text/plain; charset=gbk; x=\xC3\xA9", std::nullopt},  // not ASCII
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(content_type_charset(c.content_type), c.charset) << c.content_type;
+  for (const Case& c : cases) EXPECT_EQ(content_type_charset(c.content_type), c.charset) << c.content_type;
 }
 
 TEST(BodyText, DecodingTable) {
@@ -53,8 +52,7 @@ TEST(BodyText, DecodingTable) {
       {"text/plain; charset=us-ascii", "\x9F", "Ÿ"},
       {"text/plain; charset=utf-16", std::string("h\0i\0", 4), "hi"},
       {"text/plain; charset=utf-16be", std::string("\0h\xD8\x3D\xDE\x00", 6), "h😀"},
-      {"text/plain; charset=utf-16le", std::string("\x3D\xD8h\0\0", 5),
-       "\xEF\xBF\xBDh\xEF\xBF\xBD"},
+      {"text/plain; charset=utf-16le", std::string("\x3D\xD8h\0\0", 5), "\xEF\xBF\xBDh\xEF\xBF\xBD"},
       {"text/plain; charset=shift_jis", "\x83\x65\x83\x58\x83\x67", "テスト"},
       {"text/plain; charset=koi8-r", "\xF0\xD2\xC9", "При"},
       {"text/plain; charset=windows-1251", "\xCF\xF0\xE8", "При"},

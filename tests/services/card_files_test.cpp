@@ -25,7 +25,9 @@ constexpr std::int64_t kT0 = 1735787045;
 
 class CardFiles : public ::testing::Test {
  protected:
-  std::string card_path(std::string_view id) const { return app_.root() / ("cards/" + std::string(id) + ".rp-card.json"); }
+  std::string card_path(std::string_view id) const {
+    return app_.root() / ("cards/" + std::string(id) + ".rp-card.json");
+  }
   std::string plant(std::string_view id, std::string_view bytes) const {
     write_file(card_path(id), bytes);
     return std::string(id);

@@ -14,8 +14,8 @@
 
 #include "services/sse_lines.h"
 #include "support/fake_provider/fake_provider.h"
-#include "support/stalled_listener.h"
 #include "support/loopback.h"
+#include "support/stalled_listener.h"
 
 namespace velmora::services {
 namespace {
@@ -105,8 +105,8 @@ TEST(ModelTransport, EmptyKeyStillSendsBearer) {
 TEST(ModelTransport, LargeBodyCarriesNoExpect) {
   FakeProvider fake;
   fake.script(reply(200, "{}"));
-  const std::string body = R"({"messages":[{"content":")" + std::string(1536 * 1024, 'x') +
-                           R"(","role":"user"}],"model":"m"})";
+  const std::string body =
+      R"({"messages":[{"content":")" + std::string(1536 * 1024, 'x') + R"(","role":"user"}],"model":"m"})";
   const std::string url = endpoint(fake);
   const TransferResult result = post_model_request({url, "k", body});
   ASSERT_EQ(result.end, TransferEnd::kCompleted) << result.error;
@@ -118,8 +118,7 @@ TEST(ModelTransport, LargeBodyCarriesNoExpect) {
 TEST(ModelTransport, KeysWithControlBytesAreRefusedBeforeConnecting) {
   FakeProvider fake;
   const std::string url = endpoint(fake);
-  const std::string keys[] = {"sk-a\r\nX-Injected: 1", "sk-a\tb", "sk-a\x7f",
-                              std::string("sk\0a", 4)};
+  const std::string keys[] = {"sk-a\r\nX-Injected: 1", "sk-a\tb", "sk-a\x7f", std::string("sk\0a", 4)};
   for (const std::string& key : keys) {
     const TransferResult result = post_model_request({url, key, kBody});
     EXPECT_EQ(result.end, TransferEnd::kNoResponse);
@@ -142,8 +141,8 @@ TEST(ModelTransport, OnlyHttpAndHttpsEndpoints) {
   FakeProvider fake;
   const std::string port = std::to_string(fake.port());
   const std::string urls[] = {"127.0.0.1:" + port + "/v1/chat/completions",
-                              "ftp://127.0.0.1:" + port + "/v1/chat/completions",
-                              "file:///etc/passwd", "/v1/chat/completions"};
+                              "ftp://127.0.0.1:" + port + "/v1/chat/completions", "file:///etc/passwd",
+                              "/v1/chat/completions"};
   for (const std::string& url : urls) {
     // The endpoint is checked before the key.
     const TransferResult result = post_model_request({url, "bad\nkey", kBody});
@@ -156,8 +155,7 @@ TEST(ModelTransport, OnlyHttpAndHttpsEndpoints) {
 TEST(ModelTransport, EndpointIsCleanedBeforeTheSchemeCheck) {
   FakeProvider fake;
   fake.script(reply(200, "{}"));
-  const std::string url =
-      " \x01HTTP://127.0.0.1:" + std::to_string(fake.port()) + "/v1/chat/\tcomple\r\ntions\n ";
+  const std::string url = " \x01HTTP://127.0.0.1:" + std::to_string(fake.port()) + "/v1/chat/\tcomple\r\ntions\n ";
   const TransferResult result = post_model_request({url, "k", kBody});
   ASSERT_EQ(result.end, TransferEnd::kCompleted) << result.error;
   EXPECT_EQ(fake.requests().at(0).path, "/v1/chat/completions");
@@ -172,8 +170,7 @@ TEST(ModelTransport, ClosedPortFailsWithoutHead) {
   const TransferResult result = post_model_request({url, "k", kBody}, streaming.hooks);
   EXPECT_EQ(result.end, TransferEnd::kNoResponse);
   EXPECT_FALSE(result.error.empty());
-  EXPECT_EQ(streaming.head_seen.get_future().wait_for(std::chrono::seconds(0)),
-            std::future_status::timeout);
+  EXPECT_EQ(streaming.head_seen.get_future().wait_for(std::chrono::seconds(0)), std::future_status::timeout);
 }
 
 // A host that never completes TCP, or accepts and never answers the TLS handshake, fails the call
@@ -295,17 +292,15 @@ TEST(ModelTransport, FailedStatusMessages) {
 
 TEST(ModelTransport, HeadIsTakenFromTheStatusLineOfTheFinalBlock) {
   FakeProvider fake(FakeProvider::Mode::kRawSocket);
-  fake.script(
-      {.steps = {Step::write("HTTP/1.1 100 Continue\r\nContent-Type: text/x; charset=gbk\r\n"
-                             "\r\nHTTP/1.1 404 Something Else\r\nContent-Length: 4\r\n\r\n"
-                             "\xE9rr!")}});
+  fake.script({.steps = {Step::write("HTTP/1.1 100 Continue\r\nContent-Type: text/x; charset=gbk\r\n"
+                                     "\r\nHTTP/1.1 404 Something Else\r\nContent-Length: 4\r\n\r\n"
+                                     "\xE9rr!")}});
   const std::string url = endpoint(fake);
   const TransferResult result = post_model_request({url, "k", kBody});
   ASSERT_EQ(result.end, TransferEnd::kCompleted) << result.error;
   EXPECT_EQ(result.head.status, 404);
   EXPECT_EQ(result.head.content_type, "");
-  EXPECT_EQ(failed_status_message(result, "翻译请求失败 ({}): {}"),
-            "翻译请求失败 (404 Not Found): \xEF\xBF\xBDrr!");
+  EXPECT_EQ(failed_status_message(result, "翻译请求失败 ({}): {}"), "翻译请求失败 (404 Not Found): \xEF\xBF\xBDrr!");
 }
 
 TEST(ModelTransport, UnfollowedRedirectIsTheFinalHead) {
@@ -314,8 +309,7 @@ TEST(ModelTransport, UnfollowedRedirectIsTheFinalHead) {
   const std::string url = endpoint(fake);
   const TransferResult result = post_model_request({url, "k", kBody});
   ASSERT_EQ(result.end, TransferEnd::kCompleted) << result.error;
-  EXPECT_EQ(failed_status_message(result, "请求失败 ({}): {}"),
-            "请求失败 (300 Multiple Choices): choose");
+  EXPECT_EQ(failed_status_message(result, "请求失败 ({}): {}"), "请求失败 (300 Multiple Choices): choose");
 }
 
 TEST(ModelTransport, StreamFeedsTheLineReaderItemByItem) {
@@ -372,9 +366,7 @@ TEST(ModelTransport, StopAfterTheHeadEndsTheStream) {
       // Only the progress callback can see the stop: no data comes.
       {"provider silent after the head", {Step::gate("never")}, ""},
       // The stop is seen at the first item, which is dropped unread.
-      {"stop before the first item",
-       {Step::gate("go"), Step::write("data: {}\n"), Step::silent()},
-       "go"},
+      {"stop before the first item", {Step::gate("go"), Step::write("data: {}\n"), Step::silent()}, "go"},
   };
   for (const Case& c : cases) {
     Streaming streaming;

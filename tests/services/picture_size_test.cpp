@@ -23,7 +23,9 @@ std::string bytes(std::initializer_list<int> list) {
 }
 
 // A segment: marker, length (counting itself) and body.
-std::string segment(int marker, const std::string& body) { return bytes({0xFF, marker}) + be16(body.size() + 2) + body; }
+std::string segment(int marker, const std::string& body) {
+  return bytes({0xFF, marker}) + be16(body.size() + 2) + body;
+}
 std::string sof(int marker, std::uint32_t width, std::uint32_t height) {
   return segment(marker, "\x08" + be16(height) + be16(width) + bytes({3, 1, 0x22, 0, 2, 0x11, 1, 3, 0x11, 1}));
 }
@@ -42,7 +44,8 @@ std::string vp8(std::uint32_t width, std::uint32_t height) {
 }
 
 std::string dib(std::int32_t width, std::int32_t height) {
-  return le32(40) + le32(static_cast<std::uint32_t>(width)) + le32(static_cast<std::uint32_t>(height)) + std::string(28, '\0');
+  return le32(40) + le32(static_cast<std::uint32_t>(width)) + le32(static_cast<std::uint32_t>(height)) +
+         std::string(28, '\0');
 }
 std::string bmp(std::int32_t width, std::int32_t height) { return "BM" + std::string(12, '\0') + dib(width, height); }
 
@@ -70,7 +73,8 @@ TEST(PictureSize, ReadsTheDeclaredSizeOfEachFormat) {
   const Known cases[] = {
       {"png", png_header(23'000, 23'000), 23'000, 23'000},
       {"png, any declared type", png_header(1, 2) + "IDAT", 1, 2},
-      {"jpeg baseline after APP0 and DQT", kSoi + kApp0 + segment(0xDB, std::string(65, '\0')) + sof(0xC0, 640, 480), 640, 480},
+      {"jpeg baseline after APP0 and DQT", kSoi + kApp0 + segment(0xDB, std::string(65, '\0')) + sof(0xC0, 640, 480),
+       640, 480},
       {"jpeg progressive", kSoi + sof(0xC2, 65'535, 65'535), 65'535, 65'535},
       {"jpeg with fill bytes and restart markers", kSoi + bytes({0xFF, 0xFF, 0xFF, 0xD0}) + sof(0xC1, 3, 4), 3, 4},
       {"jpeg after DHT, which is no frame", kSoi + segment(0xC4, std::string(20, '\0')) + sof(0xC3, 7, 9), 7, 9},
@@ -131,7 +135,8 @@ TEST(PictureSize, CutShortOrHostileHeadersAreUnknown) {
 }
 
 TEST(PictureSize, RefusalNamesThePictureAndItsSize) {
-  EXPECT_EQ(picture_too_large_text("大图.png", {23'000, 23'000}), "图片 大图.png 的尺寸 23000 × 23000 像素超出上限（最多 5000 万像素）");
+  EXPECT_EQ(picture_too_large_text("大图.png", {23'000, 23'000}),
+            "图片 大图.png 的尺寸 23000 × 23000 像素超出上限（最多 5000 万像素）");
   EXPECT_EQ((PictureSize{65'535, 65'535}.pixels()), 4'294'836'225u);
 }
 

@@ -73,8 +73,7 @@ TEST(SseLineReader, EveryChunkingGivesTheSameLines) {
                           "{\"choices\":[{\"delta\":{\"content\":\"\xF0\x9F\x98\x80 ok\"}}]}"};
   for (std::size_t size = 1; size <= stream.size(); ++size) {
     std::vector<std::string> chunks;
-    for (std::size_t at = 0; at < stream.size(); at += size)
-      chunks.push_back(stream.substr(at, size));
+    for (std::size_t at = 0; at < stream.size(); at += size) chunks.push_back(stream.substr(at, size));
     EXPECT_EQ(read_chunks(chunks), expected) << "chunk size " << size;
   }
 }
@@ -104,8 +103,9 @@ TEST(SseLineReader, ErrorLinesGoToTheirHook) {
   Lines seen;
   SseLineReader reader([&](std::string_view p) { seen.push_back("data " + std::string(p)); },
                        [&](std::string_view rest) { seen.push_back("error " + std::string(rest)); });
-  reader.feed("error: {\"a\":1} \r\n\xE3\x80\x80"
-              "error:x\xFF\nERROR: y\nerrors: z\ndata: d\nerror:\n");
+  reader.feed(
+      "error: {\"a\":1} \r\n\xE3\x80\x80"
+      "error:x\xFF\nERROR: y\nerrors: z\ndata: d\nerror:\n");
   reader.finish();
   EXPECT_EQ(seen, (Lines{"error {\"a\":1}", "error x\xEF\xBF\xBD", "data d", "error "}));
 }

@@ -30,9 +30,9 @@ TEST(InsideTest, ComparesWholeComponents) {
 
 TEST(ListingNames, Table) {
   const std::pair<std::string, std::optional<std::string>> cases[] = {
-      {"fr.json", "fr"}, {"Zh.json", "Zh"},        {"pt.BR.json", "pt.BR"}, {"..json", "."},
-      {"ja.JSON", {}},   {"notes.txt", {}},        {".json", {}},           {"x.", {}},
-      {"json", {}},      {"\xff\xfe.json", {}},    {"中文.json", "中文"},
+      {"fr.json", "fr"}, {"Zh.json", "Zh"},     {"pt.BR.json", "pt.BR"}, {"..json", "."},
+      {"ja.JSON", {}},   {"notes.txt", {}},     {".json", {}},           {"x.", {}},
+      {"json", {}},      {"\xff\xfe.json", {}}, {"中文.json", "中文"},
   };
   for (const auto& [name, code] : cases) {
     auto got = cached_language_of(name);
@@ -58,9 +58,9 @@ TEST(Extraction, Table) {
       {"```json\n" + obj + "\n```", obj},
       {"```json\r\n" + obj + "\r\n```\r\n", obj},
       {"好的：\n" + obj + "\n希望有帮助。", obj},
-      {"```json\n" + obj + "\n", obj},            // cut before the closing fence: brace span
-      {"```\n{\"a\":1} x\n```", "{\"a\":1}"},     // inside is not "{…}": brace span of the whole
-      {"\uFEFF" + obj, obj},                       // a BOM is not white space: brace span
+      {"```json\n" + obj + "\n", obj},         // cut before the closing fence: brace span
+      {"```\n{\"a\":1} x\n```", "{\"a\":1}"},  // inside is not "{…}": brace span of the whole
+      {"\uFEFF" + obj, obj},                   // a BOM is not white space: brace span
       {"\u00a0\u2028" + obj + "\u2028", obj},
   };
   for (const auto& [reply, want] : cases) EXPECT_EQ(extract_json_from_ai_reply(reply).value(), want) << reply;
@@ -73,18 +73,19 @@ TEST(Extraction, Errors) {
 
 TEST(Repair, Table) {
   const std::pair<std::string, std::string> cases[] = {
-      {R"({"a":{"b":1})", R"({"a":{"b":1}})"},                           // missing outer brace
-      {R"({"a":"x {n} y)", R"({"a":"x {n} y"})"},                        // cut inside a string with braces
-      {R"({"一":"中文文本","二":)", R"({"一":"中文文本"})"},              // cut at the comma's byte offset
-      {R"({"a":"b","c":"d\)", R"({"a":"b"})"},                           // step 3 fails, step 4 holds
-      {R"({"a":"}, {","b":"\" ,",)", R"({"a":"}, {","b":"\" ,"})"},      // structure inside strings ignored
+      {R"({"a":{"b":1})", R"({"a":{"b":1}})"},                       // missing outer brace
+      {R"({"a":"x {n} y)", R"({"a":"x {n} y"})"},                    // cut inside a string with braces
+      {R"({"一":"中文文本","二":)", R"({"一":"中文文本"})"},         // cut at the comma's byte offset
+      {R"({"a":"b","c":"d\)", R"({"a":"b"})"},                       // step 3 fails, step 4 holds
+      {R"({"a":"}, {","b":"\" ,",)", R"({"a":"}, {","b":"\" ,"})"},  // structure inside strings ignored
       {" \n{\"a\":[1,2],\"b\":", R"({"a":[1,2]})"},
   };
   for (const auto& [text, want] : cases) EXPECT_EQ(repair_truncated_json(text), want) << text;
 }
 
 TEST(Repair, NoResult) {
-  for (const char* text : {"[1]", "", "   ", R"({"a" "b"})", R"({"a":1)x)"}) EXPECT_FALSE(repair_truncated_json(text)) << text;
+  for (const char* text : {"[1]", "", "   ", R"({"a" "b"})", R"({"a":1)x)"})
+    EXPECT_FALSE(repair_truncated_json(text)) << text;
 }
 
 }  // namespace

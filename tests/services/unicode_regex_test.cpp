@@ -18,19 +18,17 @@ TEST(UnicodeClasses, CodePointTable) {
     bool word, digit, space;
   };
   const Case cases[] = {
-      {"a", true, false, false},           {"_", true, false, false},
-      {"龙", true, false, false},          {"５", true, true, false},       // U+FF15
-      {"٣", true, true, false},            {"\u0301", true, false, false},  // combining acute
-      {"‿", true, false, false},           {"\u200C", true, false, false},  // ZWNJ
-      {"Ⓐ", true, false, false},           {"Ⅻ", true, false, false},
-      {"²", false, false, false},          {"!", false, false, false},
-      {"\u3000", false, false, true},      {"\u00A0", false, false, true},
-      {"\u0085", false, false, true},      {"\u180E", false, false, false},
-      {"\u200B", false, false, false},     {"\uFEFF", false, false, false},
-      {"\t", false, false, true},          {"7", true, true, false},
+      {"a", true, false, false},       {"_", true, false, false},       {"龙", true, false, false},
+      {"５", true, true, false},                                        // U+FF15
+      {"٣", true, true, false},        {"\u0301", true, false, false},  // combining acute
+      {"‿", true, false, false},       {"\u200C", true, false, false},  // ZWNJ
+      {"Ⓐ", true, false, false},       {"Ⅻ", true, false, false},       {"²", false, false, false},
+      {"!", false, false, false},      {"\u3000", false, false, true},  {"\u00A0", false, false, true},
+      {"\u0085", false, false, true},  {"\u180E", false, false, false}, {"\u200B", false, false, false},
+      {"\uFEFF", false, false, false}, {"\t", false, false, true},      {"7", true, true, false},
   };
   for (const Case& c : cases) {
-    const std::pair<char, bool> escapes[] = {{'w', c.word}, {'W', !c.word}, {'d', c.digit},
+    const std::pair<char, bool> escapes[] = {{'w', c.word},   {'W', !c.word}, {'d', c.digit},
                                              {'D', !c.digit}, {'s', c.space}, {'S', !c.space}};
     for (const auto& [e, in] : escapes) {
       for (const char* form : {"^\\{}$", "^[\\{}]$", "^[x\\{}]$", "^[^\\{}]$"}) {
@@ -49,15 +47,33 @@ TEST(UnicodeClasses, ClassesAndLiterals) {
     bool fires;
   };
   const Case cases[] = {
-      {R"([^\W\d_])", "龙", true},    {R"([^\W\d_])", "5", false},    {R"([^\W\d_])", "_", false},
-      {R"([\s-z])", "-", true},       {R"([\w-a])", "-", true},       {R"([\s-z])", "y", false},
-      {R"(\\w)", "\\w", true},        {R"(\\w)", "a", false},         {R"(\Q\w\E)", "\\w", true},
-      {R"(\Q\w\E)", "a", false},      {R"(\Q\w)", "x\\w", true},      {R"(\b龙\b)", "龙", false},
-      {R"(\b\w+\b)", "dragon", true}, {"^dragon", "a dragon", false}, {"dragon", "a dragon", true},
-      {"dragon$", "dragon\n", false}, {"a.b", "a\nb", false},         {"", "", true},
-      {"x*", "", true},               {"Dragon", "dragon", false},    {R"([]\d])", "]", true},
-      {R"([[:alpha:]\d])", "٣", true}, {R"([[:alpha:]])", "龙", false}, {R"(\p{Han}\w)", "大龙", true},
-      {R"(\pL\d)", "a٣", true},       {R"(\w+龙)", "大龙", true},     {R"(\P{Nd}\D)", "ab", true},
+      {R"([^\W\d_])", "龙", true},
+      {R"([^\W\d_])", "5", false},
+      {R"([^\W\d_])", "_", false},
+      {R"([\s-z])", "-", true},
+      {R"([\w-a])", "-", true},
+      {R"([\s-z])", "y", false},
+      {R"(\\w)", "\\w", true},
+      {R"(\\w)", "a", false},
+      {R"(\Q\w\E)", "\\w", true},
+      {R"(\Q\w\E)", "a", false},
+      {R"(\Q\w)", "x\\w", true},
+      {R"(\b龙\b)", "龙", false},
+      {R"(\b\w+\b)", "dragon", true},
+      {"^dragon", "a dragon", false},
+      {"dragon", "a dragon", true},
+      {"dragon$", "dragon\n", false},
+      {"a.b", "a\nb", false},
+      {"", "", true},
+      {"x*", "", true},
+      {"Dragon", "dragon", false},
+      {R"([]\d])", "]", true},
+      {R"([[:alpha:]\d])", "٣", true},
+      {R"([[:alpha:]])", "龙", false},
+      {R"(\p{Han}\w)", "大龙", true},
+      {R"(\pL\d)", "a٣", true},
+      {R"(\w+龙)", "大龙", true},
+      {R"(\P{Nd}\D)", "ab", true},
   };
   for (const Case& c : cases) EXPECT_EQ(fires(c.pattern, c.text), c.fires) << c.pattern << " on " << c.text;
 }

@@ -12,13 +12,14 @@ TEST(Appearance, DarkThemes) {
     bool dark;
   };
   const Case cases[] = {
-      {false, "Adwaita", false},  {true, "Adwaita", true},       {false, "Adwaita-dark", true},
-      {false, "Yaru:dark", true}, {false, "Darkly", false},      {false, "Adwaita-dark-hc", false},
+      {false, "Adwaita", false},  {true, "Adwaita", true},        {false, "Adwaita-dark", true},
+      {false, "Yaru:dark", true}, {false, "Darkly", false},       {false, "Adwaita-dark-hc", false},
       {false, "", false},         {false, "Adwaita-Dark", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(prefers_dark(c.prefer_dark, c.theme), c.dark) << c.theme;
-    EXPECT_EQ(page_background(prefers_dark(c.prefer_dark, c.theme)), c.dark ? kPageBackgroundDark : kPageBackgroundLight);
+    EXPECT_EQ(page_background(prefers_dark(c.prefer_dark, c.theme)),
+              c.dark ? kPageBackgroundDark : kPageBackgroundLight);
   }
 }
 
@@ -31,9 +32,9 @@ TEST(Appearance, HardwareAccelerationNames) {
 
 TEST(Appearance, HardwareAccelerationErrors) {
   for (const char* bad : {"", "NEVER", "never ", "off", "0"})
-    EXPECT_EQ(hardware_acceleration(bad).error(),
-              "VELMORA_HARDWARE_ACCELERATION must be \"default\", \"never\" or \"always\", not \"" + std::string(bad) +
-                  "\"")
+    EXPECT_EQ(
+        hardware_acceleration(bad).error(),
+        "VELMORA_HARDWARE_ACCELERATION must be \"default\", \"never\" or \"always\", not \"" + std::string(bad) + "\"")
         << bad;
 }
 

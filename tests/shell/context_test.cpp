@@ -81,12 +81,10 @@ int refuse_thread(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*) { 
 TEST(ContextThreadDeathTest, FailuresExit101WithOneLine) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(build_context_on_thread([] { return build_generated_context({}, {.version = "x"}); }),
-              ::testing::ExitedWithCode(101),
-              "^building the application context failed: \"invalid version `x`\"\n$");
-  EXPECT_EXIT(build_context_on_thread([]() -> std::expected<AppContext, std::string> {
-                throw std::runtime_error("boom");
-              }),
-              ::testing::ExitedWithCode(101), "^building the application context failed: \"boom\"\n$");
+              ::testing::ExitedWithCode(101), "^building the application context failed: \"invalid version `x`\"\n$");
+  EXPECT_EXIT(
+      build_context_on_thread([]() -> std::expected<AppContext, std::string> { throw std::runtime_error("boom"); }),
+      ::testing::ExitedWithCode(101), "^building the application context failed: \"boom\"\n$");
   EXPECT_EXIT(build_context_on_thread([] { return build_generated_context({}); }, &refuse_thread),
               ::testing::ExitedWithCode(101),
               "^unable to create thread with 8MiB stack: \"Resource temporarily unavailable\"\n$");

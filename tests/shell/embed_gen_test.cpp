@@ -20,8 +20,9 @@ class Generator : public ::testing::Test {
     dir_ = fs::temp_directory_path() / ("velmora-gen-" + std::to_string(::getpid()));
     fs::remove_all(dir_);
     write("index.html", "<!doctype html><script type=\"module\" src=\"/assets/a.js\"></script>");
-    write("card.html", "<html><SCRIPT>go();</SCRIPT><style>p{}</style><script src=x></script>"
-                       "<scripts></scripts><script >two()</script></html>");
+    write("card.html",
+          "<html><SCRIPT>go();</SCRIPT><style>p{}</style><script src=x></script>"
+          "<scripts></scripts><script >two()</script></html>");
     write("assets/a.js", std::string(100000, 'a') + "丁");
     write("empty.css", "");
   }
@@ -48,8 +49,8 @@ TEST_F(Generator, RoundTripsAFolder) {
   for (const auto& f : *files) {
     auto e = make_entry(f, 5);
     ASSERT_TRUE(e);
-    const EmbeddedFile view{e->path, {reinterpret_cast<const std::uint8_t*>(e->brotli.data()), e->brotli.size()},
-                            e->raw_length, {}, {}};
+    const EmbeddedFile view{
+        e->path, {reinterpret_cast<const std::uint8_t*>(e->brotli.data()), e->brotli.size()}, e->raw_length, {}, {}};
     EXPECT_EQ(*decompress(view), f.content) << f.path;
   }
 }

@@ -77,8 +77,7 @@ TEST_F(SchemeRouter, PolicyHeaders) {
       {"/frame.html", "default-src 'none'; script-src 'unsafe-inline'"},
       {"/assets/app.js", std::nullopt},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(policy_header(route("localhost", c.path), main_, startup_), c.header) << c.path;
+  for (const auto& c : cases) EXPECT_EQ(policy_header(route("localhost", c.path), main_, startup_), c.header) << c.path;
 }
 
 TEST_F(SchemeRouter, UnknownPathOrHostIsNotFound) {

@@ -21,10 +21,10 @@ TEST(Envelope, RightKeyGivesTheCall) {
 TEST(Envelope, WithoutTheKeyThereIsNoAnswer) {
   const std::string body = R"({"cmd":"send_message","args":{"apiKey":"sk-secret"}})";
   const std::optional<std::string> cases[] = {
-      std::nullopt,                                        // not a string
-      body,                                                // no key
-      "0123456789abcdef0123456789abcdee" + body,           // wrong key
-      std::string(kKey.text().substr(0, 31)),              // short
+      std::nullopt,                               // not a string
+      body,                                       // no key
+      "0123456789abcdef0123456789abcdee" + body,  // wrong key
+      std::string(kKey.text().substr(0, 31)),     // short
       "",
   };
   for (const auto& m : cases) EXPECT_TRUE(std::holds_alternative<Unkeyed>(open_envelope(kKey, m)));

@@ -11,12 +11,21 @@ TEST(Glob, Matches) {
     bool match;
   };
   const Case cases[] = {
-      {"main", "main", true},       {"main", "main2", false},    {"main", "Main", false},
-      {"*", "", true},              {"https://*", "https://a/b/c", true},
-      {"https://*", "HTTPS://a", false},                         {"m?in", "main", true},
-      {"m?in", "min", false},       {"[mn]ain", "nain", true},   {"[!m]ain", "main", false},
-      {"[a-c]x", "bx", true},       {"[]]", "]", true},          {"*a*b", "xaxxb", true},
-      {"*a*b", "xaxxbc", false},    {"a**b", "ab", true},
+      {"main", "main", true},
+      {"main", "main2", false},
+      {"main", "Main", false},
+      {"*", "", true},
+      {"https://*", "https://a/b/c", true},
+      {"https://*", "HTTPS://a", false},
+      {"m?in", "main", true},
+      {"m?in", "min", false},
+      {"[mn]ain", "nain", true},
+      {"[!m]ain", "main", false},
+      {"[a-c]x", "bx", true},
+      {"[]]", "]", true},
+      {"*a*b", "xaxxb", true},
+      {"*a*b", "xaxxbc", false},
+      {"a**b", "ab", true},
   };
   for (const auto& c : cases)
     EXPECT_EQ(Glob::compile(c.pattern)->matches(c.text), c.match) << c.pattern << " ~ " << c.text;

@@ -20,10 +20,9 @@ TEST(GrantTable, CountsPerService) {
     ASSERT_TRUE(key.starts_with("plugin:")) << key;
     counts[key.substr(7, key.find('|') - 7)]++;
   }
-  const std::map<std::string, int> expected = {{"app", 7},  {"dialog", 3},    {"event", 4},
-                                               {"image", 5}, {"menu", 22},     {"opener", 2},
-                                               {"path", 8},  {"resources", 1}, {"webview", 4},
-                                               {"window", 26}};
+  const std::map<std::string, int> expected = {{"app", 7},     {"dialog", 3}, {"event", 4}, {"image", 5},
+                                               {"menu", 22},   {"opener", 2}, {"path", 8},  {"resources", 1},
+                                               {"webview", 4}, {"window", 26}};
   EXPECT_EQ(counts, expected);
   EXPECT_EQ(table().allowed.size(), 82u);
   EXPECT_TRUE(table().denied.empty());
@@ -54,8 +53,7 @@ TEST(GrantTable, DeniedKeysAndRemoteGrantsWork) {
   t.allowed["plugin:app|name"].push_back(
       {RemoteOrigin{*Glob::compile("https://trusted.example/*")}, {*Glob::compile("*")}, {}, {}});
   EXPECT_FALSE(resolveAccess(t, "plugin:dialog|open", "main", "main", kLocal));
-  auto remote = resolveAccess(t, "plugin:app|name", "main", "main",
-                              page_origin_of("https://trusted.example/x"));
+  auto remote = resolveAccess(t, "plugin:app|name", "main", "main", page_origin_of("https://trusted.example/x"));
   ASSERT_TRUE(remote);
   EXPECT_EQ(remote->size(), 1u);
   EXPECT_FALSE(resolveAccess(t, "plugin:app|name", "main", "main", kRemote));
@@ -86,9 +84,12 @@ TEST(CallCheck, Routes) {
   for (const auto& c : cases) {
     auto route = check_call(table(), c.name, c.window, c.window, *c.origin);
     std::string got;
-    if (auto* s = std::get_if<ServiceCall>(&route)) got = std::string(s->service) + ":" + std::string(s->operation);
-    else if (std::holds_alternative<AppCommand>(route)) got = "app";
-    else got = std::get<Refused>(route).message;
+    if (auto* s = std::get_if<ServiceCall>(&route))
+      got = std::string(s->service) + ":" + std::string(s->operation);
+    else if (std::holds_alternative<AppCommand>(route))
+      got = "app";
+    else
+      got = std::get<Refused>(route).message;
     EXPECT_EQ(got, c.expected) << c.name;
   }
 }

@@ -38,8 +38,7 @@ TEST(Navigation, Decisions) {
       {{K::new_window, "ftp://example.com/", true, false, false, true}, V::ignore},
       {{K::new_window, "velmora://localhost/index.html", true, false, false, true}, V::ignore},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(decide_navigation(c.request), c.verdict) << c.request.uri;
+  for (const auto& c : cases) EXPECT_EQ(decide_navigation(c.request), c.verdict) << c.request.uri;
 }
 
 TEST(Navigation, OnlyThePageBlobsInTheMainFrameDownload) {

@@ -12,8 +12,8 @@ TEST(PageRecovery, MemoryLimitIsAQuarterOfTheMachineUpToTwoGib) {
     std::uint64_t physical;
     unsigned mib;
   } cases[] = {
-      {64 * kGib, 2048}, {8 * kGib, 2048}, {8 * kGib - 1, 2047}, {6 * kGib, 1536},
-      {4 * kGib, 1024},  {1 * kGib, 256},  {0, 2048},
+      {64 * kGib, 2048}, {8 * kGib, 2048}, {8 * kGib - 1, 2047}, {6 * kGib, 1536}, {4 * kGib, 1024},
+      {1 * kGib, 256},   {0, 2048},
   };
   for (const auto& c : cases) EXPECT_EQ(web_memory_limit_mib(c.physical), c.mib) << c.physical;
 }

@@ -51,8 +51,8 @@ TEST(ProgramUnderDisplay, SetupStopsWithItsMessage) {
   for (const auto& c : cases) {
     testing::TempDataRoot home;
     c.prepare(home);
-    auto result = testing::run_process(
-        {XVFB_RUN, "-a", "-s", "-screen 0 1920x1080x24", VELMORA_BINARY}, environment(home));
+    auto result =
+        testing::run_process({XVFB_RUN, "-a", "-s", "-screen 0 1920x1080x24", VELMORA_BINARY}, environment(home));
     EXPECT_EQ(result.status, 101) << c.name;
     // The web process may add its own diagnostics; the report is one whole line among them.
     std::smatch m;

@@ -79,15 +79,18 @@ TEST_F(Services, Errors) {
       {"plugin:app|shell_version", json::object(), "Command plugin:app|shell_version not found"},
       {"plugin:dialog|message", json::object(), "Command plugin:dialog|message not found"},
       {"plugin:window|cursor_position", json::object(), "Command plugin:window|cursor_position not found"},
-      {"plugin:webview|internal_toggle_devtools", json::object(), "Command plugin:webview|internal_toggle_devtools not found"},
+      {"plugin:webview|internal_toggle_devtools", json::object(),
+       "Command plugin:webview|internal_toggle_devtools not found"},
       {"plugin:menu|new", json::object(), "Command plugin:menu|new not found"},
       {"plugin:window|set_title", json::object(), "Command plugin:window|set_title not allowed by ACL"},
       {"plugin:path|join", json::object(),
        "invalid args `paths` for command `plugin:path|join`: command plugin:path|join missing required key paths"},
-      {"plugin:path|join", {{"paths", "x"}},
+      {"plugin:path|join",
+       {{"paths", "x"}},
        "invalid args `paths` for command `plugin:path|join`: invalid type: string \"x\", expected a sequence"},
       {"plugin:opener|open_url", {{"url", "file:///etc/passwd"}}, "Not allowed to open url file:///etc/passwd"},
-      {"plugin:opener|open_url", {{"url", "https://x"}, {"with", "firefox"}},
+      {"plugin:opener|open_url",
+       {{"url", "https://x"}, {"with", "firefox"}},
        "Not allowed to open url https://x with firefox"},
   };
   for (const auto& c : cases) EXPECT_EQ(call(c.name, c.args), std::unexpected(c.error)) << c.name;
@@ -95,14 +98,17 @@ TEST_F(Services, Errors) {
 }
 
 TEST_F(Services, EventsReachOnlyTheirListenersInOrder) {
-  EXPECT_EQ(call("plugin:event|listen", {{"event", "chat-stream"}, {"target", {{"kind", "Any"}}}, {"handler", 7}}), "1");
+  EXPECT_EQ(call("plugin:event|listen", {{"event", "chat-stream"}, {"target", {{"kind", "Any"}}}, {"handler", 7}}),
+            "1");
   EXPECT_EQ(call("plugin:event|listen", {{"event", "other"}, {"target", {{"kind", "Any"}}}, {"handler", 8}}), "2");
-  EXPECT_EQ(call("plugin:event|listen", {{"event", "chat-stream"}, {"target", {{"kind", "Any"}}}, {"handler", 9}}), "3");
+  EXPECT_EQ(call("plugin:event|listen", {{"event", "chat-stream"}, {"target", {{"kind", "Any"}}}, {"handler", 9}}),
+            "3");
   router_.emit("chat-stream", R"({"type":"delta","content":"x"})");
   ASSERT_EQ(desktop_.scripts.size(), 1u);
-  EXPECT_EQ(desktop_.scripts[0],
-            R"(window.__VELMORA_BRIDGE__.callback(7,{"event":"chat-stream","id":1,"payload":{"type":"delta","content":"x"}});)"
-            R"(window.__VELMORA_BRIDGE__.callback(9,{"event":"chat-stream","id":3,"payload":{"type":"delta","content":"x"}});)");
+  EXPECT_EQ(
+      desktop_.scripts[0],
+      R"(window.__VELMORA_BRIDGE__.callback(7,{"event":"chat-stream","id":1,"payload":{"type":"delta","content":"x"}});)"
+      R"(window.__VELMORA_BRIDGE__.callback(9,{"event":"chat-stream","id":3,"payload":{"type":"delta","content":"x"}});)");
 
   EXPECT_EQ(call("plugin:event|unlisten", {{"event", "chat-stream"}, {"eventId", 1}}), "null");
   EXPECT_EQ(call("plugin:event|emit", {{"event", "chat-stream"}, {"payload", {{"n", 2}}}}), "null");
@@ -134,12 +140,8 @@ TEST(PathJoin, JoinsLikeFilesystemPath) {
     std::string joined;
   };
   const Case cases[] = {
-      {{"/a", "b/c.png"}, "/a/b/c.png"},
-      {{"/a/", "b"}, "/a/b"},
-      {{"/a", "/etc/passwd"}, "/etc/passwd"},
-      {{"a", "../b"}, "a/../b"},
-      {{"a", ""}, "a/"},
-      {{}, ""},
+      {{"/a", "b/c.png"}, "/a/b/c.png"}, {{"/a/", "b"}, "/a/b"}, {{"/a", "/etc/passwd"}, "/etc/passwd"},
+      {{"a", "../b"}, "a/../b"},         {{"a", ""}, "a/"},      {{}, ""},
   };
   for (const auto& c : cases) EXPECT_EQ(util::join_paths(c.parts), c.joined);
 }

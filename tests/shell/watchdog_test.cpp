@@ -24,14 +24,22 @@ void play(const Case& c) {
   Watchdog w;
   for (const Event& e : c.events) {
     SCOPED_TRACE(c.name + " at " + std::to_string(e.ms) + " ms: " + e.what);
-    if (e.what == "engine down") w.engine_reported(false, at(e.ms));
-    else if (e.what == "engine up") w.engine_reported(true, at(e.ms));
-    else if (e.what == "sent") w.probe_sent(at(e.ms));
-    else if (e.what == "answered") w.probe_answered(at(e.ms));
-    else if (e.what == "wait") w.waited(at(e.ms));
-    else if (e.what == "restart") w.restart();
-    else if (e.what == "poll") EXPECT_EQ(w.poll(at(e.ms)), e.expect);
-    else FAIL() << "unknown event";
+    if (e.what == "engine down")
+      w.engine_reported(false, at(e.ms));
+    else if (e.what == "engine up")
+      w.engine_reported(true, at(e.ms));
+    else if (e.what == "sent")
+      w.probe_sent(at(e.ms));
+    else if (e.what == "answered")
+      w.probe_answered(at(e.ms));
+    else if (e.what == "wait")
+      w.waited(at(e.ms));
+    else if (e.what == "restart")
+      w.restart();
+    else if (e.what == "poll")
+      EXPECT_EQ(w.poll(at(e.ms)), e.expect);
+    else
+      FAIL() << "unknown event";
   }
 }
 
@@ -43,10 +51,8 @@ TEST(Watchdog, AsksAfterFiveSilentSeconds) {
        {{0, "sent"}, {4999, "poll", A::none}, {5000, "poll", A::ask}}},
       {"a second probe while one is outstanding does not move the start",
        {{0, "sent"}, {3000, "sent"}, {5000, "poll", A::ask}}},
-      {"the engine's flag alone",
-       {{1000, "engine down"}, {5999, "poll", A::none}, {6000, "poll", A::ask}}},
-      {"the earlier witness counts",
-       {{1000, "sent"}, {3000, "engine down"}, {6000, "poll", A::ask}}},
+      {"the engine's flag alone", {{1000, "engine down"}, {5999, "poll", A::none}, {6000, "poll", A::ask}}},
+      {"the earlier witness counts", {{1000, "sent"}, {3000, "engine down"}, {6000, "poll", A::ask}}},
       {"the engine saying down twice keeps the first moment",
        {{0, "engine down"}, {4000, "engine down"}, {5000, "poll", A::ask}}},
       {"silence that ends in time is forgotten",
@@ -62,17 +68,38 @@ TEST(Watchdog, OneQuestionAtATime) {
       {"asked once while the question is open",
        {{0, "sent"}, {5000, "poll", A::ask}, {6000, "poll", A::none}, {60000, "poll", A::none}}},
       {"the page answers while the question is open: withdrawn once, after two steady seconds",
-       {{0, "sent"}, {5000, "poll", A::ask}, {7000, "answered"}, {7000, "poll", A::none}, {8999, "poll", A::none},
-        {9000, "poll", A::withdraw}, {10000, "poll", A::none}}},
+       {{0, "sent"},
+        {5000, "poll", A::ask},
+        {7000, "answered"},
+        {7000, "poll", A::none},
+        {8999, "poll", A::none},
+        {9000, "poll", A::withdraw},
+        {10000, "poll", A::none}}},
       {"withdrawn only when both witnesses answer",
-       {{0, "engine down"}, {0, "sent"}, {5000, "poll", A::ask}, {6000, "answered"}, {8000, "poll", A::none},
-        {8500, "engine up"}, {10499, "poll", A::none}, {10500, "poll", A::withdraw}}},
+       {{0, "engine down"},
+        {0, "sent"},
+        {5000, "poll", A::ask},
+        {6000, "answered"},
+        {8000, "poll", A::none},
+        {8500, "engine up"},
+        {10499, "poll", A::none},
+        {10500, "poll", A::withdraw}}},
       {"a short silence does not hold the withdrawal back",
-       {{0, "sent"}, {5000, "poll", A::ask}, {7000, "answered"}, {8000, "sent"}, {8500, "answered"},
+       {{0, "sent"},
+        {5000, "poll", A::ask},
+        {7000, "answered"},
+        {8000, "sent"},
+        {8500, "answered"},
         {9000, "poll", A::withdraw}}},
       {"a page late again within the two seconds keeps the question",
-       {{0, "sent"}, {5000, "poll", A::ask}, {7000, "answered"}, {7100, "sent"}, {8000, "poll", A::none},
-        {8500, "answered"}, {10000, "poll", A::none}, {10500, "poll", A::withdraw}}},
+       {{0, "sent"},
+        {5000, "poll", A::ask},
+        {7000, "answered"},
+        {7100, "sent"},
+        {8000, "poll", A::none},
+        {8500, "answered"},
+        {10000, "poll", A::none},
+        {10500, "poll", A::withdraw}}},
   };
   for (const Case& c : cases) play(c);
 }
@@ -84,8 +111,13 @@ TEST(Watchdog, WaitGivesAnotherFullPatience) {
       {"a page that answers after the wait is not asked again",
        {{0, "sent"}, {5000, "poll", A::ask}, {5200, "wait"}, {8000, "answered"}, {20000, "poll", A::none}}},
       {"a later silence is measured from its own start, not from the old wait",
-       {{0, "sent"}, {5000, "poll", A::ask}, {5100, "wait"}, {6000, "answered"}, {30000, "sent"},
-        {34999, "poll", A::none}, {35000, "poll", A::ask}}},
+       {{0, "sent"},
+        {5000, "poll", A::ask},
+        {5100, "wait"},
+        {6000, "answered"},
+        {30000, "sent"},
+        {34999, "poll", A::none},
+        {35000, "poll", A::ask}}},
   };
   for (const Case& c : cases) play(c);
 }
@@ -95,7 +127,11 @@ TEST(Watchdog, RestartForgetsTheOldProcess) {
       {"nothing of the old process counts",
        {{0, "sent"}, {0, "engine down"}, {5000, "poll", A::ask}, {5500, "restart"}, {20000, "poll", A::none}}},
       {"a new silence after the restart is measured afresh",
-       {{0, "sent"}, {5000, "poll", A::ask}, {5500, "restart"}, {6000, "sent"}, {10999, "poll", A::none},
+       {{0, "sent"},
+        {5000, "poll", A::ask},
+        {5500, "restart"},
+        {6000, "sent"},
+        {10999, "poll", A::none},
         {11000, "poll", A::ask}}},
   };
   for (const Case& c : cases) play(c);
@@ -152,14 +188,32 @@ TEST(Watchdog, LeavesAPageThatIsOnlySometimesLateAlone) {
 TEST(Watchdog, MostlyStalledCountsTheLastTenSeconds) {
   const Case cases[] = {
       {"three late stretches add up",
-       {{0, "sent"}, {3000, "answered"}, {3200, "sent"}, {6200, "answered"}, {6400, "sent"}, {7800, "poll", A::none},
+       {{0, "sent"},
+        {3000, "answered"},
+        {3200, "sent"},
+        {6200, "answered"},
+        {6400, "sent"},
+        {7800, "poll", A::none},
         {7900, "poll", A::ask}}},
       {"lateness older than ten seconds is forgotten",
-       {{0, "sent"}, {4000, "answered"}, {9000, "sent"}, {13000, "answered"}, {13100, "sent"},
+       {{0, "sent"},
+        {4000, "answered"},
+        {9000, "sent"},
+        {13000, "answered"},
+        {13100, "sent"},
         {13500, "poll", A::none}}},
       {"a wait gives a fresh window",
-       {{0, "sent"}, {4000, "answered"}, {4100, "sent"}, {8000, "poll", A::ask}, {8000, "wait"}, {8100, "answered"},
-        {8200, "sent"}, {12100, "answered"}, {12200, "sent"}, {15699, "poll", A::none}, {15800, "poll", A::ask}}},
+       {{0, "sent"},
+        {4000, "answered"},
+        {4100, "sent"},
+        {8000, "poll", A::ask},
+        {8000, "wait"},
+        {8100, "answered"},
+        {8200, "sent"},
+        {12100, "answered"},
+        {12200, "sent"},
+        {15699, "poll", A::none},
+        {15800, "poll", A::ask}}},
   };
   for (const Case& c : cases) play(c);
 }

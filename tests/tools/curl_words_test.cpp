@@ -17,8 +17,8 @@
 
 #include "services/model_transport.h"
 #include "support/fake_provider/fake_provider.h"
-#include "support/stalled_listener.h"
 #include "support/loopback.h"
+#include "support/stalled_listener.h"
 
 namespace velmora::tools {
 namespace {

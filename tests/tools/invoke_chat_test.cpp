@@ -36,18 +36,18 @@ TEST(InvokeChat, SendMessagePrintsEventsThenOneOkLine) {
                                      "data: {\"choices\":[{\"delta\":{\"content\":\"!\"}}]}\n")}});
   const std::string key = "sk-invoke-secret-42";
   testing::TempDir dir;
-  testing::write_file(dir / "args.json",
-                      nlohmann::json{{"messagesJson", R"([{"role":"user","content":"hello"}])"},
-                                     {"apiKey", key},
-                                     {"apiBaseUrl", fake.base_url()},
-                                     {"modelName", "m"},
-                                     {"cardId", "card-1"}}
-                          .dump());
-  const testing::ProcessResult r =
-      testing::run_process({VELMORA_INVOKE_BINARY, "send_message", "@" + (dir / "args.json")}, {{"XDG_DATA_HOME", home.home()}});
+  testing::write_file(dir / "args.json", nlohmann::json{{"messagesJson", R"([{"role":"user","content":"hello"}])"},
+                                                        {"apiKey", key},
+                                                        {"apiBaseUrl", fake.base_url()},
+                                                        {"modelName", "m"},
+                                                        {"cardId", "card-1"}}
+                                             .dump());
+  const testing::ProcessResult r = testing::run_process(
+      {VELMORA_INVOKE_BINARY, "send_message", "@" + (dir / "args.json")}, {{"XDG_DATA_HOME", home.home()}});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   static const std::regex shape(
-      "(EVENT chat-stream \\{\"type\":\"delta\",[^\n]*\n){2}EVENT chat-stream \\{\"type\":\"done\",[^\n]*\nOK \"Hi!\"\n");
+      "(EVENT chat-stream \\{\"type\":\"delta\",[^\n]*\n){2}EVENT chat-stream \\{\"type\":\"done\",[^\n]*\nOK "
+      "\"Hi!\"\n");
   EXPECT_TRUE(std::regex_match(r.out, shape)) << r.out;
   EXPECT_EQ((r.out + r.err).find(key), std::string::npos);
   EXPECT_EQ(fake.requests().at(0).header("Authorization"), "Bearer " + key);

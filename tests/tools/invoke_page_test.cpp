@@ -42,7 +42,10 @@ TEST(InvokePage, CallsPassTheCallCheck) {
       {local, "plugin:dialog|open", {{"options", Json::object()}}, "ERR plugin:dialog|open needs the desktop shell\n"},
       {local, "plugin:window|title", Json::object(), "ERR plugin:window|title needs the desktop shell\n"},
       {local, "plugin:opener|open_url", {{"url", "https://x"}}, "ERR plugin:opener|open_url needs the desktop shell\n"},
-      {local, "plugin:opener|open_url", {{"url", "file:///etc/passwd"}}, "ERR Not allowed to open url file:///etc/passwd\n"},
+      {local,
+       "plugin:opener|open_url",
+       {{"url", "file:///etc/passwd"}},
+       "ERR Not allowed to open url file:///etc/passwd\n"},
       {remote, "plugin:path|join", {{"paths", {"/a"}}}, "ERR Command plugin:path|join not allowed by ACL\n"},
       {other, "plugin:path|join", {{"paths", {"/a"}}}, "ERR Command plugin:path|join not allowed by ACL\n"},
       {remote, "write_log", {{"level", "info"}, {"message", "m"}}, "OK null\n"},
@@ -50,7 +53,8 @@ TEST(InvokePage, CallsPassTheCallCheck) {
   };
   for (const auto& c : cases) {
     std::string out;
-    invoke_once(app.router(), app.state(), c.command, c.args, [&](std::string_view l) { out += l; }, c.page);
+    invoke_once(
+        app.router(), app.state(), c.command, c.args, [&](std::string_view l) { out += l; }, c.page);
     EXPECT_EQ(out, c.line) << c.command << " from " << c.page.origin << " in " << c.page.window;
   }
 }

@@ -2,8 +2,8 @@
 
 #include <condition_variable>
 #include <map>
-#include <set>
 #include <regex>
+#include <set>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -23,10 +23,12 @@ const char kSecret[] = "sk-never-echo-this";
 // send_message streams three events and answers; load_card fails; get_app_paths answers a record.
 void install_stubs(Router& router, Logger&) {
   router.add("send_message", [](Call& call) -> Outcome {
-    for (int i = 0; i < 3; ++i) call.window().emit("chat-stream", fmt::format(R"({{"type":"delta","content":"{}"}})", i));
+    for (int i = 0; i < 3; ++i)
+      call.window().emit("chat-stream", fmt::format(R"({{"type":"delta","content":"{}"}})", i));
     return Reply::text("done");
   });
-  router.add("load_card", [](Call& call) -> Outcome { return std::unexpected("读取卡片文件失败: " + call.text("cardId")); });
+  router.add("load_card",
+             [](Call& call) -> Outcome { return std::unexpected("读取卡片文件失败: " + call.text("cardId")); });
   router.add("get_app_paths", [](Call&) -> Outcome { return Reply::record(R"({"appDataDir":"/x"})"); });
 }
 
@@ -55,7 +57,8 @@ TEST(IpcLine, Forms) {
     const char* line;
   };
   const Case cases[] = {
-      {{Delivery::Kind::kEvent, "", "chat-stream", R"({"type":"done"})"}, "{\"event\":\"chat-stream\",\"payload\":{\"type\":\"done\"}}\n"},
+      {{Delivery::Kind::kEvent, "", "chat-stream", R"({"type":"done"})"},
+       "{\"event\":\"chat-stream\",\"payload\":{\"type\":\"done\"}}\n"},
       {{Delivery::Kind::kOk, "7", "", "null"}, "{\"id\":7,\"ok\":null}\n"},
       {{Delivery::Kind::kOk, "\"a\"", "", "\"x\""}, "{\"id\":\"a\",\"ok\":\"x\"}\n"},
       {{Delivery::Kind::kErr, "null", "", "失败: \"q\"\n"}, "{\"id\":null,\"err\":\"失败: \\\"q\\\"\\n\"}\n"},
@@ -88,7 +91,8 @@ TEST(InvokeArgs, Sources) {
   auto bad = load_invoke_args(std::string(R"({"apiKey":")") + kSecret + "\"");
   ASSERT_FALSE(bad.has_value());
   EXPECT_EQ(bad.error(), "ARGS is not valid JSON (parse error at byte 31)");
-  EXPECT_EQ(load_invoke_args("@" + (dir / "missing")).error(), "cannot read " + (dir / "missing") + ": No such file or directory");
+  EXPECT_EQ(load_invoke_args("@" + (dir / "missing")).error(),
+            "cannot read " + (dir / "missing") + ": No such file or directory");
 }
 
 // Two calls that each wait (bounded) for the other to start: both see "together" only when
@@ -111,16 +115,22 @@ TEST(ServeIpc, ConcurrentRequestsAnsweredOnceById) {
     install_stubs(router, logger);
     router.add("get_asset", [&](Call&) -> Outcome { return Reply::text(rendezvous.meet() ? "together" : "alone"); });
   });
-  std::string input =
-      R"({"id":1,"cmd":"get_asset","args":{"cardId":"c","assetId":"a"}})" "\n"
-      R"({"id":"two","cmd":"get_asset","args":{"cardId":"c","assetId":"b"}})" "\n"
-      R"({"id":3,"cmd":"load_card","args":{"cardId":"x"}})" "\n"
-      "\n"
-      R"({"id":4,"cmd":"nope"})" "\n"
-      R"({"id":5,"cmd":7,"args":{"apiKey":"sk-never-echo-this"}})" "\n"
-      R"({"id":6,"cmd":"load_card","args":{"apiKey":"sk-never-echo-this")" "\n"
-      "[1]\n"
-      R"({"id":8,"cmd":"get_app_paths","args":null})" "\n";
+  std::string input = R"({"id":1,"cmd":"get_asset","args":{"cardId":"c","assetId":"a"}})"
+                      "\n"
+                      R"({"id":"two","cmd":"get_asset","args":{"cardId":"c","assetId":"b"}})"
+                      "\n"
+                      R"({"id":3,"cmd":"load_card","args":{"cardId":"x"}})"
+                      "\n"
+                      "\n"
+                      R"({"id":4,"cmd":"nope"})"
+                      "\n"
+                      R"({"id":5,"cmd":7,"args":{"apiKey":"sk-never-echo-this"}})"
+                      "\n"
+                      R"({"id":6,"cmd":"load_card","args":{"apiKey":"sk-never-echo-this")"
+                      "\n"
+                      "[1]\n"
+                      R"({"id":8,"cmd":"get_app_paths","args":null})"
+                      "\n";
   std::FILE* in = ::fmemopen(input.data(), input.size(), "r");
   std::vector<std::string> lines;
   serve_ipc(app.router(), app.state(), in, [&](std::string_view line) { lines.emplace_back(line); });
@@ -172,7 +182,9 @@ TEST_F(ToolRun, OneCall) {
       {{"write_log", R"({"level":"wArN","message":"a"})"}, 0, "OK null\n"},
       {{"write_log", "@" + (dir / "args.json")}, 0, "OK null\n"},
       {{"write_log", R"({"level":"debug","message":"a"})"}, 1, "ERR 未知的日志级别: debug\n"},
-      {{"write_log"}, 1, "ERR invalid args `level` for command `write_log`: command write_log missing required key level\n"},
+      {{"write_log"},
+       1,
+       "ERR invalid args `level` for command `write_log`: command write_log missing required key level\n"},
       {{"list_cards"}, 0, "OK []\n"},
       {{"Write_log", "{}"}, 1, "ERR Command Write_log not found\n"},
   };
@@ -201,15 +213,19 @@ TEST_F(ToolRun, UsageErrorsNeverEchoArgs) {
 
 TEST_F(ToolRun, IpcAnswersEachRequestById) {
   std::string input;
-  for (int i = 0; i < 5; ++i) input += fmt::format(R"({{"id":{},"cmd":"write_log","args":{{"level":"info","message":"m{}"}}}})", i, i) + "\n";
-  input += R"({"id":"x","cmd":"no_such_command","args":{}})" "\n";
+  for (int i = 0; i < 5; ++i)
+    input += fmt::format(R"({{"id":{},"cmd":"write_log","args":{{"level":"info","message":"m{}"}}}})", i, i) + "\n";
+  input += R"({"id":"x","cmd":"no_such_command","args":{}})"
+           "\n";
   input += "not json\n";
   auto r = run({"--ipc"}, input);
   EXPECT_EQ(r.status, 0);
   std::string expected;
   for (int i = 0; i < 5; ++i) expected += fmt::format(R"({{"id":{},"ok":null}})", i) + "\n";
-  expected += R"({"id":"x","err":"Command no_such_command not found"})" "\n";
-  expected += R"({"id":null,"err":"invalid request: parse error at byte 2"})" "\n";
+  expected += R"({"id":"x","err":"Command no_such_command not found"})"
+              "\n";
+  expected += R"({"id":null,"err":"invalid request: parse error at byte 2"})"
+              "\n";
   EXPECT_EQ(r.out, expected);
 }
 
@@ -223,9 +239,11 @@ TEST_F(ToolRun, NumbersOutOfRangeAreAnswered) {
       R"({"cmd":"list_cards","id":3,"args":{)" + secret + R"(,"n":[-1e999]}})",
       R"({"id":4,"cmd":"get_app_paths","ignored":-1e999})",
   };
-  std::string input = R"({"id":1,"cmd":"list_cards"})" "\n";
+  std::string input = R"({"id":1,"cmd":"list_cards"})"
+                      "\n";
   for (const std::string& line : out_of_range) input += line + "\n";
-  input += R"({"id":5,"cmd":"list_cards"})" "\n";
+  input += R"({"id":5,"cmd":"list_cards"})"
+           "\n";
   auto r = run({"--ipc"}, input);
   EXPECT_EQ(r.status, 0);
   std::multiset<std::string> lines;
@@ -233,7 +251,7 @@ TEST_F(ToolRun, NumbersOutOfRangeAreAnswered) {
     lines.insert(r.out.substr(start, end - start));
   const std::string refused = R"({"id":null,"err":"invalid request: number out of range"})";
   EXPECT_EQ(lines, (std::multiset<std::string>{R"({"id":1,"ok":[]})", R"({"id":5,"ok":[]})", refused, refused, refused,
-                                                refused}));
+                                               refused}));
 
   testing::TempDir dir;
   testing::write_file(dir / "args.json", "{" + secret + R"(,"x":1e400})");

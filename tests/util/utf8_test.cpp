@@ -13,12 +13,16 @@ TEST(Utf8, MaximalSubpartsBecomeOneReplacementEach) {
   };
   const Case cases[] = {
       {"备份/\xF0\x9F\x98\x80", "备份/\xF0\x9F\x98\x80"},  // valid, non-BMP included
-      {"a\xFF" "b", "a" + r + "b"},
-      {"\xE5\xA4", r},                       // truncated: one subpart
-      {"\xE5\xA4" "x", r + "x"},
-      {"\xC0\xAF", r + r},                   // overlong lead: each byte alone
-      {"\xED\xA0\x80", r + r + r},           // a surrogate
-      {"\xF4\x90\x80\x80", r + r + r + r},   // above U+10FFFF
+      {"a\xFF"
+       "b",
+       "a" + r + "b"},
+      {"\xE5\xA4", r},  // truncated: one subpart
+      {"\xE5\xA4"
+       "x",
+       r + "x"},
+      {"\xC0\xAF", r + r},                  // overlong lead: each byte alone
+      {"\xED\xA0\x80", r + r + r},          // a surrogate
+      {"\xF4\x90\x80\x80", r + r + r + r},  // above U+10FFFF
       {"\xF0\x9F\x98", r},
       {"\x80\x80", r + r},
   };

@@ -26,7 +26,7 @@ export type Scope = Document | Element | ShadowRoot;
 
 // Whether `node` is in `scope`'s subtree, counting the subtrees of shadow roots under it.
 function within(scope: Scope, node: Node): boolean {
-  for (let n: Node = node; ; ) {
+  for (let n: Node = node; ;) {
     if (scope.contains(n)) return true;
     const top = n.getRootNode();
     if (!(top instanceof ShadowRoot)) return false;
@@ -126,7 +126,7 @@ export async function steady(what: string, e: Element, frames = 5, ms = 15000): 
     const r = e.getBoundingClientRect();
     return [r.x, r.y, r.width, r.height, e.scrollTop, e.scrollLeft, e.scrollWidth, e.scrollHeight].join();
   };
-  for (let last = state(), same = 0; same < frames; ) {
+  for (let last = state(), same = 0; same < frames;) {
     if (performance.now() > end) throw new Error("timed out waiting for " + what + " to settle");
     await frame();
     const now = state();
@@ -153,8 +153,7 @@ export function whenDom(fn: () => unknown): Promise<void> {
 }
 
 type Target<E> = TestId | E;
-const resolve = async <E extends HTMLElement>(target: Target<E>, scope?: Scope): Promise<E> =>
-  typeof target === "string" ? el<E>(target, scope) : target;
+const resolve = async <E extends HTMLElement>(target: Target<E>, scope?: Scope): Promise<E> => (typeof target === "string" ? el<E>(target, scope) : target);
 
 /** Clicks the element (once it is there) with a synthetic click, then lets a frame pass. */
 export async function click<E extends HTMLElement = HTMLElement>(target: Target<E>, scope?: Scope): Promise<E> {
@@ -165,8 +164,7 @@ export async function click<E extends HTMLElement = HTMLElement>(target: Target<
 }
 
 type Field = HTMLInputElement | HTMLTextAreaElement | HTMLSelectElement;
-const isField = (e: Element): e is Field =>
-  e instanceof HTMLInputElement || e instanceof HTMLTextAreaElement || e instanceof HTMLSelectElement;
+const isField = (e: Element): e is Field => e instanceof HTMLInputElement || e instanceof HTMLTextAreaElement || e instanceof HTMLSelectElement;
 
 /** Sets a field's value (once the field is there) and sends "input" and "change", then lets a frame pass. */
 export async function fill(target: Target<HTMLElement>, value: string, scope?: Scope): Promise<Field> {

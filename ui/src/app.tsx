@@ -53,12 +53,7 @@ const NAV_BAR = shieldKind({ display: "block", position: "sticky", top: "0", "z-
 
 function NavBar({ route }: { route: Route }) {
   const link = (name: "cards" | "settings") => (
-    <a
-      class="nav-link"
-      href={routeHref({ name })}
-      aria-current={route.name === name ? "page" : undefined}
-      data-testid={`nav-${name}`}
-    >
+    <a class="nav-link" href={routeHref({ name })} aria-current={route.name === name ? "page" : undefined} data-testid={`nav-${name}`}>
       {t(`common.nav.${name}`)}
     </a>
   );

@@ -30,7 +30,13 @@ export function balancedBidi(text: string): string {
     }
     out += ch;
   }
-  return out + open.reverse().map((o) => (ISOLATES.has(o) ? PDI : PDF)).join("");
+  return (
+    out +
+    open
+      .reverse()
+      .map((o) => (ISOLATES.has(o) ? PDI : PDF))
+      .join("")
+  );
 }
 
 /**

@@ -33,9 +33,12 @@ size_t ifind(std::string_view text, std::string_view word, size_t from) {
 std::string c_literal(std::string_view s) {
   std::string out = "\"";
   for (unsigned char c : s) {
-    if (c == '"' || c == '\\') out += '\\', out += static_cast<char>(c);
-    else if (c >= 0x20 && c < 0x7f && c != '?') out += static_cast<char>(c);
-    else out += fmt::format("\\{:03o}", c);
+    if (c == '"' || c == '\\')
+      out += '\\', out += static_cast<char>(c);
+    else if (c >= 0x20 && c < 0x7f && c != '?')
+      out += static_cast<char>(c);
+    else
+      out += fmt::format("\\{:03o}", c);
   }
   return out + "\"";
 }

@@ -35,7 +35,6 @@ std::vector<std::string_view> inline_bodies(std::string_view html, std::string_v
 std::expected<GeneratedEntry, std::string> make_entry(const SourceFile& file, int quality = 11);
 
 // The C++ source defining generated_embedded_files() and bridge_primitive_script().
-std::string generate_source(const std::vector<GeneratedEntry>& entries,
-                            std::string_view bridge_script);
+std::string generate_source(const std::vector<GeneratedEntry>& entries, std::string_view bridge_script);
 
 }  // namespace velmora::shell::gen

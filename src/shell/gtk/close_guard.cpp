@@ -98,10 +98,9 @@ void CloseGuard::act(CloseFlow::Action action) {
       ticking(true);
       return;
     case CloseFlow::Action::await_decision:
-      webkit_web_view_call_async_javascript_function(view_, kCloseDecisionBody.data(),
-                                                     static_cast<gssize>(kCloseDecisionBody.size()), nullptr, nullptr,
-                                                     nullptr, nullptr, &CloseGuard::on_decision,
-                                                     new Call{this, flow_.request()});
+      webkit_web_view_call_async_javascript_function(
+          view_, kCloseDecisionBody.data(), static_cast<gssize>(kCloseDecisionBody.size()), nullptr, nullptr, nullptr,
+          nullptr, &CloseGuard::on_decision, new Call{this, flow_.request()});
       return;
     case CloseFlow::Action::begin_closing:
       gtk_widget_hide(GTK_WIDGET(window_));

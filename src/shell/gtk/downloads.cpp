@@ -27,7 +27,8 @@ std::string download_folder() {
   return g_get_home_dir();
 }
 
-DownloadSaver::DownloadSaver(WebKitWebContext* context, std::shared_ptr<EventSink> events) : events_(std::move(events)) {
+DownloadSaver::DownloadSaver(WebKitWebContext* context, std::shared_ptr<EventSink> events)
+    : events_(std::move(events)) {
   g_signal_connect(context, "download-started", G_CALLBACK(&DownloadSaver::on_started), this);
 }
 
@@ -65,10 +66,14 @@ void DownloadSaver::on_finished(WebKitDownload* download, gpointer data) {
   if (path) self->running_.erase(path);
   const char* url = webkit_uri_request_get_uri(webkit_download_get_request(download));
   nlohmann::ordered_json report = {{"url", url ? url : ""}, {"path", nullptr}, {"error", nullptr}};
-  if (error) report["error"] = error;
-  else if (path) report["path"] = path;
-  else report["error"] = "no destination";
-  self->events_->emit(kDownloadFinishedEvent, report.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+  if (error)
+    report["error"] = error;
+  else if (path)
+    report["path"] = path;
+  else
+    report["error"] = "no destination";
+  self->events_->emit(kDownloadFinishedEvent,
+                      report.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }
 
 }  // namespace velmora::shell::gtk

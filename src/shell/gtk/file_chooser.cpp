@@ -28,10 +28,8 @@ void add_filters(GtkFileChooser* chooser, const std::vector<FileFilter>& filters
   }
 }
 
-GtkFileChooserNative* make(GtkWindow* parent, GtkFileChooserAction action,
-                           const std::optional<std::string>& title) {
-  auto* dialog = gtk_file_chooser_native_new(title ? title->c_str() : nullptr, parent, action,
-                                             nullptr, nullptr);
+GtkFileChooserNative* make(GtkWindow* parent, GtkFileChooserAction action, const std::optional<std::string>& title) {
+  auto* dialog = gtk_file_chooser_native_new(title ? title->c_str() : nullptr, parent, action, nullptr, nullptr);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
   return dialog;
 }

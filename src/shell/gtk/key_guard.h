@@ -29,7 +29,7 @@ class KeyGuard {
 
   GtkWindow* window_;
   WebKitWebView* view_;
-  guint home_timer_ = 0;  // runs while an Alt+Home is unanswered
+  guint home_timer_ = 0;   // runs while an Alt+Home is unanswered
   guint32 passed_on_ = 0;  // the time of the last Escape handed on, which must not be held again
 };
 

@@ -13,8 +13,10 @@ struct RevealCall {
   AnswerFn reply;
 
   void fall_back() {
-    if (auto error = open_uri(parent_uri)) reply(std::unexpected(std::move(*error)));
-    else reply("null");
+    if (auto error = open_uri(parent_uri))
+      reply(std::unexpected(std::move(*error)));
+    else
+      reply("null");
     delete this;
   }
   static void on_shown(GObject* source, GAsyncResult* result, gpointer data) {
@@ -31,8 +33,8 @@ struct RevealCall {
     if (!bus) return call->fall_back();
     const char* uris[] = {call->uri.c_str(), nullptr};
     g_dbus_connection_call(bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-                           "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", uris, ""),
-                           nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &RevealCall::on_shown, call);
+                           "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr,
+                           G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &RevealCall::on_shown, call);
     g_object_unref(bus);
   }
 };

@@ -65,8 +65,10 @@ void PageGuard::act(Watchdog::Action action) {
     case Watchdog::Action::ask:
       prompts_.ask_unresponsive(window_, [this, process = process_](RecoveryPrompts::Choice choice) {
         if (process != process_) return;
-        if (choice == RecoveryPrompts::Choice::wait) watchdog_.waited(now());
-        else webkit_web_view_terminate_web_process(view_);  // on_terminated loads the page again
+        if (choice == RecoveryPrompts::Choice::wait)
+          watchdog_.waited(now());
+        else
+          webkit_web_view_terminate_web_process(view_);  // on_terminated loads the page again
       });
       return;
   }

@@ -50,7 +50,7 @@ class PageGuard {
   Watchdog watchdog_;
   MemoryWatch memory_;
   std::uint64_t process_ = 0;  // counts web processes: answers of an ended one are dropped
-  guint tick_ = 0;  // from the first committed load on
+  guint tick_ = 0;             // from the first committed load on
 };
 
 }  // namespace velmora::shell::gtk

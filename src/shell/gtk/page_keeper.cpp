@@ -69,10 +69,9 @@ gboolean PageKeeper::on_tick(gpointer data) {
     g_variant_dict_init(&args, nullptr);
     g_variant_dict_insert_value(&args, "drafts", variant_text(self->kept_.text("drafts")));
     g_variant_dict_insert_value(&args, "creator", variant_text(self->kept_.text("creator")));
-    webkit_web_view_call_async_javascript_function(self->view_, kKeepRestoreBody.data(),
-                                                   static_cast<gssize>(kKeepRestoreBody.size()),
-                                                   g_variant_dict_end(&args), nullptr, nullptr, nullptr,
-                                                   &PageKeeper::on_restored, new Call{self, self->load_});
+    webkit_web_view_call_async_javascript_function(
+        self->view_, kKeepRestoreBody.data(), static_cast<gssize>(kKeepRestoreBody.size()), g_variant_dict_end(&args),
+        nullptr, nullptr, nullptr, &PageKeeper::on_restored, new Call{self, self->load_});
     return G_SOURCE_CONTINUE;
   }
   const std::string script = keep_take_script(self->kept_.versions_json());

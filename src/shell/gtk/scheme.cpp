@@ -36,11 +36,10 @@ void serve_embedded(WebKitURISchemeRequest* request, const AppContext& context, 
   GBytes* bytes = g_bytes_new_take(body, file.raw_length);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   g_bytes_unref(bytes);
-  WebKitURISchemeResponse* response =
-      webkit_uri_scheme_response_new(stream, static_cast<gint64>(file.raw_length));
-  const auto policy =
-      with_policy ? policy_header(answer, context.config.security.csp, context.files.startup_script_hashes)
-                  : std::nullopt;
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(file.raw_length));
+  const auto policy = with_policy
+                          ? policy_header(answer, context.config.security.csp, context.files.startup_script_hashes)
+                          : std::nullopt;
   if (policy) {
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     soup_message_headers_append(headers, "Content-Security-Policy", policy->c_str());

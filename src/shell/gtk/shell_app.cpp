@@ -114,8 +114,10 @@ struct Shell::Impl final : Desktop {
       self->replying.erase(d.call);
       auto it = self->pending.find(d.call);
       if (it == self->pending.end()) continue;  // answered already, or the shell's own call
-      if (d.kind == Delivery::Kind::kOk) it->second->answer(std::move(d.body));
-      else it->second->answer(std::unexpected(std::move(d.body)));
+      if (d.kind == Delivery::Kind::kOk)
+        it->second->answer(std::move(d.body));
+      else
+        it->second->answer(std::unexpected(std::move(d.body)));
       self->pending.erase(it);
     }
     self->services.deliver(std::move(events));
@@ -136,9 +138,8 @@ struct Shell::Impl final : Desktop {
   }
 
   void save_dialog(std::string_view, const SaveDialogOptions& options, AnswerFn reply) override {
-    chooser().save(shell.window_, options, [reply = std::move(reply)](auto path) {
-      reply(path ? to_json_text(*path) : std::string("null"));
-    });
+    chooser().save(shell.window_, options,
+                   [reply = std::move(reply)](auto path) { reply(path ? to_json_text(*path) : std::string("null")); });
   }
 
   Answer window_query(std::string_view, std::string_view op) override { return gtk::window_query(shell.window_, op); }
@@ -155,8 +156,8 @@ struct Shell::Impl final : Desktop {
 
   void deliver_event(std::string script) override {
     if (!shell.view_) return;
-    webkit_web_view_evaluate_javascript(shell.view_, script.data(), static_cast<gssize>(script.size()),
-                                        nullptr, nullptr, nullptr, nullptr, nullptr);
+    webkit_web_view_evaluate_javascript(shell.view_, script.data(), static_cast<gssize>(script.size()), nullptr,
+                                        nullptr, nullptr, nullptr, nullptr);
   }
 
   // --- signal handlers ---
@@ -197,7 +198,9 @@ struct Shell::Impl final : Desktop {
 
   // The window closes: the replies that stream stop, and are stored as stopped replies. The
   // shell's call has an id of its own, so its answer goes to no page call.
-  void stop_replies() { route(BridgeCall{"stop_generation", nlohmann::json::object()}, Responder(shell.fifo_, "close")); }
+  void stop_replies() {
+    route(BridgeCall{"stop_generation", nlohmann::json::object()}, Responder(shell.fifo_, "close"));
+  }
 
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
     auto* self = static_cast<Impl*>(data);
@@ -284,8 +287,8 @@ struct Shell::Impl final : Desktop {
   void create_window() {
     const WindowConfig& cfg = shell.context_.config.windows.at(0);
     const Icon& icon = shell.context_.default_window_icon;
-    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
-                                                 icon.height, icon.width * 4, nullptr, nullptr);
+    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height,
+                                                 icon.width * 4, nullptr, nullptr);
     gtk_window_set_default_icon(pixbuf);
     g_object_unref(pixbuf);
 
@@ -304,10 +307,9 @@ struct Shell::Impl final : Desktop {
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
     let_close_reach(window);
 
-    WebKitWebView* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell.web_context_,
-                                                       "user-content-manager", shell.content_,
-                                                       "is-controlled-by-automation", shell.hooks_.automation,
-                                                       nullptr));
+    WebKitWebView* view =
+        WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell.web_context_, "user-content-manager",
+                                     shell.content_, "is-controlled-by-automation", shell.hooks_.automation, nullptr));
     shell.view_ = view;
     WebKitSettings* settings = webkit_web_view_get_settings(view);
     webkit_settings_set_enable_javascript(settings, cfg.scripts);
@@ -325,8 +327,8 @@ struct Shell::Impl final : Desktop {
     g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), window);
     guard = std::make_unique<PageGuard>(view, window, prompts(), memory_limit_mib);
     keys = std::make_unique<KeyGuard>(window, view);
-    close = std::make_unique<CloseGuard>(window, view, CloseGuard::Streams{[this] { return !replying.empty(); },
-                                                                           [this] { stop_replies(); }});
+    close = std::make_unique<CloseGuard>(
+        window, view, CloseGuard::Streams{[this] { return !replying.empty(); }, [this] { stop_replies(); }});
     keeper = std::make_unique<PageKeeper>(view);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     // The shell keeps file drops to itself: the page never receives dropped files.
@@ -369,8 +371,8 @@ void Shell::run(AppContext context, InvocationKey key, ShellParts parts, ShellHo
   impl->memory_limit_mib = shell->hooks_.web_memory_limit_mib ? shell->hooks_.web_memory_limit_mib
                                                               : web_memory_limit_mib(physical_memory_bytes());
   WebKitMemoryPressureSettings* memory = web_memory_settings(impl->memory_limit_mib);
-  shell->web_context_ = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
-                                                        "memory-pressure-settings", memory, nullptr));
+  shell->web_context_ = WEBKIT_WEB_CONTEXT(
+      g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data, "memory-pressure-settings", memory, nullptr));
   webkit_memory_pressure_settings_free(memory);
   g_object_unref(data);
   if (!shell->web_context_) fatal_stop("running the application failed", "cannot create the web context");
@@ -392,14 +394,12 @@ void Shell::run(AppContext context, InvocationKey key, ShellParts parts, ShellHo
   std::vector<std::string> scripts = {std::string(bridge_primitive_script()), key_text};
   scripts.insert(scripts.end(), shell->hooks_.user_scripts.begin(), shell->hooks_.user_scripts.end());
   for (const std::string& text : scripts) {
-    WebKitUserScript* script =
-        webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kOurPages, nullptr);
+    WebKitUserScript* script = webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kOurPages, nullptr);
     webkit_user_content_manager_add_script(shell->content_, script);
     webkit_user_script_unref(script);
   }
-  g_signal_connect(shell->content_, "script-message-with-reply-received::velmora", G_CALLBACK(&Impl::on_message),
-                   impl);
+  g_signal_connect(shell->content_, "script-message-with-reply-received::velmora", G_CALLBACK(&Impl::on_message), impl);
   webkit_user_content_manager_register_script_message_handler_with_reply(shell->content_, kHandlerName, nullptr);
 
   g_idle_add(&Impl::on_first_ready, impl);

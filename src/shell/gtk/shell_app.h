@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "core/channel.h"
 #include "shell/bridge.h"
 #include "shell/context.h"
 #include "shell/envelope.h"
 #include "shell/gtk/file_chooser.h"
 #include "shell/gtk/recovery_prompts.h"
 #include "shell/kept_texts.h"
-#include "core/channel.h"
 
 namespace velmora::shell::gtk {
 
@@ -37,7 +37,7 @@ struct ShellHooks {
   bool drop_policy_header = false;
   bool console_to_stdout = false;
   bool automation = false;
-  std::unique_ptr<FileChooser> chooser;  // null: the native dialogs
+  std::unique_ptr<FileChooser> chooser;      // null: the native dialogs
   std::unique_ptr<RecoveryPrompts> prompts;  // null: the native dialogs
   unsigned web_memory_limit_mib = 0;         // 0: the program's own limit
   // Run in the top frame of our pages at document start, after the shell's own scripts.

@@ -60,8 +60,10 @@ Answer window_query(GtkWindow* w, std::string_view op) {
     v = nlohmann::json::array({"main"});
   } else if (op == "internal_toggle_maximize") {
     if (gtk_window_get_resizable(w)) {
-      if (gtk_window_is_maximized(w)) gtk_window_unmaximize(w);
-      else gtk_window_maximize(w);
+      if (gtk_window_is_maximized(w))
+        gtk_window_unmaximize(w);
+      else
+        gtk_window_maximize(w);
     }
     v = nullptr;
   }

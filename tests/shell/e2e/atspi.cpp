@@ -45,9 +45,9 @@ void atspi(Harness& h, std::string name, nlohmann::json question, std::function<
     q["pid"] = static_cast<int>(getpid());
     const std::string text = q.dump();
     GError* error = nullptr;
-    GSubprocess* agent = g_subprocess_new(
-        static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_PIPE), &error,
-        VELMORA_ATSPI_AGENT, text.c_str(), nullptr);
+    GSubprocess* agent =
+        g_subprocess_new(static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_PIPE),
+                         &error, VELMORA_ATSPI_AGENT, text.c_str(), nullptr);
     if (!agent) {
       h.expect(name, false, std::string("the accessibility agent did not start: ") + (error ? error->message : ""));
       if (error) g_error_free(error);
@@ -58,10 +58,10 @@ void atspi(Harness& h, std::string name, nlohmann::json question, std::function<
   });
 }
 
-void expect_atspi(Harness& h, std::string name, nlohmann::json question, std::function<bool(const nlohmann::json&)> ok) {
-  atspi(h, name, std::move(question), [&h, name, ok = std::move(ok)](const nlohmann::json& answer) {
-    h.expect(name, ok(answer), answer.dump());
-  });
+void expect_atspi(Harness& h, std::string name, nlohmann::json question,
+                  std::function<bool(const nlohmann::json&)> ok) {
+  atspi(h, name, std::move(question),
+        [&h, name, ok = std::move(ok)](const nlohmann::json& answer) { h.expect(name, ok(answer), answer.dump()); });
 }
 
 void atspi_act(Harness& h, std::string name, nlohmann::json find, nlohmann::json within, nlohmann::json act) {

@@ -97,8 +97,10 @@ bool has_state(AtspiAccessible* a, const std::string& nick) {
 bool matches(AtspiAccessible* a, const json& pattern) {
   if (pattern.contains("role") && role_of(a) != pattern["role"].get<std::string>()) return false;
   if (pattern.contains("name") && name_of(a) != pattern["name"].get<std::string>()) return false;
-  if (pattern.contains("name_has") && name_of(a).find(pattern["name_has"].get<std::string>()) == std::string::npos) return false;
-  if (pattern.contains("text") && text_of(a).find(pattern["text"].get<std::string>()) == std::string::npos) return false;
+  if (pattern.contains("name_has") && name_of(a).find(pattern["name_has"].get<std::string>()) == std::string::npos)
+    return false;
+  if (pattern.contains("text") && text_of(a).find(pattern["text"].get<std::string>()) == std::string::npos)
+    return false;
   for (const auto& s : pattern.value("states", json::array()))
     if (!has_state(a, s.get<std::string>())) return false;
   return true;
@@ -218,8 +220,10 @@ json answer(const json& request) {
   if (found.empty() == until_gone) reply["waited"] = true;
   if (!found.empty() && request.value("outline", false)) reply["outline"] = outline(found.front().a);
   if (!found.empty() && request.contains("act")) {
-    if (auto error = perform(found.front().a, request["act"])) reply["error"] = *error;
-    else reply["acted"] = true;
+    if (auto error = perform(found.front().a, request["act"]))
+      reply["error"] = *error;
+    else
+      reply["acted"] = true;
   }
   return reply;
 }

@@ -44,8 +44,7 @@ void Harness::expect(std::string name, bool ok, const std::string& detail) {
   std::fflush(stdout);
 }
 
-void Harness::evaluate(const std::string& body,
-                       std::function<void(std::optional<nlohmann::json>, std::string)> done) {
+void Harness::evaluate(const std::string& body, std::function<void(std::optional<nlohmann::json>, std::string)> done) {
   webkit_web_view_call_async_javascript_function(view_, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
                                                  &on_js_done, new JsCall{std::move(done)});
 }
@@ -53,8 +52,10 @@ void Harness::evaluate(const std::string& body,
 void Harness::js(std::string name, std::string body, std::function<void(const nlohmann::json&)> check) {
   add([this, name = std::move(name), body = std::move(body), check = std::move(check)](Next next) {
     evaluate(body, [this, name, check, next](std::optional<nlohmann::json> v, std::string error) {
-      if (!v) expect(name, false, "script failed: " + error);
-      else check(*v);
+      if (!v)
+        expect(name, false, "script failed: " + error);
+      else
+        check(*v);
       next();
     });
   });
@@ -75,7 +76,8 @@ void Harness::wait_until(std::string name, std::function<bool()> done, unsigned 
       Next next;
       std::chrono::steady_clock::time_point deadline;
     };
-    auto* poll = new Poll{this, name, done, next, std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms)};
+    auto* poll =
+        new Poll{this, name, done, next, std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms)};
     g_idle_add_full(
         G_PRIORITY_LOW,
         [](gpointer data) -> gboolean {
@@ -101,17 +103,17 @@ void Harness::reload(std::string name) {
       gulong handler = 0;
     };
     auto* wait = new Wait{this, name, next};
-    wait->handler = g_signal_connect(
-        view_, "load-changed", G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
-          if (event != WEBKIT_LOAD_FINISHED) return;
-          auto* w = static_cast<Wait*>(data);
-          g_signal_handler_disconnect(view, w->handler);
-          w->h->expect(w->name, true);
-          auto next = w->next;
-          delete w;
-          next();
-        }),
-        wait);
+    wait->handler = g_signal_connect(view_, "load-changed",
+                                     G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+                                       if (event != WEBKIT_LOAD_FINISHED) return;
+                                       auto* w = static_cast<Wait*>(data);
+                                       g_signal_handler_disconnect(view, w->handler);
+                                       w->h->expect(w->name, true);
+                                       auto next = w->next;
+                                       delete w;
+                                       next();
+                                     }),
+                                     wait);
     webkit_web_view_reload(view_);
   });
 }
@@ -166,9 +168,8 @@ void Harness::screenshot_screen(std::string file_name) {
 }
 
 void Harness::expect_violations(std::string name, std::size_t count) {
-  js(name, kReadViolations, [this, name, count](const nlohmann::json& v) {
-    expect(name, v.is_array() && v.size() == count, v.dump());
-  });
+  js(name, kReadViolations,
+     [this, name, count](const nlohmann::json& v) { expect(name, v.is_array() && v.size() == count, v.dump()); });
 }
 
 std::string violation_counter_script() {

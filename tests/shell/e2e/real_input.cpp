@@ -22,12 +22,13 @@ void focus_window(WebKitWebView* view) {
 // Calls `then` once the X server has handled what was sent and GDK had a moment to read it.
 void after_sent(Harness::Next then) {
   XSync(x_display(), False);
-  g_timeout_add_full(G_PRIORITY_DEFAULT, 30,
-                     [](gpointer data) -> gboolean {
-                       (*static_cast<Harness::Next*>(data))();
-                       return G_SOURCE_REMOVE;
-                     },
-                     new Harness::Next(std::move(then)), [](gpointer data) { delete static_cast<Harness::Next*>(data); });
+  g_timeout_add_full(
+      G_PRIORITY_DEFAULT, 30,
+      [](gpointer data) -> gboolean {
+        (*static_cast<Harness::Next*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      new Harness::Next(std::move(then)), [](gpointer data) { delete static_cast<Harness::Next*>(data); });
 }
 
 // The key code of `keysym` and whether the US layout needs Shift for it; 0 when unknown.
@@ -39,7 +40,8 @@ struct Key {
 Key key_for(KeySym sym) {
   Display* d = x_display();
   Key key{XKeysymToKeycode(d, sym), false};
-  if (key.code != 0) key.shift = XkbKeycodeToKeysym(d, key.code, 0, 0) != sym && XkbKeycodeToKeysym(d, key.code, 0, 1) == sym;
+  if (key.code != 0)
+    key.shift = XkbKeycodeToKeysym(d, key.code, 0, 0) != sym && XkbKeycodeToKeysym(d, key.code, 0, 1) == sym;
   return key;
 }
 
@@ -57,7 +59,8 @@ KeySym char_keysym(char c) {
   if (c == ' ') return XK_space;
   if (c == '\n') return XK_Return;
   // Printable Latin-1 characters have keysyms equal to their code.
-  return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7f ? static_cast<KeySym>(c) : NoSymbol;
+  return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7f ? static_cast<KeySym>(c)
+                                                                                       : NoSymbol;
 }
 
 // Moves the pointer to (x, y) of the screen and clicks the primary button.
@@ -101,8 +104,8 @@ void real_click_widget(Harness& h, std::string name, std::function<GtkWidget*()>
     int wx = 0, wy = 0, ox = 0, oy = 0;
     gtk_widget_translate_coordinates(widget, gtk_widget_get_toplevel(widget), 0, 0, &wx, &wy);
     gdk_window_get_origin(top, &ox, &oy);
-    click_at(ox + wx + gtk_widget_get_allocated_width(widget) / 2, oy + wy + gtk_widget_get_allocated_height(widget) / 2,
-             std::move(next));
+    click_at(ox + wx + gtk_widget_get_allocated_width(widget) / 2,
+             oy + wy + gtk_widget_get_allocated_height(widget) / 2, std::move(next));
   });
 }
 
@@ -127,8 +130,10 @@ void real_key(Harness& h, std::string name, std::string keysym, std::vector<std:
   });
 }
 
-void real_type(Harness& h, std::string name, std::string text, unsigned interval_ms, std::function<void()> on_last_key) {
-  h.add([&h, name = std::move(name), text = std::move(text), interval_ms, on_last_key = std::move(on_last_key)](Harness::Next next) {
+void real_type(Harness& h, std::string name, std::string text, unsigned interval_ms,
+               std::function<void()> on_last_key) {
+  h.add([&h, name = std::move(name), text = std::move(text), interval_ms,
+         on_last_key = std::move(on_last_key)](Harness::Next next) {
     std::vector<Key> keys;
     for (char c : text) keys.push_back(key_for(char_keysym(c)));
     bool ok = true;

@@ -7,8 +7,10 @@ namespace {
 template <typename T>
 std::optional<T> take(std::deque<std::optional<T>>& queue, std::size_t& unanswered) {
   std::optional<T> answer;
-  if (queue.empty()) ++unanswered;
-  else answer.swap(queue.front()), queue.pop_front();
+  if (queue.empty())
+    ++unanswered;
+  else
+    answer.swap(queue.front()), queue.pop_front();
   return answer;
 }
 

@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -49,7 +49,17 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-enum class Mode { all, no_policy, storage_write, storage_read, log_folder, memory_limit, close_asked, close_told, prompts_read };
+enum class Mode {
+  all,
+  no_policy,
+  storage_write,
+  storage_read,
+  log_folder,
+  memory_limit,
+  close_asked,
+  close_told,
+  prompts_read
+};
 
 // The web-process memory limit of the --memory-limit run, in MiB.
 constexpr unsigned kSmallMemoryLimitMib = 300;
@@ -143,16 +153,29 @@ const char kPolicyProbe[] = R"JS(
 
 void add_policy_checks(Harness& h, shell::gtk::Shell& shell, FakeServer& server) {
   const auto& files = shell.context().files;
-  const std::string expected_header = shell::csp_header(shell.context().config.security.csp, files.startup_script_hashes);
+  const std::string expected_header =
+      shell::csp_header(shell.context().config.security.csp, files.startup_script_hashes);
   std::string body = "const port = " + std::to_string(server.port) + ";\n" + kPolicyProbe;
   h.js("policy probes", body, [&h, expected_header](const json& v) {
     const json expected = {
-        {"bundle", true}, {"insertedScriptRan", false}, {"eval", "EvalError"},
-        {"styleAttribute", "rgb(1, 2, 3)"}, {"styleElement", "rgb(4, 5, 6)"}, {"srcdocStyle", "rgb(7, 8, 9)"},
-        {"srcdocScriptRan", false}, {"frameHasHandlers", true}, {"frameHasBridge", false},
-        {"dataImage", "shown"}, {"remoteImage", "not shown"}, {"assetImage", "not shown"},
-        {"assetHttpsImage", "not shown"}, {"remoteFetch", "TypeError"}, {"ownFetch", 200},
-        {"policyHeader", expected_header}, {"prototypeExtended", true}, {"origin", "velmora://localhost"},
+        {"bundle", true},
+        {"insertedScriptRan", false},
+        {"eval", "EvalError"},
+        {"styleAttribute", "rgb(1, 2, 3)"},
+        {"styleElement", "rgb(4, 5, 6)"},
+        {"srcdocStyle", "rgb(7, 8, 9)"},
+        {"srcdocScriptRan", false},
+        {"frameHasHandlers", true},
+        {"frameHasBridge", false},
+        {"dataImage", "shown"},
+        {"remoteImage", "not shown"},
+        {"assetImage", "not shown"},
+        {"assetHttpsImage", "not shown"},
+        {"remoteFetch", "TypeError"},
+        {"ownFetch", 200},
+        {"policyHeader", expected_header},
+        {"prototypeExtended", true},
+        {"origin", "velmora://localhost"},
         {"secure", true},
     };
     for (auto& [key, want] : expected.items()) {
@@ -168,7 +191,8 @@ void add_policy_checks(Harness& h, shell::gtk::Shell& shell, FakeServer& server)
 }
 
 std::string rejects(std::string_view call) {
-  return "try { await velmora.invoke(" + std::string(call) + "); return 'resolved'; } "
+  return "try { await velmora.invoke(" + std::string(call) +
+         "); return 'resolved'; } "
          "catch (e) { return [typeof e, e]; }";
 }
 
@@ -191,18 +215,20 @@ void add_data_root_checks(Harness& h) {
     const std::string log = file_text(root / "logs/error.log");
     static const std::regex line(R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] \[INFO\] 日志系统已初始化\n)");
     h.expect("data root: the log holds its start-up line", std::regex_match(log, line), log);
-    h.expect("data root: data.db is private",
-             (fs::status(root / "data.db").permissions() & fs::perms::all) == (fs::perms::owner_read | fs::perms::owner_write));
+    h.expect("data root: data.db is private", (fs::status(root / "data.db").permissions() & fs::perms::all) ==
+                                                  (fs::perms::owner_read | fs::perms::owner_write));
     next();
   });
   h.expect_js("data root: write_log through the command bridge",
               "return await velmora.invoke('write_log', {level: 'info', message: 'e2e'});", nullptr);
-  h.expect_js("data root: a command's invalid args arrive as a string", rejects("'write_log', {level: 1}"),
-              json{"string", "invalid args `level` for command `write_log`: invalid type: integer `1`, expected a string"});
+  h.expect_js(
+      "data root: a command's invalid args arrive as a string", rejects("'write_log', {level: 1}"),
+      json{"string", "invalid args `level` for command `write_log`: invalid type: integer `1`, expected a string"});
   h.js("data root: get_app_paths under the temporary root", "return await velmora.invoke('get_app_paths');",
        [&h, root](const json& v) {
          bool ok = v.is_object() && !v.empty();
-         for (const auto& [key, value] : v.items()) ok = ok && value.is_string() && value.get<std::string>().starts_with(root.string());
+         for (const auto& [key, value] : v.items())
+           ok = ok && value.is_string() && value.get<std::string>().starts_with(root.string());
          h.expect("data root: get_app_paths under the temporary root", ok, v.dump());
        });
 }
@@ -255,9 +281,11 @@ void add_window_checks(Harness& h, shell::gtk::Shell& shell) {
   h.expect_js("window: title query", "return await velmora.invoke('plugin:window|title');", "Velmora  Velmora");
   h.expect_js("window: inner size query", "return await velmora.invoke('plugin:window|inner_size');",
               json{{"width", 1280}, {"height", 800}});
-  h.expect_js("window: lists", "return [await velmora.invoke('plugin:window|get_all_windows'), "
-              "await velmora.invoke('plugin:webview|get_all_webviews'), await velmora.invoke('plugin:window|is_resizable')];",
-              json{{"main"}, {"main"}, true});
+  h.expect_js(
+      "window: lists",
+      "return [await velmora.invoke('plugin:window|get_all_windows'), "
+      "await velmora.invoke('plugin:webview|get_all_webviews'), await velmora.invoke('plugin:window|is_resizable')];",
+      json{{"main"}, {"main"}, true});
   h.add([&shell](Harness::Next next) {
     gtk_window_resize(shell.window(), 600, 400);
     next();
@@ -273,22 +301,27 @@ void add_window_checks(Harness& h, shell::gtk::Shell& shell) {
 
 void add_bridge_checks(Harness& h) {
   h.expect_js("bridge: the first call succeeds", "return await velmora.invoke('plugin:app|version');", "0.3.0");
-  h.expect_js("bridge: a text reply is a string", "const v = await velmora.invoke('e2e_echo', {value: 'x'}); return [typeof v, v];",
-              json{"string", "x"});
+  h.expect_js("bridge: a text reply is a string",
+              "const v = await velmora.invoke('e2e_echo', {value: 'x'}); return [typeof v, v];", json{"string", "x"});
   h.expect_js("bridge: not found", rejects("'no_such_command'"), json{"string", "Command no_such_command not found"});
-  h.expect_js("bridge: invalid args", rejects("'plugin:path|join', {}"),
-              json{"string", "invalid args `paths` for command `plugin:path|join`: command plugin:path|join missing required key paths"});
+  h.expect_js(
+      "bridge: invalid args", rejects("'plugin:path|join', {}"),
+      json{"string",
+           "invalid args `paths` for command `plugin:path|join`: command plugin:path|join missing required key paths"});
   h.expect_js("bridge: a keyed message that does not parse gets an error",
               "try { await velmora.invoke('e2e_echo', {value: '\\ud800'}); return 'resolved'; } "
               "catch (e) { return [typeof e, e.startsWith('invalid IPC message: ')]; }",
               json{"string", true});
-  h.expect_js("bridge: path join", "return await velmora.invoke('plugin:path|join', {paths: ['/a', 'b/c.png']});", "/a/b/c.png");
+  h.expect_js("bridge: path join", "return await velmora.invoke('plugin:path|join', {paths: ['/a', 'b/c.png']});",
+              "/a/b/c.png");
   const std::string tricky = R"(\" \\ \u2028 </script> 丁 😀 \u0000 \ud83d\ude00)";
-  h.expect_js("bridge: unicode echo", "const v = \"" + tricky + "\"; return (await velmora.invoke('e2e_echo', {value: v})) === v;", true);
-  h.expect_js("bridge: 50 concurrent calls",
-              "const all = await Promise.all([...Array(50).keys()].map(i => velmora.invoke('e2e_echo', {value: 'n' + i})));"
-              "return all.every((v, i) => v === 'n' + i);",
-              true);
+  h.expect_js("bridge: unicode echo",
+              "const v = \"" + tricky + "\"; return (await velmora.invoke('e2e_echo', {value: v})) === v;", true);
+  h.expect_js(
+      "bridge: 50 concurrent calls",
+      "const all = await Promise.all([...Array(50).keys()].map(i => velmora.invoke('e2e_echo', {value: 'n' + i})));"
+      "return all.every((v, i) => v === 'n' + i);",
+      true);
   h.expect_js("bridge: events arrive in order before the reply, none after unlisten", R"JS(
       const got = [];
       const unlisten = await velmora.listen("chat-stream", e => got.push(e));
@@ -298,7 +331,8 @@ void add_bridge_checks(Harness& h) {
       await unlisten();
       await velmora.invoke("e2e_emit", {count: 5});
       return [reply, before, ordered, got.length];
-    )JS", json{"done", 201, true, 201});
+    )JS",
+              json{"done", 201, true, 201});
   h.expect_js("bridge: a listener that throws keeps every later event and listener", R"JS(
       const got = [];
       let thrown = 0;
@@ -310,14 +344,16 @@ void add_bridge_checks(Harness& h) {
       await offFaulty();
       await offGood();
       return [thrown, got.join(",")];
-    )JS", json{1, "0,1,2,3,4,5,6,7,8,9"});
+    )JS",
+              json{1, "0,1,2,3,4,5,6,7,8,9"});
   h.expect_js("bridge: a page emit reaches page listeners", R"JS(
       const got = [];
       const unlisten = await velmora.listen("e2e-ping", e => got.push(e.payload));
       await velmora.invoke("plugin:event|emit", {event: "e2e-ping", payload: {n: 1}});
       await unlisten();
       return got;
-    )JS", json{{{"n", 1}}});
+    )JS",
+              json{{{"n", 1}}});
 }
 
 void add_grant_checks(Harness& h, shell::gtk::Shell& shell, FakeBrowser& browser) {
@@ -331,10 +367,11 @@ void add_grant_checks(Harness& h, shell::gtk::Shell& shell, FakeBrowser& browser
               json{"string", "Command plugin:app|shell_version not found"});
   h.expect_js("grants: opener refuses file URLs", rejects("'plugin:opener|open_url', {url: 'file:///etc/passwd'}"),
               json{"string", "Not allowed to open url file:///etc/passwd"});
-  h.expect_js("grants: opener refuses a named program", rejects("'plugin:opener|open_url', {url: 'https://x.test/', with: 'firefox'}"),
+  h.expect_js("grants: opener refuses a named program",
+              rejects("'plugin:opener|open_url', {url: 'https://x.test/', with: 'firefox'}"),
               json{"string", "Not allowed to open url https://x.test/ with firefox"});
-  h.expect_js("grants: open_url admitted", "return await velmora.invoke('plugin:opener|open_url', {url: 'https://example.test/p?q=1'});",
-              nullptr);
+  h.expect_js("grants: open_url admitted",
+              "return await velmora.invoke('plugin:opener|open_url', {url: 'https://example.test/p?q=1'});", nullptr);
   h.wait_until("grants: the default https handler got the URL",
                [&browser] { return browser.opened() == "https://example.test/p?q=1"; });
 }
@@ -348,7 +385,8 @@ void add_scheme_checks(Harness& h) {
       const root = await fetch("/");
       return [js.status, js.headers.get("content-security-policy"), missing.status, (await missing.text()).length,
               queried.status, root.status, root.headers.get("content-security-policy") !== null];
-    )JS", json{200, nullptr, 404, 0, 200, 200, true});
+    )JS",
+              json{200, nullptr, 404, 0, 200, 200, true});
 }
 
 // The standard-error line a load writes about `count` calls without the key of the load before.
@@ -382,7 +420,8 @@ void add_key_checks(Harness& h, shell::gtk::Shell& shell) {
              s => { settled = s; });
       const v = await velmora.invoke("e2e_echo", {value: "y"});
       return [v, settled];
-    )JS", json{"y", "no answer"});
+    )JS",
+              json{"y", "no answer"});
   h.expect_js("key: a subframe's call gets no answer", std::string(kSettle) + R"JS(
       const frame = document.createElement("iframe");
       await new Promise(r => { frame.onload = r; document.body.appendChild(frame); });
@@ -392,14 +431,16 @@ void add_key_checks(Harness& h, shell::gtk::Shell& shell) {
       await velmora.invoke("e2e_echo", {value: "y"});
       frame.remove();
       return settled;
-    )JS", "no answer");
+    )JS",
+              "no answer");
   h.expect_js("key: 10,000 keyless calls, none answered", std::string(kSettle) + R"JS(
       const seen = {};
       const handler = window.webkit.messageHandlers.velmora;
       for (let i = 0; i < 10000; i++) settle(handler.postMessage("no key " + i), s => { seen[s] = (seen[s] || 0) + 1; });
       await velmora.invoke("e2e_echo", {value: "after"});
       return seen;
-    )JS", json{{"no answer", 10000}});
+    )JS",
+              json{{"no answer", 10000}});
   h.add([&h, &shell](Harness::Next next) {
     h.expect("key: no call is held", shell.held_calls() == 0, std::to_string(shell.held_calls()));
     const std::string err = capture.end();
@@ -411,8 +452,8 @@ void add_key_checks(Harness& h, shell::gtk::Shell& shell) {
     next();
   });
   h.reload("key: the page reloads");
-  h.expect_js("key: the client is back", "while (!window.velmora) await new Promise(r => setTimeout(r, 0)); return true;",
-              true);
+  h.expect_js("key: the client is back",
+              "while (!window.velmora) await new Promise(r => setTimeout(r, 0)); return true;", true);
   h.add([&h](Harness::Next next) {
     const std::string err = capture.end();
     h.expect("key: the next load writes the count, and only that", err == count_line(10'002) + "\n", err);
@@ -429,7 +470,8 @@ void add_dialog_checks(Harness& h, ScriptedChooser& chooser) {
     next();
   });
   const std::string open =
-      "velmora.invoke('plugin:dialog|open', {options: {multiple: false, filters: [{name: 'JSON', extensions: ['json']}]}})";
+      "velmora.invoke('plugin:dialog|open', {options: {multiple: false, filters: [{name: 'JSON', extensions: "
+      "['json']}]}})";
   h.expect_js("dialogs: open, cancel, save",
               "return [await " + open + ", await " + open +
                   ", await velmora.invoke('plugin:dialog|save', {options: {defaultPath: 'image.png', "
@@ -468,7 +510,8 @@ void add_download_checks(Harness& h) {
               "await velmora.listen('download-finished', (e) => window.__downloads.push(e.payload)); return true;",
               true);
   h.expect_js("downloads: a blob link with download", save("'a.txt', 'first'"), true);
-  h.wait_until("downloads: saved into the download folder", [folder] { return file_text(folder / "a.txt") == "first"; });
+  h.wait_until("downloads: saved into the download folder",
+               [folder] { return file_text(folder / "a.txt") == "first"; });
   h.expect_js("downloads: the same name again", save("'a.txt', 'second'"), true);
   h.wait_until("downloads: the second gets \" (1)\"", [folder] { return file_text(folder / "a (1).txt") == "second"; });
   h.expect_js("downloads: a blob link without download", save("null, 'third'"), true);
@@ -550,9 +593,10 @@ void add_file_input_checks(Harness& h, ScriptedChooser& chooser) {
               json{"change", {png_file}});
   h.add([&h, &chooser](Harness::Next next) {
     const auto& opens = chooser.opens();
-    h.expect("file input: the chooser saw the MIME filter, one file",
-             opens.size() == 1 && !opens[0].multiple && describe_filters(opens[0].filters) == "image/png [] [image/png]",
-             opens.empty() ? "none" : describe_filters(opens[0].filters));
+    h.expect(
+        "file input: the chooser saw the MIME filter, one file",
+        opens.size() == 1 && !opens[0].multiple && describe_filters(opens[0].filters) == "image/png [] [image/png]",
+        opens.empty() ? "none" : describe_filters(opens[0].filters));
     next();
   });
   queue(std::vector<std::string>{png.string(), notes.string()});
@@ -584,9 +628,9 @@ void add_violation_checks(Harness& h) {
       await new Promise(r => setTimeout(r, 0));
       const seen = window.__velmoraE2eViolations();
       return [window.__e2eInline === true, seen.length, seen[0].split(" ")[0]];
-    )JS", json{false, 1, "script-src-elem"});
+    )JS",
+              json{false, 1, "script-src-elem"});
 }
-
 
 // The shell's own dialog, shown for real: its texts, a screenshot, a real click on a button.
 GtkWidget* shown_message_dialog() {
@@ -602,9 +646,10 @@ GtkWidget* shown_message_dialog() {
 void collect_buttons(GtkWidget* widget, std::vector<GtkWidget*>& out) {
   if (GTK_IS_BUTTON(widget)) out.push_back(widget);
   if (GTK_IS_CONTAINER(widget))
-    gtk_container_forall(GTK_CONTAINER(widget), [](GtkWidget* child, gpointer data) {
-      collect_buttons(child, *static_cast<std::vector<GtkWidget*>*>(data));
-    }, &out);
+    gtk_container_forall(
+        GTK_CONTAINER(widget),
+        [](GtkWidget* child, gpointer data) { collect_buttons(child, *static_cast<std::vector<GtkWidget*>*>(data)); },
+        &out);
 }
 
 GtkWidget* button_labelled(const char* label) {
@@ -631,9 +676,7 @@ void add_prompt_checks(Harness& h, shell::gtk::Shell& shell) {
   using Choice = shell::gtk::RecoveryPrompts::Choice;
   static std::unique_ptr<shell::gtk::RecoveryPrompts> native;
   static std::vector<Choice> answers;
-  const auto ask = [&shell] {
-    native->ask_unresponsive(shell.window(), [](Choice c) { answers.push_back(c); });
-  };
+  const auto ask = [&shell] { native->ask_unresponsive(shell.window(), [](Choice c) { answers.push_back(c); }); };
   h.add([&shell, ask](Harness::Next next) {
     native = shell::gtk::native_recovery_prompts();
     ask();
@@ -643,7 +686,8 @@ void add_prompt_checks(Harness& h, shell::gtk::Shell& shell) {
   h.add([&h, &shell](Harness::Next next) {
     GtkWidget* d = shown_message_dialog();
     const std::string expected = std::string(shell::kUnresponsiveTitle) + " | " + shell::kUnresponsiveTitle + " | " +
-                                 shell::kUnresponsiveText + " | [" + shell::kWaitLabel + "] [" + shell::kReloadLabel + "]";
+                                 shell::kUnresponsiveText + " | [" + shell::kWaitLabel + "] [" + shell::kReloadLabel +
+                                 "]";
     h.expect("prompts: the question's title, text and buttons", d && describe_dialog(d) == expected,
              d ? describe_dialog(d) : "none");
     h.expect("prompts: modal over the main window",
@@ -660,8 +704,9 @@ void add_prompt_checks(Harness& h, shell::gtk::Shell& shell) {
   });
   h.wait_until("prompts: asked again", [] { return shown_message_dialog() != nullptr; });
   real_click_widget(h, "prompts: a real click on 等待", [] { return button_labelled(shell::kWaitLabel); });
-  h.wait_until("prompts: the click answers wait",
-               [] { return answers == std::vector{Choice::reload, Choice::wait} && !shown_message_dialog(); });
+  h.wait_until("prompts: the click answers wait", [] {
+    return answers == std::vector{Choice::reload, Choice::wait} && !shown_message_dialog();
+  });
   h.add([ask](Harness::Next next) {
     ask();
     next();
@@ -693,11 +738,14 @@ void add_prompt_checks(Harness& h, shell::gtk::Shell& shell) {
 
 // After the web process ended on its own, the page is at the recovered address and answers.
 void expect_recovered(Harness& h, ScriptedPrompts& prompts, const std::string& name, const std::string& notice_part) {
-  h.wait_until(name + ": the page is loaded again at the card list, with a notice", [&h, &prompts] {
-    const char* uri = webkit_web_view_get_uri(h.view());
-    return prompts.told().size() == 1 && uri && std::string(uri) == shell::kRecoveredPageUrl &&
-           !webkit_web_view_is_loading(h.view());
-  }, 30000);
+  h.wait_until(
+      name + ": the page is loaded again at the card list, with a notice",
+      [&h, &prompts] {
+        const char* uri = webkit_web_view_get_uri(h.view());
+        return prompts.told().size() == 1 && uri && std::string(uri) == shell::kRecoveredPageUrl &&
+               !webkit_web_view_is_loading(h.view());
+      },
+      30000);
   h.add([&h, &prompts, name, notice_part](Harness::Next next) {
     const std::string told = prompts.told().empty() ? "" : prompts.told()[0];
     h.expect(name + ": the notice names what happened", told.find(notice_part) != std::string::npos, told);
@@ -747,7 +795,8 @@ class PeakMemory {
               std::uint64_t high = shell::resident_bytes(pid).value_or(0);
               std::ifstream status("/proc/" + std::to_string(pid) + "/status");
               for (std::string line; std::getline(status, line);)
-                if (line.rfind("VmHWM:", 0) == 0) high = std::max<std::uint64_t>(high, std::stoull(line.substr(6)) * 1024);
+                if (line.rfind("VmHWM:", 0) == 0)
+                  high = std::max<std::uint64_t>(high, std::stoull(line.substr(6)) * 1024);
               if (high > peak_) peak_ = high;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -791,9 +840,7 @@ void add_prompt_reading_checks(Harness& h, shell::gtk::Shell& shell) {
   using Choice = shell::gtk::RecoveryPrompts::Choice;
   static std::unique_ptr<shell::gtk::RecoveryPrompts> native;
   static std::vector<Choice> answers;
-  const auto ask = [&shell] {
-    native->ask_unresponsive(shell.window(), [](Choice c) { answers.push_back(c); });
-  };
+  const auto ask = [&shell] { native->ask_unresponsive(shell.window(), [](Choice c) { answers.push_back(c); }); };
   const json question = {{"role", "alert"}, {"name", shell::kUnresponsiveTitle}};
   const json notice = {{"role", "alert"}, {"name", shell::kReloadedTitle}};
   h.add([ask](Harness::Next next) {
@@ -810,7 +857,8 @@ void add_prompt_reading_checks(Harness& h, shell::gtk::Shell& shell) {
                });
   atspi_act(h, "read: 等待 pressed through the bus", {{"role", "push button"}, {"name", shell::kWaitLabel}}, question,
             "click");
-  h.wait_until("read: the answer is wait", [] { return answers == std::vector{Choice::wait} && !shown_message_dialog(); });
+  h.wait_until("read: the answer is wait",
+               [] { return answers == std::vector{Choice::wait} && !shown_message_dialog(); });
   expect_atspi(h, "read: the question is gone from the tree", {{"find", question}, {"until", "gone"}},
                [](const json& a) { return a["found"].empty(); });
   h.add([ask](Harness::Next next) {
@@ -829,7 +877,8 @@ void add_prompt_reading_checks(Harness& h, shell::gtk::Shell& shell) {
     next();
   });
   expect_atspi(h, "read: the notice and its text", {{"find", notice}, {"outline", true}}, [](const json& a) {
-    return a["found"].size() == 1 && a.value("outline", json::array()).dump().find("内存超过了上限") != std::string::npos;
+    return a["found"].size() == 1 &&
+           a.value("outline", json::array()).dump().find("内存超过了上限") != std::string::npos;
   });
   atspi_act(h, "read: 确定 pressed through the bus", {{"role", "push button"}, {"name", shell::kReloadedOkLabel}},
             notice, "click");
@@ -846,17 +895,21 @@ void add_close_checks(Harness& h, shell::gtk::Shell& shell, const std::string& n
     std::printf("shell_e2e: closing the window while %s\n", name.c_str());
     std::fflush(stdout);
     wm_close(shell.window());
-    g_timeout_add(10000, +[](gpointer) -> gboolean {
-      std::printf("shell_e2e: FAIL the program did not end after the window manager's close\n");
-      std::fflush(stdout);
-      _exit(1);
-    }, nullptr);
+    g_timeout_add(
+        10000,
+        +[](gpointer) -> gboolean {
+          std::printf("shell_e2e: FAIL the program did not end after the window manager's close\n");
+          std::fflush(stdout);
+          _exit(1);
+        },
+        nullptr);
   });
 }
 
 void add_close_while_asked(Harness& h, shell::gtk::Shell& shell) {
   h.expect_js("close: the page freezes", "setTimeout(() => { while (true) {} }, 100); return true;", true);
-  h.wait_until("close: the shell asks", [] { return shown_message_dialog() != nullptr; }, 20000);
+  h.wait_until(
+      "close: the shell asks", [] { return shown_message_dialog() != nullptr; }, 20000);
   add_close_checks(h, shell, "asked");
 }
 
@@ -865,7 +918,8 @@ void add_close_while_told(Harness& h, shell::gtk::Shell& shell) {
     for (pid_t pid : web_processes()) kill(pid, SIGKILL);
     next();
   });
-  h.wait_until("close: the notice after the reload is up", [] { return shown_message_dialog() != nullptr; }, 20000);
+  h.wait_until(
+      "close: the notice after the reload is up", [] { return shown_message_dialog() != nullptr; }, 20000);
   add_close_checks(h, shell, "told");
 }
 
@@ -942,7 +996,8 @@ int run(Mode mode) {
                     "return await velmora.invoke('plugin:app|name');", "velmora");
         break;
       case Mode::storage_write:
-        h.expect_js("storage: write", "localStorage.setItem('velmora-e2e', 'kept'); return localStorage.getItem('velmora-e2e');", "kept");
+        h.expect_js("storage: write",
+                    "localStorage.setItem('velmora-e2e', 'kept'); return localStorage.getItem('velmora-e2e');", "kept");
         break;
       case Mode::storage_read:
         h.expect_js("storage: read back after a restart", "return localStorage.getItem('velmora-e2e');", "kept");
@@ -970,20 +1025,27 @@ int main(int argc, char** argv) {
   using velmora::e2e::Mode;
   Mode mode = Mode::all;
   const std::string arg = argc > 1 ? argv[1] : "";
-  if (arg == "--no-policy") mode = Mode::no_policy;
-  else if (arg == "--storage-write") mode = Mode::storage_write;
-  else if (arg == "--storage-read") mode = Mode::storage_read;
-  else if (arg == "--memory-limit") mode = Mode::memory_limit;
-  else if (arg == "--close-while-asked") mode = Mode::close_asked;
-  else if (arg == "--close-while-told") mode = Mode::close_told;
-  else if (arg == "--prompts-read") mode = Mode::prompts_read;
+  if (arg == "--no-policy")
+    mode = Mode::no_policy;
+  else if (arg == "--storage-write")
+    mode = Mode::storage_write;
+  else if (arg == "--storage-read")
+    mode = Mode::storage_read;
+  else if (arg == "--memory-limit")
+    mode = Mode::memory_limit;
+  else if (arg == "--close-while-asked")
+    mode = Mode::close_asked;
+  else if (arg == "--close-while-told")
+    mode = Mode::close_told;
+  else if (arg == "--prompts-read")
+    mode = Mode::prompts_read;
   else if (arg == "--log-folder") {
     mode = Mode::log_folder;
     std::filesystem::create_directories(velmora::e2e::env("XDG_DATA_HOME") + "/Velmora/logs/error.log");
-  }
-  else if (!arg.empty()) {
-    std::fprintf(stderr, "usage: shell_e2e [--no-policy|--storage-write|--storage-read|--log-folder|--memory-limit|"
-                         "--close-while-asked|--close-while-told|--prompts-read]\n");
+  } else if (!arg.empty()) {
+    std::fprintf(stderr,
+                 "usage: shell_e2e [--no-policy|--storage-write|--storage-read|--log-folder|--memory-limit|"
+                 "--close-while-asked|--close-while-told|--prompts-read]\n");
     return 2;
   }
   return velmora::e2e::run(mode);

@@ -23,13 +23,12 @@ namespace {
 
 bool equals_nocase(std::string_view a, std::string_view b) {
   return std::ranges::equal(a, b, [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) ==
-           std::tolower(static_cast<unsigned char>(y));
+    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
   });
 }
 
-std::optional<std::string> find_header(
-    const std::vector<std::pair<std::string, std::string>>& headers, std::string_view name) {
+std::optional<std::string> find_header(const std::vector<std::pair<std::string, std::string>>& headers,
+                                       std::string_view name) {
   for (const auto& [key, value] : headers) {
     if (equals_nocase(key, name)) return value;
   }
@@ -39,15 +38,13 @@ std::optional<std::string> find_header(
 }  // namespace
 
 void clear_proxy_environment() {
-  for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy",
-                           "ALL_PROXY", "no_proxy", "NO_PROXY"}) {
+  for (const char* name :
+       {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"}) {
     unsetenv(name);
   }
 }
 
-std::optional<std::string> RecordedRequest::header(std::string_view name) const {
-  return find_header(headers, name);
-}
+std::optional<std::string> RecordedRequest::header(std::string_view name) const { return find_header(headers, name); }
 
 // Shared by the server threads and the test thread; every member under `mu_`.
 class FakeProvider::Impl {
@@ -145,9 +142,7 @@ class FakeProvider::Impl {
   void start_http() {
     server_.new_task_queue = [] { return new httplib::ThreadPool(32); };
     server_.set_tcp_nodelay(true);
-    auto handler = [this](const httplib::Request& req, httplib::Response& res) {
-      answer(req, res);
-    };
+    auto handler = [this](const httplib::Request& req, httplib::Response& res) { answer(req, res); };
     server_.Get(".*", handler);
     server_.Post(".*", handler);
     server_.Put(".*", handler);
@@ -163,8 +158,7 @@ class FakeProvider::Impl {
     RecordedRequest record{req.method, req.path, {}, req.body, {}};
     for (const auto& [key, value] : req.headers) {
       // httplib files the peer's addresses among the headers.
-      if (key == "REMOTE_ADDR" || key == "REMOTE_PORT" || key == "LOCAL_ADDR" ||
-          key == "LOCAL_PORT") {
+      if (key == "REMOTE_ADDR" || key == "REMOTE_PORT" || key == "LOCAL_ADDR" || key == "LOCAL_PORT") {
         continue;
       }
       record.headers.emplace_back(key, value);
@@ -178,8 +172,7 @@ class FakeProvider::Impl {
     if (!script->head_gate.empty()) wait_gate(script->head_gate);
 
     res.status = script->status;
-    const std::string content_type =
-        find_header(script->headers, "Content-Type").value_or(std::string());
+    const std::string content_type = find_header(script->headers, "Content-Type").value_or(std::string());
     for (const auto& [key, value] : script->headers) {
       if (!equals_nocase(key, "Content-Type")) res.set_header(key, value);
     }
@@ -199,31 +192,28 @@ class FakeProvider::Impl {
           res.set_content("", content_type);
           break;
         }
-        res.set_content_provider(
-            declared, content_type,
-            [this, steps, declared, write_to](std::size_t, std::size_t, httplib::DataSink& sink) {
-              std::size_t written = 0;
-              const bool ok = run_steps(*steps, write_to(sink), &written);
-              return ok && written >= declared;  // false closes the connection
-            });
+        res.set_content_provider(declared, content_type,
+                                 [this, steps, declared, write_to](std::size_t, std::size_t, httplib::DataSink& sink) {
+                                   std::size_t written = 0;
+                                   const bool ok = run_steps(*steps, write_to(sink), &written);
+                                   return ok && written >= declared;  // false closes the connection
+                                 });
         break;
       }
       case Framing::kCloseDelimited:
         // The body ends where the connection closes: returning false makes httplib close it at
         // once (after done() it would keep the socket until its keep-alive time-out).
-        res.set_content_provider(content_type,
-                                 [this, steps, write_to](std::size_t, httplib::DataSink& sink) {
-                                   run_steps(*steps, write_to(sink), nullptr);
-                                   return false;
-                                 });
+        res.set_content_provider(content_type, [this, steps, write_to](std::size_t, httplib::DataSink& sink) {
+          run_steps(*steps, write_to(sink), nullptr);
+          return false;
+        });
         break;
       case Framing::kChunked:
-        res.set_chunked_content_provider(
-            content_type, [this, steps, write_to](std::size_t, httplib::DataSink& sink) {
-              if (!run_steps(*steps, write_to(sink), nullptr)) return false;
-              sink.done();
-              return true;
-            });
+        res.set_chunked_content_provider(content_type, [this, steps, write_to](std::size_t, httplib::DataSink& sink) {
+          if (!run_steps(*steps, write_to(sink), nullptr)) return false;
+          sink.done();
+          return true;
+        });
         break;
     }
     if (content_type.empty()) res.headers.erase("Content-Type");
@@ -238,10 +228,8 @@ class FakeProvider::Impl {
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = 0;
     socklen_t len = sizeof addr;
-    if (listen_fd_ < 0 ||
-        ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::listen(listen_fd_, 64) != 0 ||
-        ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0 ||
+    if (listen_fd_ < 0 || ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(listen_fd_, 64) != 0 || ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0 ||
         ::pipe2(wake_, O_CLOEXEC) != 0) {
       throw std::runtime_error("fake provider: cannot listen on 127.0.0.1");
     }
@@ -274,8 +262,7 @@ class FakeProvider::Impl {
     }
     record.raw_head = data.substr(0, head_end + 4);
     parse_raw_head(record);
-    const std::size_t body_size =
-        std::strtoull(record.header("Content-Length").value_or("0").c_str(), nullptr, 10);
+    const std::size_t body_size = std::strtoull(record.header("Content-Length").value_or("0").c_str(), nullptr, 10);
     record.body = data.substr(head_end + 4);
     while (record.body.size() < body_size) {
       const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
@@ -376,9 +363,7 @@ FakeProvider::~FakeProvider() { impl_->stop(); }
 
 int FakeProvider::port() const { return impl_->port_; }
 
-std::string FakeProvider::base_url() const {
-  return "http://127.0.0.1:" + std::to_string(impl_->port_);
-}
+std::string FakeProvider::base_url() const { return "http://127.0.0.1:" + std::to_string(impl_->port_); }
 
 void FakeProvider::script(ScriptedResponse response) { impl_->script(std::move(response)); }
 

@@ -95,8 +95,7 @@ class FakeProvider {
   void release(const std::string& gate);
 
   // Blocks until `count` requests have arrived; false when the deadline passed first.
-  bool wait_for_requests(std::size_t count,
-                         std::chrono::milliseconds deadline = kGenerousDeadline) const;
+  bool wait_for_requests(std::size_t count, std::chrono::milliseconds deadline = kGenerousDeadline) const;
   // Every request that arrived, recorded or not.
   std::size_t request_count() const;
   std::vector<RecordedRequest> requests() const;

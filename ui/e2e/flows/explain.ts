@@ -107,7 +107,8 @@ export async function fileInput({ name }: { name: string }) {
 
 // Overflow controls under a modal dialog.
 
-const turnOver = () => waitFor("the end of the turn", () => !query("live-reply") && !query("pending-message") && $("play-view").getAttribute("aria-busy") !== "true");
+const turnOver = () =>
+  waitFor("the end of the turn", () => !query("live-reply") && !query("pending-message") && $("play-view").getAttribute("aria-busy") !== "true");
 
 /**
  * A card whose intro page is one flat colour, in play; a long reply in its log and forty lines in

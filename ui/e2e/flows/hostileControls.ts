@@ -54,8 +54,21 @@ html, body, #app, .app {
 };
 
 // The play view's controls under test, by test id: every one shows once per seeded game.
-const CONTROLS = ["nav-cards", "nav-settings", "play-back", "new-game", "open-saves", "open-memories", "export-txt", "export-json",
-  "chat-input", "send", "stop", "regenerate", "message-edit"] as const satisfies readonly TestId[];
+const CONTROLS = [
+  "nav-cards",
+  "nav-settings",
+  "play-back",
+  "new-game",
+  "open-saves",
+  "open-memories",
+  "export-txt",
+  "export-json",
+  "chat-input",
+  "send",
+  "stop",
+  "regenerate",
+  "message-edit",
+] as const satisfies readonly TestId[];
 
 const cards: Record<string, string> = {};
 const card = (key: string) => {

@@ -67,4 +67,3 @@ export async function seedCards({ names }: { names: string[] }) {
 }
 
 export const language = async () => document.documentElement.lang;
-

@@ -18,7 +18,16 @@ export async function importedCard({ picture: bare }: { picture: string }) {
   const id = await makeCard("巨图", {
     coverImage: picture,
     characters: [
-      { characterId: "c1", name: "林", personality: "", appearance: "", initialRelationship: "", avatar: picture, portrait: picture, multiAnglePortraits: [picture] },
+      {
+        characterId: "c1",
+        name: "林",
+        personality: "",
+        appearance: "",
+        initialRelationship: "",
+        avatar: picture,
+        portrait: picture,
+        multiAnglePortraits: [picture],
+      },
     ],
   });
   const exported = await call("export_card", { cardId: id, includeHistory: false });

@@ -17,9 +17,7 @@ const turnOver = () =>
 
 /** A message's shown text: module titles, lines and the edited mark, one per line. */
 const bubble = (m: Element) =>
-  [...m.querySelectorAll(".chat-bubble summary, .chat-bubble .chat-line, .chat-bubble [data-testid=message-edited]")]
-    .map((e) => e.textContent)
-    .join("\n");
+  [...m.querySelectorAll(".chat-bubble summary, .chat-bubble .chat-line, .chat-bubble [data-testid=message-edited]")].map((e) => e.textContent).join("\n");
 /** Each message as [role, its shown text]. */
 const messages = () => $$("chat-message").map((m) => [m.dataset.role, bubble(m)]);
 const cardId = () => decodeURIComponent(location.hash.split("/")[2] ?? "");
@@ -149,7 +147,11 @@ export async function regenerateFails() {
   const d = await el("error-dialog");
   const text = d.querySelector(".modal-message")?.textContent ?? "";
   await turnOver();
-  const count = [document.body, ...rootsIn()].map((r) => r.textContent).join("").split(text).length - 1;
+  const count =
+    [document.body, ...rootsIn()]
+      .map((r) => r.textContent)
+      .join("")
+      .split(text).length - 1;
   await click("dialog-close", d);
   return [text.startsWith("AI 服务暂时不可用 ("), count, messages().slice(-1)];
 }
@@ -290,11 +292,7 @@ export async function consolidate() {
   const stm = texts("memory-item", $("memory-stm", panel));
   await click("consolidate", panel);
   await waitFor("the long-term entry", () => $$("memory-item", $("memory-ltm", panel)).length === 1);
-  return [
-    stm,
-    texts("memory-item", $("memory-ltm", panel)).map((t) => t.replace("升为核心", "")),
-    $<HTMLButtonElement>("consolidate", panel).disabled,
-  ];
+  return [stm, texts("memory-item", $("memory-ltm", panel)).map((t) => t.replace("升为核心", "")), $<HTMLButtonElement>("consolidate", panel).disabled];
 }
 
 /** Promotes, demotes and promotes again, closes the panel: the stored counts per tier. */

@@ -5,7 +5,8 @@ import { $, $$, activeElement, call, el, query, rootsIn, sleep, waitFor } from "
 
 const focused = () => (activeElement() as HTMLElement | null)?.dataset?.testid ?? activeElement()?.tagName ?? null;
 const cardId = () => decodeURIComponent(location.hash.split("/")[2] ?? "");
-const turnOver = () => waitFor("the end of the turn", () => !query("live-reply") && !query("pending-message") && $("play-view").getAttribute("aria-busy") !== "true");
+const turnOver = () =>
+  waitFor("the end of the turn", () => !query("live-reply") && !query("pending-message") && $("play-view").getAttribute("aria-busy") !== "true");
 const shownText = () => [document.body, ...rootsIn()].map((r) => r.textContent).join("");
 
 /** Opens a new card in play: the focused element's test id. */

@@ -41,7 +41,7 @@ async function openCreator(id: string) {
 }
 
 // Block 100's row of the open card's block list.
-const block100 = async () => (await waitFor("the blocks", () => $$("block-list-item")[100]));
+const block100 = async () => await waitFor("the blocks", () => $$("block-list-item")[100]);
 
 // Types one character into `input` by setting its value and sending "input".
 function typeOne(input: HTMLInputElement | HTMLTextAreaElement, text: string) {

@@ -75,8 +75,7 @@ function liveCommits() {
   };
 }
 
-const history = async (cardId: string, offset = 0): Promise<ChatMessage[]> =>
-  JSON.parse(await call("get_chat_history", { cardId, limit: -1, offset }));
+const history = async (cardId: string, offset = 0): Promise<ChatMessage[]> => JSON.parse(await call("get_chat_history", { cardId, limit: -1, offset }));
 
 /**
  * Route entry into a history of 2,000 messages, to the last one laid out (`ms`), against the same
@@ -192,9 +191,7 @@ export async function pageBack5000({ cardId }: PlayCard) {
     await openPlay(cardId);
     const newest = () => rendered().at(-1)?.dataset.messageId === stored.at(-1)?.messageId;
     await waitOrReport("the newest message", newest).catch((e: Error) => {
-      throw new Error(
-        `${e.message} (stored ${stored.length}, newest ${stored.at(-1)?.messageId}, last shown ${rendered().at(-1)?.dataset.messageId})`,
-      );
+      throw new Error(`${e.message} (stored ${stored.length}, newest ${stored.at(-1)?.messageId}, last shown ${rendered().at(-1)?.dataset.messageId})`);
     });
     // The view settles before the next measure starts.
     await sleep(300);

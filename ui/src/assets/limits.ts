@@ -27,7 +27,6 @@ export function fileRefusal(mimeType: string, size: number): string | null {
 export function uploadRefusal(mimeType: string, size: number, total: number | null): string | null {
   const refusal = fileRefusal(mimeType, size);
   if (refusal !== null) return refusal;
-  if (total !== null && total + size > CARD_QUOTA_BYTES)
-    return t("assets.overQuota", { size: mibText(total + size, "up"), limit: mibText(CARD_QUOTA_BYTES) });
+  if (total !== null && total + size > CARD_QUOTA_BYTES) return t("assets.overQuota", { size: mibText(total + size, "up"), limit: mibText(CARD_QUOTA_BYTES) });
   return null;
 }

@@ -1,6 +1,18 @@
 // The typed contract of the 47 commands: argument types come from the generated table, reply
 // types and the commands whose text reply holds JSON are the page's knowledge of each reply.
-import type { AppPaths, Asset, AssetWithData, BackupInfo, CardListItem, ChatMessage, GlobalSettings, MemoryLists, RpCard, SaveListItem, TokenTotals } from "../records/records.gen";
+import type {
+  AppPaths,
+  Asset,
+  AssetWithData,
+  BackupInfo,
+  CardListItem,
+  ChatMessage,
+  GlobalSettings,
+  MemoryLists,
+  RpCard,
+  SaveListItem,
+  TokenTotals,
+} from "../records/records.gen";
 import { COMMAND_TABLE } from "./commands.gen";
 
 type Table = typeof COMMAND_TABLE;
@@ -22,8 +34,7 @@ interface ExtraArgs {
   load_game: { cardId: string };
 }
 
-export type ArgsOf<C extends CommandName> = TableArgs<C> &
-  (C extends keyof ExtraArgs ? ExtraArgs[C] : unknown);
+export type ArgsOf<C extends CommandName> = TableArgs<C> & (C extends keyof ExtraArgs ? ExtraArgs[C] : unknown);
 
 type TextCommand = { [C in CommandName]: Table[C]["reply"] extends "text" ? C : never }[CommandName];
 

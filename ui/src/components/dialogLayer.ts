@@ -57,7 +57,11 @@ function syncStyles(l: Layer): void {
 
 function install(): Layer {
   const root = document.documentElement;
-  for (const [property, value] of [["display", "block"], ["content-visibility", "visible"], ["zoom", "1"]] as const)
+  for (const [property, value] of [
+    ["display", "block"],
+    ["content-visibility", "visible"],
+    ["zoom", "1"],
+  ] as const)
     root.style.setProperty(property, value, "important");
   const host = document.createElement(HOST_TAG);
   const shadow = host.attachShadow({ mode: "open" });

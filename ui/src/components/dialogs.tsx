@@ -134,10 +134,7 @@ export async function confirmDialog(o: {
  * failure put in the page's words); an `action` (a way to mend the cause) is offered beside Close.
  * Resolves true when the action was chosen.
  */
-export function errorDialog(
-  failure: unknown,
-  o: { title?: string; text?: string; action?: { label: string; testId: TestId } } = {},
-): Promise<boolean> {
+export function errorDialog(failure: unknown, o: { title?: string; text?: string; action?: { label: string; testId: TestId } } = {}): Promise<boolean> {
   logShown(failure);
   const { title = t("common.errorTitle"), action } = o;
   const reading = readFailure(o.text ?? errorText(failure));
@@ -253,14 +250,7 @@ function TextView({ r }: { r: TextRequest }) {
         )}
         <label class="field">
           <span class="field-label">{r.label}</span>
-          <input
-            class="input"
-            value={value}
-            autoFocus
-            aria-describedby={note}
-            data-testid="dialog-input"
-            onInput={(e) => setValue(e.currentTarget.value)}
-          />
+          <input class="input" value={value} autoFocus aria-describedby={note} data-testid="dialog-input" onInput={(e) => setValue(e.currentTarget.value)} />
         </label>
         {note && (
           <p id={note} class="muted small field-note" data-testid="dialog-blank-note">
@@ -282,11 +272,5 @@ function TextView({ r }: { r: TextRequest }) {
 
 export function DialogHost() {
   const requests = useStore(open);
-  return (
-    <>
-      {requests.map((r, i) =>
-        r.kind === "text" ? <TextView key={i} r={r} /> : <ChoiceView key={i} r={r} />,
-      )}
-    </>
-  );
+  return <>{requests.map((r, i) => (r.kind === "text" ? <TextView key={i} r={r} /> : <ChoiceView key={i} r={r} />))}</>;
 }

@@ -47,7 +47,11 @@ ${inside}`,
 const PREFIX = randomPrefix();
 const KEEP = "chat-";
 
-const constructable = typeof CSSStyleSheet === "function" && "replaceSync" in CSSStyleSheet.prototype && typeof ShadowRoot !== "undefined" && "adoptedStyleSheets" in ShadowRoot.prototype;
+const constructable =
+  typeof CSSStyleSheet === "function" &&
+  "replaceSync" in CSSStyleSheet.prototype &&
+  typeof ShadowRoot !== "undefined" &&
+  "adoptedStyleSheets" in ShadowRoot.prototype;
 
 // The program's stylesheets as shields hold them: one sheet that every shield adopts.
 let program: { sheets: CSSStyleSheet[]; text: string; sheet: CSSStyleSheet | null } = { sheets: [], text: "", sheet: null };

@@ -75,11 +75,7 @@ export function addPresetModule(format: OutputFormat, entry: LibraryEntry): Outp
 }
 
 /** Adds a new custom module; its preset (empty template) is what the settings' library gains. */
-export function addCustomModule(
-  format: OutputFormat,
-  moduleId: string,
-  title: string,
-): { format: OutputFormat; preset: CustomPresetModule } {
+export function addCustomModule(format: OutputFormat, moduleId: string, title: string): { format: OutputFormat; preset: CustomPresetModule } {
   return {
     format: appendModule(format, {
       moduleId,

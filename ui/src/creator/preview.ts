@@ -39,8 +39,7 @@ export function sampleChatHtml(x: SampleChatTexts): string {
   const ai = (text: string) =>
     `<div class="chat-message chat-message-ai"><span class="chat-name">${e(x.replyName)}</span>` +
     `<div class="chat-bubble chat-bubble-ai">${e(text)}</div></div>`;
-  const user = (text: string) =>
-    `<div class="chat-message chat-message-user"><div class="chat-bubble chat-bubble-user">${e(text)}</div></div>`;
+  const user = (text: string) => `<div class="chat-message chat-message-user"><div class="chat-bubble chat-bubble-user">${e(text)}</div></div>`;
   return (
     SAMPLE_LAYOUT +
     `<div class="chat-container"><div class="chat-header">${e(x.title)}</div>` +

@@ -5,16 +5,7 @@ import { ASSET_MIME_TYPES, CURL_TEXTS, CURL_WORDS, FAILURE_TEXTS } from "./texts
 import { fill, holes, type Parts } from "./parts";
 
 /** The hints' keys under "failures." in the interface packs. */
-export type HintKey =
-  | "noScheme"
-  | "noServer"
-  | "plainHttp"
-  | "streamCut"
-  | "badKey"
-  | "quota"
-  | "notFound"
-  | "serviceDown"
-  | "unsupportedMime";
+export type HintKey = "noScheme" | "noServer" | "plainHttp" | "streamCut" | "badKey" | "quota" | "notFound" | "serviceDown" | "unsupportedMime";
 
 export interface Hint {
   key: HintKey;
@@ -38,7 +29,10 @@ interface Row {
 }
 
 const is = (parts: Parts) => (text: string) => holes(text, parts) !== null;
-const holds = (...words: string[]) => (text: string) => words.some((w) => text.includes(w));
+const holds =
+  (...words: string[]) =>
+  (text: string) =>
+    words.some((w) => text.includes(w));
 const status = (text: string) => holes(text, FAILURE_TEXTS.requestFailed)?.[0] ?? null;
 
 /** In order: the first row that takes a text gives its reading. */

@@ -145,8 +145,7 @@ export class Keeper {
   restore(slots: unknown): boolean {
     const o = typeof slots === "object" && slots !== null ? (slots as Record<string, unknown>) : {};
     const drafts = o["drafts"];
-    if (typeof drafts === "string" && drafts !== "")
-      for (const [cardId, text] of parseDrafts(drafts)) this.host.placeDraft(cardId, text);
+    if (typeof drafts === "string" && drafts !== "") for (const [cardId, text] of parseDrafts(drafts)) this.host.placeDraft(cardId, text);
     const creator = o["creator"];
     const copy: CreatorCopy | null = typeof creator === "string" && creator !== "" ? parseCreatorCopy(creator) : null;
     if (copy && this.#card === null) {

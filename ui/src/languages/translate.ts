@@ -10,9 +10,7 @@ import type { Flat } from "../i18n/flatten";
 import { batches } from "./batches";
 
 /** A finished translation says how many of the source's texts the saved pack holds. */
-export type TranslateOutcome =
-  | { ok: true; translated: number; total: number }
-  | { ok: false; error: string; restoreError: string | null };
+export type TranslateOutcome = { ok: true; translated: number; total: number } | { ok: false; error: string; restoreError: string | null };
 
 /**
  * How many of the source's texts `pack` translates: its keys that name a source text and hold a
@@ -24,11 +22,7 @@ export function translatedCount(source: Flat, pack: Readonly<Record<string, unkn
   return n;
 }
 
-export async function translateLanguage(
-  code: string,
-  source: Flat,
-  onProgress: (done: number, total: number) => void,
-): Promise<TranslateOutcome> {
+export async function translateLanguage(code: string, source: Flat, onProgress: (done: number, total: number) => void): Promise<TranslateOutcome> {
   let kept: string | null = null;
   try {
     const cached = await invoke("list_cached_languages");

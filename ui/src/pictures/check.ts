@@ -6,16 +6,15 @@ import { t } from "../i18n";
 import { avatarSrc } from "../play/display";
 import { base64Source, MAX_PICTURE_PIXELS, readPictureSize, type PictureSize } from "./header";
 
-export type PictureCheck =
-  | { kind: "shown"; src: string }
-  | { kind: "tooLarge"; size: PictureSize }
-  | { kind: "unreadable" };
+export type PictureCheck = { kind: "shown"; src: string } | { kind: "tooLarge"; size: PictureSize } | { kind: "unreadable" };
 
 const SVG = "image/svg+xml";
 
 /** The check of a non-empty picture value (see the top of this file). */
 export function checkPicture(value: string): PictureCheck {
-  let src = value, start = 0, type = "";
+  let src = value,
+    start = 0,
+    type = "";
   if (value.startsWith("data:")) {
     const comma = value.indexOf(",");
     if (comma < 0) return { kind: "unreadable" };

@@ -49,11 +49,11 @@ class Reader {
   }
   le16(offset: number): number | null {
     const b = this.bytes(offset, 2);
-    return b && (b[0]! | (b[1]! << 8));
+    return b && b[0]! | (b[1]! << 8);
   }
   le24(offset: number): number | null {
     const b = this.bytes(offset, 3);
-    return b && (b[0]! | (b[1]! << 8) | (b[2]! << 16));
+    return b && b[0]! | (b[1]! << 8) | (b[2]! << 16);
   }
   le32(offset: number): number | null {
     const b = this.bytes(offset, 4);
@@ -77,12 +77,13 @@ const frame = (m: number) => m >= 0xc0 && m <= 0xcf && m !== 0xc4 && m !== 0xc8 
 function jpeg(r: Reader): PictureSize | null {
   if (!r.starts(0, "\xff\xd8")) return null;
   // Each step moves on by at least one byte, so the walk ends within the bytes.
-  for (let at = 2; at + 2 <= r.src.length - r.base; ) {
+  for (let at = 2; at + 2 <= r.src.length - r.base;) {
     if (r.u8(at) !== 0xff) return null;
     const marker = r.u8(at + 1)!;
     if (marker === 0xff) at += 1;
     else if (standalone(marker)) at += 2;
-    else if (marker === 0xd9 || marker === 0xda) return null; // end, or scan data before any frame
+    else if (marker === 0xd9 || marker === 0xda)
+      return null; // end, or scan data before any frame
     else {
       const length = r.be16(at + 2);
       if (length === null || length < 2) return null;
@@ -101,7 +102,8 @@ function gif(r: Reader): PictureSize | null {
 function webp(r: Reader): PictureSize | null {
   if (!r.starts(0, "RIFF") || !r.starts(8, "WEBP")) return null;
   if (r.starts(12, "VP8X")) {
-    const w = r.le24(24), h = r.le24(27);
+    const w = r.le24(24),
+      h = r.le24(27);
     return w === null || h === null ? null : sized(w + 1, h + 1);
   }
   if (r.starts(12, "VP8L")) {
@@ -110,7 +112,8 @@ function webp(r: Reader): PictureSize | null {
   }
   if (r.starts(12, "VP8 ")) {
     if (!r.starts(23, "\x9d\x01\x2a")) return null;
-    const w = r.le16(26), h = r.le16(28);
+    const w = r.le16(26),
+      h = r.le16(28);
     return w === null || h === null ? null : sized(w & 0x3fff, h & 0x3fff);
   }
   return null;
@@ -122,7 +125,8 @@ function dib(r: Reader, stacked: boolean): PictureSize | null {
   let width: number | null, height: number | null;
   if (header === 12) [width, height] = [r.le16(4), r.le16(6)];
   else if (header !== null && header >= 40 && header <= 256) {
-    const w = r.le32(4), h = r.le32(8);
+    const w = r.le32(4),
+      h = r.le32(8);
     [width, height] = [w === null ? null : w | 0, h === null ? null : Math.abs(h | 0)]; // negative: top-down rows
   } else return null;
   if (width === null || height === null || width <= 0) return null;
@@ -183,8 +187,11 @@ export function base64Source(text: string, start = 0): ByteSource {
       if (offset < 0 || offset + count > length) return null;
       const out = new Uint8Array(count);
       for (let i = 0; i < count; i++) {
-        const byte = offset + i, group = start + Math.floor(byte / 3) * 4, k = byte % 3;
-        const a = B64_VALUE.get(text.charCodeAt(group + k)), b = B64_VALUE.get(text.charCodeAt(group + k + 1));
+        const byte = offset + i,
+          group = start + Math.floor(byte / 3) * 4,
+          k = byte % 3;
+        const a = B64_VALUE.get(text.charCodeAt(group + k)),
+          b = B64_VALUE.get(text.charCodeAt(group + k + 1));
         if (a === undefined || b === undefined) return null;
         out[i] = ((a << (2 + 2 * k)) | (b >> (4 - 2 * k))) & 0xff;
       }

@@ -21,8 +21,7 @@ export function regenerateBasis(history: readonly ChatMessage[]): RegenerateBasi
   return { input: history[user]!.content, before: history.slice(0, user), replaced: history[last]! };
 }
 
-const same = (a: ChatMessage, b: ChatMessage) =>
-  a.content === b.content && a.isEdited === b.isEdited && a.role === b.role && a.createdAt === b.createdAt;
+const same = (a: ChatMessage, b: ChatMessage) => a.content === b.content && a.isEdited === b.isEdited && a.role === b.role && a.createdAt === b.createdAt;
 
 /**
  * `fresh`, with every message that is unchanged since `old` replaced by the old object, so

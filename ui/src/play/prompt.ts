@@ -23,12 +23,9 @@ export interface SystemInput {
 // Constants of our own, in Chinese whatever the interface language: the model reads them.
 const FORMAT_INTRO = "你的回复必须严格按照以下模块结构格式输出：";
 const FORMAT_NOTE = "注意：每个模块必须包含开始和结束标记，不得遗漏任何模块。";
-const FIXED_RULES = [
-  "【禁止事项】",
-  "- 禁止替主角说话、行动或做出决定。",
-  "- 禁止跳出角色，或提及自己是 AI。",
-  "- 禁止在模块标记之外输出任何内容。",
-].join("\n");
+const FIXED_RULES = ["【禁止事项】", "- 禁止替主角说话、行动或做出决定。", "- 禁止跳出角色，或提及自己是 AI。", "- 禁止在模块标记之外输出任何内容。"].join(
+  "\n",
+);
 const CHARACTER_HEADING = "【角色信息】";
 const OTHER_CHARACTERS_HEADING = "【其他角色】";
 const CHARACTER_LABELS = { name: "姓名", personality: "性格", appearance: "外貌", relationship: "与主角的关系" };
@@ -89,8 +86,7 @@ function playerSection({ card, answers }: SystemInput): string | null {
   return lines.length === 0 ? null : [PLAYER_HEADING, ...lines].join("\n");
 }
 
-const list = (heading: string, items: readonly string[], bullet: string) =>
-  items.length === 0 ? null : [heading, ...items.map((c) => bullet + c)].join("\n");
+const list = (heading: string, items: readonly string[], bullet: string) => (items.length === 0 ? null : [heading, ...items.map((c) => bullet + c)].join("\n"));
 
 /** The sections of the system text, in order; a section with nothing to say is left out. */
 export function systemSections(input: SystemInput): SystemSection[] {
@@ -103,15 +99,20 @@ export function systemSections(input: SystemInput): SystemSection[] {
   add("format", formatSection(input));
   add("rules", FIXED_RULES);
   add("core", list("【核心记忆】", memories.cm, ""));
-  const blocks = card.basePrompt.blocks
-    .map((b, i) => ({ b, i }))
-    .sort((x, y) => x.b.order - y.b.order || x.i - y.i);
+  const blocks = card.basePrompt.blocks.map((b, i) => ({ b, i })).sort((x, y) => x.b.order - y.b.order || x.i - y.i);
   for (const { b } of blocks) {
     if (!blank(b.content)) add("block", `【${b.blockName}】\n${renderTemplate(b.content, card, answers)}`, b.blockId);
   }
   add("characters", charactersSection(card));
   add("player", playerSection(input));
-  add("worldBook", list("【世界书规则】", worldBook.map((e) => renderTemplate(e.content, card, answers)), ""));
+  add(
+    "worldBook",
+    list(
+      "【世界书规则】",
+      worldBook.map((e) => renderTemplate(e.content, card, answers)),
+      "",
+    ),
+  );
   if (card.memorySystem.enabled) {
     add("ltm", list("【长期记忆】", memories.ltm, "- "));
     add("stm", list("【短期记忆】", memories.stm, "- "));
@@ -120,7 +121,9 @@ export function systemSections(input: SystemInput): SystemSection[] {
 }
 
 export function buildSystemText(input: SystemInput): string {
-  return systemSections(input).map((s) => s.text).join("\n\n");
+  return systemSections(input)
+    .map((s) => s.text)
+    .join("\n\n");
 }
 
 /** The last 2 × `rounds` messages, oldest first; 0 rounds send no history. */
@@ -135,12 +138,7 @@ export function openingInput(card: RpCard): string {
 }
 
 /** One request: the system text, the history window with its stored roles, then the input. */
-export function buildRequest(
-  system: string,
-  history: readonly { role: string; content: string }[],
-  rounds: number,
-  input: string,
-): ChatCompletionMessage[] {
+export function buildRequest(system: string, history: readonly { role: string; content: string }[], rounds: number, input: string): ChatCompletionMessage[] {
   return [
     { role: "system", content: system },
     ...historyWindow(history, rounds).map((m) => ({ role: m.role, content: m.content })),

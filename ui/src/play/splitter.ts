@@ -180,7 +180,13 @@ export class ReplySplitter {
       return modulesOf(entries, { marker: open.marker, content: this.#text.slice(open.from, end - held) });
     }
     if (entries.length > 0) return modulesOf(entries);
-    const held = Math.max(end - Math.min(scan, end), this.#heldBack(0, this.#markers.map((m) => m.start)));
+    const held = Math.max(
+      end - Math.min(scan, end),
+      this.#heldBack(
+        0,
+        this.#markers.map((m) => m.start),
+      ),
+    );
     return narrative(this.#text.slice(0, end - held));
   }
 

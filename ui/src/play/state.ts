@@ -150,8 +150,7 @@ export const turnStarted = (s: PlayState, turn: Turn): PlayState => ({
   stopped: false,
 });
 
-export const turnChanged = (s: PlayState, change: Partial<Omit<Turn, "live" | "kind">>): PlayState =>
-  s.turn ? { ...s, turn: { ...s.turn, ...change } } : s;
+export const turnChanged = (s: PlayState, change: Partial<Omit<Turn, "live" | "kind">>): PlayState => (s.turn ? { ...s, turn: { ...s.turn, ...change } } : s);
 
 /** How a turn ended. */
 export type TurnEnd =

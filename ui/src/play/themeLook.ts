@@ -71,7 +71,10 @@ interface Rgba {
 export function parseColour(value: string): Rgba | null {
   const m = /^rgba?\(([^)]*)\)$/.exec(value.trim());
   if (!m) return null;
-  const parts = m[1]!.split(/[\s,/]+/).filter(Boolean).map(Number);
+  const parts = m[1]!
+    .split(/[\s,/]+/)
+    .filter(Boolean)
+    .map(Number);
   if (parts.length < 3 || parts.some((n) => !Number.isFinite(n))) return null;
   const [r, g, b, a = 1] = parts as [number, number, number, number?];
   return { r, g, b, a };
@@ -128,12 +131,15 @@ const SENTINEL_VALUES: Readonly<Record<string, [string, string]>> = {
 };
 
 function sentinel(property: string, which: 0 | 1): string {
-  const kind =
-    property.endsWith("color") ? "color"
-    : property.endsWith("-style") ? "-style"
-    : property.endsWith("-shadow") ? "-shadow"
-    : bounds(property) ? "length"
-    : property;
+  const kind = property.endsWith("color")
+    ? "color"
+    : property.endsWith("-style")
+      ? "-style"
+      : property.endsWith("-shadow")
+        ? "-shadow"
+        : bounds(property)
+          ? "length"
+          : property;
   return SENTINEL_VALUES[kind]![which];
 }
 

@@ -52,11 +52,7 @@ function keywordsFire(e: WorldBookEntry, text: string): boolean {
  * `verdicts` holds the outcome of each regex job by entry index; a job without a verdict (one
  * that ran past its budget) counts as not fired.
  */
-export function selectWorldBook(
-  entries: readonly WorldBookEntry[],
-  text: string,
-  verdicts: ReadonlyMap<number, boolean>,
-): WorldBookEntry[] {
+export function selectWorldBook(entries: readonly WorldBookEntry[], text: string, verdicts: ReadonlyMap<number, boolean>): WorldBookEntry[] {
   const fired: { e: WorldBookEntry; i: number }[] = [];
   entries.forEach((e, i) => {
     if (!e.enabled) return;

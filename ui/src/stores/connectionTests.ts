@@ -16,9 +16,7 @@ export interface Sent {
   modelName: string;
 }
 
-export type ConnectionResult =
-  | { sent: Sent; state: "testing" }
-  | { sent: Sent; state: "ok" | "failed"; text: string };
+export type ConnectionResult = { sent: Sent; state: "testing" } | { sent: Sent; state: "ok" | "failed"; text: string };
 
 export const connectionResults = new Store<ReadonlyMap<string, ConnectionResult>>(new Map());
 

@@ -22,9 +22,7 @@ export async function refreshCachedLanguages(): Promise<void> {
   }
 }
 
-export type Translation =
-  | { code: string; running: true; done: number; total: number }
-  | { code: string; running: false; outcome: TranslateOutcome };
+export type Translation = { code: string; running: true; done: number; total: number } | { code: string; running: false; outcome: TranslateOutcome };
 
 export const translation = new Store<Translation | null>(null);
 
@@ -36,9 +34,7 @@ export const translation = new Store<Translation | null>(null);
 export async function startTranslation(code: string): Promise<void> {
   if (translation.get()?.running) return;
   translation.set({ code, running: true, done: 0, total: 0 });
-  const outcome = await translateLanguage(code, flatten(zhCN), (done, total) =>
-    translation.set({ code, running: true, done, total }),
-  );
+  const outcome = await translateLanguage(code, flatten(zhCN), (done, total) => translation.set({ code, running: true, done, total }));
   if (!outcome.ok) {
     logShown(outcome.error);
     if (outcome.restoreError !== null) logShown(outcome.restoreError);

@@ -142,7 +142,11 @@ export function CardList() {
         </div>
       )}
 
-      {load.state === "loading" && <p class="muted" data-testid="card-list-loading">{t("common.loading")}</p>}
+      {load.state === "loading" && (
+        <p class="muted" data-testid="card-list-loading">
+          {t("common.loading")}
+        </p>
+      )}
       {load.state === "error" && (
         <ErrorBox title={t("cards.loadFailed")} testId="card-list-error">
           <p>{load.message}</p>

@@ -43,10 +43,7 @@ describe("uploading files", () => {
     const first = deferred<unknown>();
     let sent = 0;
     const bridge = new FakeBridge((c) => (++sent === 1 ? first.promise : JSON.stringify({ assetId: "b", fileName: c.args.fileName }))).install();
-    const files = [
-      new File([new Uint8Array([0, 1, 2])], "响.wav", { type: "audio/x-wav" }),
-      new File(["<svg/>"], "a.svg", { type: "image/svg+xml" }),
-    ];
+    const files = [new File([new Uint8Array([0, 1, 2])], "响.wav", { type: "audio/x-wav" }), new File(["<svg/>"], "a.svg", { type: "image/svg+xml" })];
     const started: number[] = [];
     const running = uploadFiles("card-1", files, ["甲", "甲"], null, (i) => started.push(i));
     // Reading the first file takes a while under load: wait for its call, then give a second

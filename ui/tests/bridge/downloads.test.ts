@@ -23,7 +23,10 @@ describe("the shell's download reports", () => {
     ["a failed download answers the shell's reason", null, "No space left on device", { failed: "No space left on device" }],
   ])("%s", async (_name, path, error, expected) => {
     await listenDownloads();
-    const got = whenSaved("blob:velmora://localhost/b").then((saved) => ({ saved }), (failed: unknown) => ({ failed }));
+    const got = whenSaved("blob:velmora://localhost/b").then(
+      (saved) => ({ saved }),
+      (failed: unknown) => ({ failed }),
+    );
     report("blob:velmora://localhost/a", "/elsewhere", null);
     report("blob:velmora://localhost/b", path, error);
     expect(await got).toEqual(expected);

@@ -8,7 +8,7 @@ describe("the dialog layer's copy of a stylesheet", () => {
     [".a { font-size: 1.5rem; margin: -1rem .5rem; }", ".a { font-size: calc(1.5 * var(--p-rem)); margin: calc(-1 * var(--p-rem)) calc(.5 * var(--p-rem)); }"],
     [".b { width: calc(100% - 2rem); }", ".b { width: calc(100% - calc(2 * var(--p-rem))); }"],
     [".c { background: var(--chat-bg, var(--bg)); }", ".c { background: var(--p-chat-bg, var(--p-bg)); }"],
-    [".m-1rem, .x--y { content: \"--\"; margin: 2em; }", ".m-1rem, .x--y { content: \"--\"; margin: 2em; }"],
+    ['.m-1rem, .x--y { content: "--"; margin: 2em; }', '.m-1rem, .x--y { content: "--"; margin: 2em; }'],
     ["html, body { margin: 0; } :focus-visible { outline: 0; }", "html, body { margin: 0; } :focus-visible { outline: 0; }"],
   ])("%s", (css, copy) => {
     expect(layerCss(css, "p-")).toBe(copy);

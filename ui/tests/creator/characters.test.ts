@@ -28,7 +28,7 @@ describe("characters", () => {
     ["zh-CN", "新角色"],
     ["en-US", "New Character"],
   ])("a new character in %s has six keys and the pack's name", (code, name) => {
-    applyLanguage(code, ({ "zh-CN": zhCN, "en-US": enUS })[code]!);
+    applyLanguage(code, { "zh-CN": zhCN, "en-US": enUS }[code]!);
     const made = newCharacter("id-1", t("creatorCast.characters.newName"));
     expect(made).toEqual({ characterId: "id-1", name, personality: "", appearance: "", initialRelationship: "", avatar: "" });
     expect(Object.keys(made)).toHaveLength(6);

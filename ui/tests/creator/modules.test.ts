@@ -43,10 +43,7 @@ describe("preset library", () => {
   it("is the built-ins minus the hidden ones, then the user's own", () => {
     const mine = { moduleId: "u-1", title: "我的", defaultContentTemplate: "" };
     const lib = presetLibrary(settings({ hiddenPresetModuleIds: [BUILT_IN_PRESETS[0]!.moduleId], customPresetModules: [mine] }));
-    expect(lib.map((e) => [e.preset.moduleId, e.custom])).toEqual([
-      ...BUILT_IN_PRESETS.slice(1).map((p) => [p.moduleId, false]),
-      ["u-1", true],
-    ]);
+    expect(lib.map((e) => [e.preset.moduleId, e.custom])).toEqual([...BUILT_IN_PRESETS.slice(1).map((p) => [p.moduleId, false]), ["u-1", true]]);
   });
 
   it("is the built-ins alone while the settings are not loaded", () => {

@@ -47,6 +47,10 @@ describe("the prompt preview", () => {
   it("puts the world book last when no memory section follows", () => {
     const card = fixtureCard();
     card.memorySystem.enabled = false;
-    expect(previewSections(card, lists).map((s) => s.kind).slice(-2)).toEqual(["player", "worldBook"]);
+    expect(
+      previewSections(card, lists)
+        .map((s) => s.kind)
+        .slice(-2),
+    ).toEqual(["player", "worldBook"]);
   });
 });

@@ -52,10 +52,18 @@ describe("cardProblem", () => {
     ["NaN", (c) => (c.basePrompt.blocks[0]!.order = NaN), "basePrompt.blocks[0].order is the number NaN, not a u32"],
     ["a null text", (c) => ((c.characters[0] as unknown as Record<string, unknown>).name = null), "characters[0].name is null, not a text"],
     ["a null optional text", (c) => ((c as unknown as Record<string, unknown>).coverImage = null), "coverImage is null, not a text"],
-    ["an undefined key", (c) => ((c.customUi as unknown as Record<string, unknown>).customJs = undefined), "customUi.customJs is a value of type undefined, not a text"],
+    [
+      "an undefined key",
+      (c) => ((c.customUi as unknown as Record<string, unknown>).customJs = undefined),
+      "customUi.customJs is a value of type undefined, not a text",
+    ],
     ["a missing required key", (c) => delete (c as Partial<RpCard>).recentDialogueSummary, "recentDialogueSummary is missing"],
     ["a number in a text list", (c) => ((c.outputFormat.order as unknown[])[1] = 7), "outputFormat.order[1] is the number 7, not a text"],
-    ["a string for a boolean", (c) => ((c.playerCustomFields[0] as unknown as Record<string, unknown>).required = "true"), "playerCustomFields[0].required is a value of type string, not a boolean"],
+    [
+      "a string for a boolean",
+      (c) => ((c.playerCustomFields[0] as unknown as Record<string, unknown>).required = "true"),
+      "playerCustomFields[0].required is a value of type string, not a boolean",
+    ],
   ];
   it.each(planted)("catches %s before sending", (_, plant, problem) => {
     const card = fixtureCard();

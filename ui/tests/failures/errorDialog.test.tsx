@@ -43,7 +43,10 @@ describe("the error dialog", () => {
     void errorDialog(fill(FAILURE_TEXTS.requestFailed, "404 Not Found", '{"error":{"message":"no such model"}}'));
     await settle();
     const d = byTestId(dialogs(), "error-dialog");
-    const described = d.getAttribute("aria-describedby")!.split(" ").map((id) => dialogs().getElementById(id)?.textContent);
+    const described = d
+      .getAttribute("aria-describedby")!
+      .split(" ")
+      .map((id) => dialogs().getElementById(id)?.textContent);
     expect(described).toEqual([byTestId(d, "dialog-message").textContent, byTestId(d, "dialog-hint").textContent]);
   });
 

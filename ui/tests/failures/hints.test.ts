@@ -33,9 +33,21 @@ const network = (cause: string) => fill(FAILURE_TEXTS.networkFailed, cause);
 // Each row: a failure as the back end words it, the hint it gets, whether "前往设置" is offered, and
 // the hint line in Chinese and in English.
 const ROWS: [string, HintKey | null, boolean, string, string][] = [
-  [network(CURL_TEXTS.unsupportedProtocol), "noScheme", true, "Base URL 必须以 http:// 或 https:// 开头。", "The Base URL must start with http:// or https://."],
+  [
+    network(CURL_TEXTS.unsupportedProtocol),
+    "noScheme",
+    true,
+    "Base URL 必须以 http:// 或 https:// 开头。",
+    "The Base URL must start with http:// or https://.",
+  ],
   // The card review and the translation put their own words in front of the same causes.
-  [`诊断请求失败: ${CURL_TEXTS.unsupportedProtocol}`, "noScheme", true, "Base URL 必须以 http:// 或 https:// 开头。", "The Base URL must start with http:// or https://."],
+  [
+    `诊断请求失败: ${CURL_TEXTS.unsupportedProtocol}`,
+    "noScheme",
+    true,
+    "Base URL 必须以 http:// 或 https:// 开头。",
+    "The Base URL must start with http:// or https://.",
+  ],
   [
     network(`Failed to connect to 127.0.0.1 port 9 after 0 ms: ${CURL_TEXTS.couldntConnect}`),
     "noServer",
@@ -50,7 +62,13 @@ const ROWS: [string, HintKey | null, boolean, string, string][] = [
     "这台服务器可能只支持普通的 http：请把 Base URL 改成以 http:// 开头再试。",
     "The server may speak plain http: try a Base URL that starts with http://.",
   ],
-  [network(`OpenSSL/3.0.19: error:0A00010B:SSL routines::${CURL_WORDS.wrongVersion}`), "plainHttp", true, "这台服务器可能只支持普通的 http：请把 Base URL 改成以 http:// 开头再试。", "The server may speak plain http: try a Base URL that starts with http://."],
+  [
+    network(`OpenSSL/3.0.19: error:0A00010B:SSL routines::${CURL_WORDS.wrongVersion}`),
+    "plainHttp",
+    true,
+    "这台服务器可能只支持普通的 http：请把 Base URL 改成以 http:// 开头再试。",
+    "The server may speak plain http: try a Base URL that starts with http://.",
+  ],
   [
     fill(FAILURE_TEXTS.streamBroken, `${CURL_WORDS.transferClosed}991 bytes remaining to read`),
     "streamCut",
@@ -58,7 +76,13 @@ const ROWS: [string, HintKey | null, boolean, string, string][] = [
     "回复途中连接断开了：请检查网络或服务器，然后重试。",
     "The connection broke during the reply: check the network or the server, then try again.",
   ],
-  [fill(FAILURE_TEXTS.badKey), "badKey", true, "服务商拒绝了这个 API Key：请在设置中检查或更换。", "The provider refused the API key: check or replace it in the settings."],
+  [
+    fill(FAILURE_TEXTS.badKey),
+    "badKey",
+    true,
+    "服务商拒绝了这个 API Key：请在设置中检查或更换。",
+    "The provider refused the API key: check or replace it in the settings.",
+  ],
   [
     fill(FAILURE_TEXTS.quota),
     "quota",
@@ -66,8 +90,20 @@ const ROWS: [string, HintKey | null, boolean, string, string][] = [
     "额度已用完或请求太频繁：请稍等片刻再试，或查看服务商账户的额度。",
     "Out of credit or too many requests: wait a moment and try again, or check the credit on the provider's account.",
   ],
-  [fill(FAILURE_TEXTS.modelMissing, "404 Not Found"), "notFound", true, "服务器上没有这个模型或地址：请检查 Base URL 和模型名称。", "The server has no such model or address: check the Base URL and the model name."],
-  [fill(FAILURE_TEXTS.requestFailed, "404 Not Found", "model 'x' not found"), "notFound", true, "服务器上没有这个模型或地址：请检查 Base URL 和模型名称。", "The server has no such model or address: check the Base URL and the model name."],
+  [
+    fill(FAILURE_TEXTS.modelMissing, "404 Not Found"),
+    "notFound",
+    true,
+    "服务器上没有这个模型或地址：请检查 Base URL 和模型名称。",
+    "The server has no such model or address: check the Base URL and the model name.",
+  ],
+  [
+    fill(FAILURE_TEXTS.requestFailed, "404 Not Found", "model 'x' not found"),
+    "notFound",
+    true,
+    "服务器上没有这个模型或地址：请检查 Base URL 和模型名称。",
+    "The server has no such model or address: check the Base URL and the model name.",
+  ],
   [
     fill(FAILURE_TEXTS.serviceDown, "503 Service Unavailable"),
     "serviceDown",
@@ -131,13 +167,14 @@ describe("a failed status whose body is a JSON error", () => {
     expect(reading.hint?.key).toBe("notFound");
   });
 
-  it.each([["not JSON", "<html>404</html>"], ["JSON without a message", '{"error":{"code":404}}'], ["a blank message", '{"message":"  "}']])(
-    "keeps a body that is %s as it is",
-    (_, body) => {
-      const text = fill(FAILURE_TEXTS.requestFailed, "404 Not Found", body);
-      expect(readFailure(text).shown).toBe(text);
-    },
-  );
+  it.each([
+    ["not JSON", "<html>404</html>"],
+    ["JSON without a message", '{"error":{"code":404}}'],
+    ["a blank message", '{"message":"  "}'],
+  ])("keeps a body that is %s as it is", (_, body) => {
+    const text = fill(FAILURE_TEXTS.requestFailed, "404 Not Found", body);
+    expect(readFailure(text).shown).toBe(text);
+  });
 });
 
 // Every back-end text the page recognises or writes reaches it through the generated table: no

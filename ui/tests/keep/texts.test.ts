@@ -7,8 +7,22 @@ describe("kept drafts", () => {
   it.each([
     ["nothing typed", [], null],
     ["blank texts are not kept", [["c1", "  \n"]], null],
-    ["texts by card", [["c1", "还没发"], ["c2", "second"]], { c1: "还没发", c2: "second" }],
-    ["a card's first text wins", [["c1", "a"], ["c1", "b"]], { c1: "a" }],
+    [
+      "texts by card",
+      [
+        ["c1", "还没发"],
+        ["c2", "second"],
+      ],
+      { c1: "还没发", c2: "second" },
+    ],
+    [
+      "a card's first text wins",
+      [
+        ["c1", "a"],
+        ["c1", "b"],
+      ],
+      { c1: "a" },
+    ],
     ["a long text is cut", [["c1", "x".repeat(KEPT_DRAFT_CHARS + 5)]], { c1: "x".repeat(KEPT_DRAFT_CHARS) }],
   ] as const)("%s", (_name, drafts, expected) => {
     const text = draftsText(drafts);
@@ -21,7 +35,17 @@ describe("kept drafts", () => {
   });
 
   it("reads back what it wrote", () => {
-    expect([...parseDrafts(draftsText([["c1", "甲"], ["c2", "乙"]])!)]).toEqual([["c1", "甲"], ["c2", "乙"]]);
+    expect([
+      ...parseDrafts(
+        draftsText([
+          ["c1", "甲"],
+          ["c2", "乙"],
+        ])!,
+      ),
+    ]).toEqual([
+      ["c1", "甲"],
+      ["c2", "乙"],
+    ]);
   });
 
   it.each([

@@ -31,7 +31,20 @@ const comments = Array.from({ length: 30_000 }, () => segment(0xfe, [])).flat();
 describe("a picture's size read from its header", () => {
   it.each<[string, Uint8Array, number, number]>([
     ["png", pngHeader(23_000, 23_000), 23_000, 23_000],
-    ["jpeg after APP0 and DQT", bytes(SOI, segment(0xe0, [..."JFIF"].map((c) => c.charCodeAt(0))), segment(0xdb, new Array(65).fill(0)), sof(0xc0, 640, 480)), 640, 480],
+    [
+      "jpeg after APP0 and DQT",
+      bytes(
+        SOI,
+        segment(
+          0xe0,
+          [..."JFIF"].map((c) => c.charCodeAt(0)),
+        ),
+        segment(0xdb, new Array(65).fill(0)),
+        sof(0xc0, 640, 480),
+      ),
+      640,
+      480,
+    ],
     ["jpeg progressive", bytes(SOI, sof(0xc2, 65_535, 65_535)), 65_535, 65_535],
     ["jpeg with fill bytes, restart markers and a DHT", bytes(SOI, [0xff, 0xff, 0xff, 0xd0], segment(0xc4, [1, 2]), sof(0xc1, 3, 4)), 3, 4],
     ["jpeg after 30,000 comments", bytes(SOI, comments, sof(0xc0, 8, 8)), 8, 8],
@@ -58,7 +71,13 @@ describe("a picture's size read from its header", () => {
     ["jpeg of a height given later", bytes(SOI, sof(0xc0, 640, 0))],
     ["jpeg segment length below two", bytes(SOI, [0xff, 0xe0, 0, 1], sof(0xc0, 1, 1))],
     ["jpeg segment reaching past the end", bytes(SOI, [0xff, 0xe0, 0xff, 0xff, 0])],
-    ["jpeg of restart markers only", bytes(SOI, new Array(20_000).fill(0).map((_, i) => (i % 2 ? 0xd0 : 0xff)))],
+    [
+      "jpeg of restart markers only",
+      bytes(
+        SOI,
+        new Array(20_000).fill(0).map((_, i) => (i % 2 ? 0xd0 : 0xff)),
+      ),
+    ],
     ["gif cut short", bytes("GIF89a", [1])],
     ["webp of an unknown chunk", riff(bytes("VP8Q", le32(10), new Array(10).fill(0)))],
     ["webp lossless without its signature", riff(bytes("VP8L", le32(5), [0x2e], le32(0)))],
@@ -95,9 +114,7 @@ describe("which pictures are decoded", () => {
   });
 
   it("refuses an upload over the limit by its name and size, and nothing else", () => {
-    expect(pictureRefusal("大图.png", url("image/png", pngHeader(23_000, 23_000)))).toBe(
-      "图片 大图.png 的尺寸 23000 × 23000 像素超出上限（最多 5000 万像素）",
-    );
+    expect(pictureRefusal("大图.png", url("image/png", pngHeader(23_000, 23_000)))).toBe("图片 大图.png 的尺寸 23000 × 23000 像素超出上限（最多 5000 万像素）");
     expect(pictureRefusal("a.png", url("image/png", pngHeader(100, 100)))).toBeNull();
     expect(pictureRefusal("a.png", "data:image/png;base64,AAAA")).toBeNull();
   });

@@ -10,7 +10,14 @@ import { FakePlay, settle } from "../support/fakePlay";
 function shown(s: PlayState) {
   return {
     history: s.history.map((m) => `${m.role}:${m.content}`),
-    turn: s.turn && { phase: s.turn.phase, user: s.turn.userText, live: s.turn.live.shown().map((m) => m.content).join("|") },
+    turn: s.turn && {
+      phase: s.turn.phase,
+      user: s.turn.userText,
+      live: s.turn.live
+        .shown()
+        .map((m) => m.content)
+        .join("|"),
+    },
     draft: s.draft,
     errors: s.errors.map((e) => e.text),
     broken: s.broken && s.broken.modules.map((m) => m.content).join("|"),
@@ -31,11 +38,19 @@ afterEach(() => pageWork.set(null));
 
 describe("a turn", () => {
   it("streams into the live reply, then shows the stored reply read again with the tail", async () => {
-    const { fx, ctl, view } = await open(card(), [["user", "早"], ["assistant", "早安"]]);
+    const { fx, ctl, view } = await open(card(), [
+      ["user", "早"],
+      ["assistant", "早安"],
+    ]);
     void ctl.send("你好");
     await settle();
     expect(view().turn).toEqual({ phase: "waiting", user: "你好", live: "" });
-    expect(fx.lastRequest().map((m) => m.content).slice(1)).toEqual(["早", "早安", "你好"]);
+    expect(
+      fx
+        .lastRequest()
+        .map((m) => m.content)
+        .slice(1),
+    ).toEqual(["早", "早安", "你好"]);
     fx.delta("雨", "夜");
     expect(view().turn).toEqual({ phase: "streaming", user: "你好", live: "雨夜" });
     fx.emit({ type: "done", full_content: "雨夜", input_tokens: 3, output_tokens: 4 });
@@ -86,7 +101,10 @@ describe("a turn", () => {
     ["a regeneration: the history as stored shows", "regenerate", ["user:早"], ""],
     ["a new game's opening: nothing comes back", "opening", [], ""],
   ] as const)("stopped before the model sent anything, the failing command is no error: %s", async (_name, kind, history, draft) => {
-    const { fx, ctl, view } = await open(card(), [["user", "早"], ["assistant", "早安"]]);
+    const { fx, ctl, view } = await open(card(), [
+      ["user", "早"],
+      ["assistant", "早安"],
+    ]);
     if (kind === "send") void ctl.send("出发");
     else if (kind === "regenerate") void ctl.regenerate();
     else void ctl.newGame("full");
@@ -122,12 +140,20 @@ describe("a turn", () => {
   });
 
   it("regenerate hides the newest reply and asks again with the player message before it", async () => {
-    const { fx, ctl, view } = await open(card(), [["user", "问"], ["assistant", "旧答"]]);
+    const { fx, ctl, view } = await open(card(), [
+      ["user", "问"],
+      ["assistant", "旧答"],
+    ]);
     const old = ctl.state.get().history[1]!.messageId;
     void ctl.regenerate();
     await settle();
     expect(ctl.state.get().turn).toMatchObject({ kind: "regenerate", userText: null, hides: old });
-    expect(fx.lastRequest().map((m) => m.content).slice(1)).toEqual(["问"]);
+    expect(
+      fx
+        .lastRequest()
+        .map((m) => m.content)
+        .slice(1),
+    ).toEqual(["问"]);
     fx.delta("新答");
     fx.answer();
     await settle();
@@ -157,7 +183,10 @@ describe("a turn", () => {
       { errors: ["插入聊天消息失败: FOREIGN KEY constraint failed"], broken: null },
     ],
   ])("%s", async (_name, fail, want) => {
-    const { fx, ctl, view } = await open(card(), [["user", "早"], ["assistant", "早安"]]);
+    const { fx, ctl, view } = await open(card(), [
+      ["user", "早"],
+      ["assistant", "早安"],
+    ]);
     void ctl.send("出发");
     await settle();
     fx.delta("半句");
@@ -279,7 +308,10 @@ describe("history, new game and slots", () => {
     ["accepted", undefined, true, [], "assistant:改过"],
     ["refused", "消息不存在: m", false, ["消息不存在: m"], "assistant:原文"],
   ])("an edit %s", async (_name, failure, ok, errors, last) => {
-    const { fx, ctl, view } = await open(card(), [["user", "问"], ["assistant", "原文"]]);
+    const { fx, ctl, view } = await open(card(), [
+      ["user", "问"],
+      ["assistant", "原文"],
+    ]);
     if (failure) fx.failing.set("edit_message", failure);
     expect(await ctl.edit(ctl.state.get().history[1]!.messageId, "改过")).toBe(ok);
     expect(view().errors).toEqual(errors);
@@ -290,7 +322,10 @@ describe("history, new game and slots", () => {
     ["full", { stm: 0, ltm: 0 }],
     ["keepLongTerm", { stm: 0, ltm: 1 }],
   ] as const)("a new game (%s) without intro page or fields resets and opens at once", async (strategy, left) => {
-    const { fx, ctl, view } = await open(card(), [["user", "问"], ["assistant", "答"]]);
+    const { fx, ctl, view } = await open(card(), [
+      ["user", "问"],
+      ["assistant", "答"],
+    ]);
     fx.memories = {
       stm: [{ id: "s", cardId: "card-1", content: "短", sourceModuleId: "", createdAt: "", order: 0 }],
       ltm: [{ id: "l", cardId: "card-1", content: "长", consolidatedFrom: [], createdAt: "" }],
@@ -336,7 +371,10 @@ describe("history, new game and slots", () => {
   });
 
   it("a slot holds the shown history, memories and answers; viewing and deleting pass through", async () => {
-    const { fx, ctl } = await open(card(), [["user", "问"], ["assistant", "答"]]);
+    const { fx, ctl } = await open(card(), [
+      ["user", "问"],
+      ["assistant", "答"],
+    ]);
     const saveId = await ctl.saveGame("灯塔前");
     const snapshot = JSON.parse(await ctl.loadSave(saveId)) as Record<string, unknown>;
     expect(snapshot).toMatchObject({ version: 1, cardId: "card-1", cardName: "雾港", playerData: {} });

@@ -31,7 +31,7 @@ describe("line groups", () => {
     const next = () => (seed = (seed * 48271) % 2147483647);
     for (let round = 0; round < 50; round++) {
       let split: LineGroups | null = null;
-      for (let at = 0; at < whole.length; ) {
+      for (let at = 0; at < whole.length;) {
         at = Math.min(whole.length, at + 1 + (next() % 60));
         split = lineGroups(whole.slice(0, at), split);
         expect(split.groups).toEqual(naive(whole.slice(0, at)));

@@ -9,8 +9,16 @@ describe("history reload", () => {
   const offset = tailOffset(loaded);
 
   it.each([
-    ["a turn appends two", loaded.slice(offset).concat([message("user", "u", { messageId: "n1" }), message("assistant", "a", { messageId: "n2" })]), [...ids(loaded)!, "n1", "n2"]],
-    ["a regeneration replaces the newest reply", [...loaded.slice(offset, -1), message("assistant", "r", { messageId: "r1" })], [...ids(loaded.slice(0, -1))!, "r1"]],
+    [
+      "a turn appends two",
+      loaded.slice(offset).concat([message("user", "u", { messageId: "n1" }), message("assistant", "a", { messageId: "n2" })]),
+      [...ids(loaded)!, "n1", "n2"],
+    ],
+    [
+      "a regeneration replaces the newest reply",
+      [...loaded.slice(offset, -1), message("assistant", "r", { messageId: "r1" })],
+      [...ids(loaded.slice(0, -1))!, "r1"],
+    ],
     ["a failed turn stores nothing", loaded.slice(offset), ids(loaded)],
     ["a tail that starts elsewhere does not fit", [message("user", "x", { messageId: "elsewhere" })], null],
     ["an empty tail does not fit", [], null],
@@ -24,6 +32,11 @@ describe("history reload", () => {
     fresh[3] = { ...fresh[3]!, content: "edited", isEdited: true };
     const out = reconcile(loaded, fresh);
     expect(out.map((m, i) => m === loaded[i])).toEqual(loaded.map((_, i) => i !== 3));
-    expect(reconcile(loaded, loaded.map((m) => ({ ...m })))).toBe(loaded);
+    expect(
+      reconcile(
+        loaded,
+        loaded.map((m) => ({ ...m })),
+      ),
+    ).toBe(loaded);
   });
 });

@@ -54,7 +54,10 @@ describe("startGame", () => {
 
   it("keeps answers to fields only, as text; null and undefined are no answer", () => {
     const c = card({ playerCustomFields: [field("姓名", true), field("年龄", false), field("出身", false), field("目标", false)] });
-    expect(Object.fromEntries(answersFromPlayerData(c, { 姓名: "林", 年龄: 17, 出身: null, 目标: undefined, 身高: "1.8" }))).toEqual({ 姓名: "林", 年龄: "17" });
+    expect(Object.fromEntries(answersFromPlayerData(c, { 姓名: "林", 年龄: 17, 出身: null, 目标: undefined, 身高: "1.8" }))).toEqual({
+      姓名: "林",
+      年龄: "17",
+    });
   });
 });
 

@@ -31,7 +31,10 @@ const full = card({
 
 const input: SystemInput = {
   card: full,
-  answers: new Map([["姓名", "阿九"], ["年龄", "  "]]),
+  answers: new Map([
+    ["姓名", "阿九"],
+    ["年龄", "  "],
+  ]),
   memories: { cm: ["他曾救过林"], ltm: ["l1", "l2"], stm: ["s1"] },
   worldBook: [entry({ content: "宵禁，{{主角_姓名}}知道" }), entry({ content: "潮汐" })],
 };
@@ -89,7 +92,16 @@ describe("system text", () => {
   it("puts every section in order, joined by one empty line", () => {
     expect(buildSystemText(input)).toBe(GOLDEN);
     expect(systemSections(input).map((s) => s.blockId ?? s.kind)).toEqual([
-      "format", "rules", "core", "b-tone", "b-world", "characters", "player", "worldBook", "ltm", "stm",
+      "format",
+      "rules",
+      "core",
+      "b-tone",
+      "b-world",
+      "characters",
+      "player",
+      "worldBook",
+      "ltm",
+      "stm",
     ]);
   });
 

@@ -33,12 +33,10 @@ describe("splitter", () => {
   // A small deterministic generator, so a failure names its seed.
   function rng(seed: number) {
     let s = seed >>> 0;
-    return () => ((s = (Math.imul(s, 1664525) + 1013904223) >>> 0) / 2 ** 32);
+    return () => (s = (Math.imul(s, 1664525) + 1013904223) >>> 0) / 2 ** 32;
   }
 
-  const reply =
-    "开头【心声开始】我🌊想【心声结束】【正文开始】雨夜，【正文】【正文结" +
-    "【正文结束】【状态开始】HP 3【状态结束】尾【正文开始】续写【心声开";
+  const reply = "开头【心声开始】我🌊想【心声结束】【正文开始】雨夜，【正文】【正文结" + "【正文结束】【状态开始】HP 3【状态结束】尾【正文开始】续写【心声开";
 
   it("200 random chunkings agree with the one-shot result after every push", () => {
     const whole = Array.from(reply);
@@ -49,7 +47,7 @@ describe("splitter", () => {
       const text = seed % 4 === 0 ? whole.join("") + "【甲【乙开始】丙开始】z【乙开始】q" : whole.join("");
       const s = new ReplySplitter(ms);
       let acc = "";
-      for (let i = 0; i < text.length; ) {
+      for (let i = 0; i < text.length;) {
         const n = 1 + Math.floor(next() * 6);
         const piece = text.slice(i, i + n);
         i += n;

@@ -73,7 +73,11 @@ describe("model entries", () => {
 
   it("edits keep the other entries, their order, the entry's key order and every other key", () => {
     const edited = changeModel(addModel(setDefaultModel(base, "a"), newModel("c")), "b", { alias: "快", inputPricePerMillion: 2.5 });
-    expect(edited.models.map((m) => [m.modelId, m.alias])).toEqual([["a", ""], ["b", "快"], ["c", ""]]);
+    expect(edited.models.map((m) => [m.modelId, m.alias])).toEqual([
+      ["a", ""],
+      ["b", "快"],
+      ["c", ""],
+    ]);
     expect(Object.keys(edited.models[1]!)).toEqual(Object.keys(newModel("x")));
     expect(Object.keys(edited)).toEqual([...SETTINGS_KEYS]);
     expect(edited.defaultModelId).toBe("a");

@@ -34,7 +34,12 @@ describe("a preset as the library shows it", () => {
 
   it.each([
     ["zh-CN", zhCN, ["内心独白", "状态栏", "行动选项"], "角色此刻没有说出口的想法，以第一人称写一到三句。"],
-    ["en-US", enUS, ["Inner voice", "Status bar", "Choices"], "What the character is thinking but does not say, in one to three sentences in the first person."],
+    [
+      "en-US",
+      enUS,
+      ["Inner voice", "Status bar", "Choices"],
+      "What the character is thinking but does not say, in one to three sentences in the first person.",
+    ],
   ] as const)("built-ins have title and description in the interface's language (%s); the template stays card text", (code, pack, titles, first) => {
     applyLanguage(code, pack);
     expect(BUILT_IN_PRESETS.map(presetTitle)).toEqual(titles);

@@ -36,7 +36,10 @@ describe("settings writes", () => {
     await expect(updateSettings((s) => ({ ...s, theme: "light" }))).rejects.toThrow("保存设置失败: disk I/O error");
     expect(currentSettings()?.theme).toBe("light");
     expect(writeError.get()).toBe("保存设置失败: disk I/O error");
-    expect(bridge.calls.find((c) => c.cmd === "write_log")?.args).toEqual({ level: "ERROR", message: "shown to the user (update_settings): 保存设置失败: disk I/O error" });
+    expect(bridge.calls.find((c) => c.cmd === "write_log")?.args).toEqual({
+      level: "ERROR",
+      message: "shown to the user (update_settings): 保存设置失败: disk I/O error",
+    });
     bridge.answer = () => null;
     await updateSettings((s) => ({ ...s, performanceMode: true }));
     expect(sent()[1]).toMatchObject({ theme: "light", performanceMode: true });
@@ -65,7 +68,10 @@ describe("settings read", () => {
     await expect(loadSettings()).rejects.toThrow();
     expect(settings.get()).toEqual({ state: "error", message: "读取设置失败: disk I/O error" });
     expect(currentSettings()).toBeNull();
-    expect(bridge.calls.find((c) => c.cmd === "write_log")?.args).toEqual({ level: "ERROR", message: "shown to the user (get_settings): 读取设置失败: disk I/O error" });
+    expect(bridge.calls.find((c) => c.cmd === "write_log")?.args).toEqual({
+      level: "ERROR",
+      message: "shown to the user (get_settings): 读取设置失败: disk I/O error",
+    });
     await expect(updateSettings((s) => s)).rejects.toThrow("settings are not loaded");
 
     bridge.answer = (c) => (c.cmd === "get_settings" ? storedSettings : null);

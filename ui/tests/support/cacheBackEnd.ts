@@ -19,7 +19,13 @@ export class CacheBackEnd {
       case "ai_translate": {
         if (++this.batch === this.failBatch) return Promise.reject("AI 服务暂时不可用 (500 Internal Server Error)");
         const texts = JSON.parse(c.args.textsJson as string) as Record<string, string>;
-        const text = JSON.stringify(Object.fromEntries(Object.entries(texts).slice(this.leaveOut).map(([k, v]) => [k, `T:${v}`])));
+        const text = JSON.stringify(
+          Object.fromEntries(
+            Object.entries(texts)
+              .slice(this.leaveOut)
+              .map(([k, v]) => [k, `T:${v}`]),
+          ),
+        );
         this.files.set(c.args.targetLang as string, text);
         return text;
       }

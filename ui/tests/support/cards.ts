@@ -59,7 +59,15 @@ export function fixtureCard(): RpCard {
     outputFormat: {
       modules: [
         { moduleId: "narrative", title: "正文叙述", contentTemplate: "", defaultCollapsed: false, maxWords: 0, isCustom: false, showInSidebar: false },
-        { moduleId: "preset-status-bar", title: "状态栏", contentTemplate: "时间与地点", defaultCollapsed: true, maxWords: 120, isCustom: false, showInSidebar: true },
+        {
+          moduleId: "preset-status-bar",
+          title: "状态栏",
+          contentTemplate: "时间与地点",
+          defaultCollapsed: true,
+          maxWords: 120,
+          isCustom: false,
+          showInSidebar: true,
+        },
       ],
       order: ["narrative", "preset-status-bar"],
     },

@@ -103,7 +103,10 @@ export class FakePlay implements PlayEffects {
 
   /** The request list of the latest turn command. */
   lastRequest(): { role: string; content: string }[] {
-    const turn = this.calls.concat().reverse().find((c) => c.cmd === "send_message" || c.cmd === "regenerate_last");
+    const turn = this.calls
+      .concat()
+      .reverse()
+      .find((c) => c.cmd === "send_message" || c.cmd === "regenerate_last");
     return turn ? (JSON.parse(turn.args.messagesJson as string) as { role: string; content: string }[]) : [];
   }
 

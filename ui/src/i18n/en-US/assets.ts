@@ -2,7 +2,7 @@ import type { Pack } from "../pack";
 
 export const assets: Pack["assets"] = {
   title: "Asset library",
-  titleOf: "Assets of \"{name}\"",
+  titleOf: 'Assets of "{name}"',
   back: "Back to the cards",
   edit: "Edit card",
   loadFailed: "The assets could not be read",
@@ -32,12 +32,12 @@ export const assets: Pack["assets"] = {
   tags: "Tags",
   noPreview: "No preview",
   retag: "Edit tags",
-  retagFor: "Edit the tags of \"{name}\"",
+  retagFor: 'Edit the tags of "{name}"',
   retagTitle: "Edit tags",
   retagLabel: "Tags (separated by commas)",
   delete: "Delete",
-  deleteFor: "Delete \"{name}\"",
+  deleteFor: 'Delete "{name}"',
   deleteTitle: "Delete asset",
-  deleteBody: "Delete the asset \"{name}\"?",
+  deleteBody: 'Delete the asset "{name}"?',
   count: "{count, plural, one {# asset} other {# assets}}",
 };

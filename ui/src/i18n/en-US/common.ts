@@ -27,7 +27,7 @@ export const common: Pack["common"] = {
   },
   notFound: {
     title: "Page not found",
-    body: "The address \"{hash}\" leads to no page.",
+    body: 'The address "{hash}" leads to no page.',
   },
   boundary: {
     title: "Something went wrong",

@@ -2,10 +2,11 @@ import type { Pack } from "../pack";
 
 export const creatorIntro: Pack["creatorIntro"] = {
   html: "Intro page HTML",
-  htmlHint: "Shown before a new game. The page starts the game by posting {action: \"startGame\", playerData}.",
+  htmlHint: 'Shown before a new game. The page starts the game by posting {action: "startGame", playerData}.',
   playerData: "The keys of playerData must be the names of this card's player fields: {names}. A key that names no field reaches the model with nothing.",
-  playerDataNoFields: "This card has no player fields, so the playerData the intro page sends reaches no prompt. Add fields on the \"Player fields\" tab first, and use their names as the keys of playerData.",
-  quoted: "\"{name}\"",
+  playerDataNoFields:
+    'This card has no player fields, so the playerData the intro page sends reaches no prompt. Add fields on the "Player fields" tab first, and use their names as the keys of playerData.',
+  quoted: '"{name}"',
   css: "Stylesheet (CSS)",
   js: "Script (JavaScript)",
   appendPicture: "Insert asset picture",
@@ -18,14 +19,15 @@ export const creatorIntro: Pack["creatorIntro"] = {
     ink: "Ink",
     custom: "Own stylesheet",
   },
-  blankCss: "The stylesheet is empty: the preview uses the \"Default\" theme.",
+  blankCss: 'The stylesheet is empty: the preview uses the "Default" theme.',
   replaceTitle: "Replace the stylesheet",
   replaceBody: "The current stylesheet is your own. A preset theme replaces it.",
   replace: "Replace",
   preview: "Live preview",
   previewFrame: "Intro page preview",
-  previewNote: "\"Start game\" in the preview starts no game.",
-  previewPaused: "The page has just recovered from a freeze or crash, so the card script in the preview is paused. You can fix or remove the script and save before running the preview.",
+  previewNote: '"Start game" in the preview starts no game.',
+  previewPaused:
+    "The page has just recovered from a freeze or crash, so the card script in the preview is paused. You can fix or remove the script and save before running the preview.",
   previewRun: "Run preview",
   sample: {
     title: "Chat preview",

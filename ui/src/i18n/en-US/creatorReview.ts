@@ -31,7 +31,7 @@ export const creatorReview: Pack["creatorReview"] = {
     noBlocks: "The base prompt is empty: the AI lacks core guidance",
     noModules: "No output modules: AI replies will lack structure",
     noOrder: "Output modules are not ordered: the AI may not write them in the intended order",
-    memoryZero: "Memory setting \"{name}\" is 0: the memory system cannot work properly",
+    memoryZero: 'Memory setting "{name}" is 0: the memory system cannot work properly',
     stmMaxCount: "short-term maximum count",
     stmMaxLength: "short-term maximum length",
     ltmMaxLength: "long-term maximum length",

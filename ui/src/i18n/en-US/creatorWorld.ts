@@ -25,7 +25,7 @@ export const creatorWorld: Pack["creatorWorld"] = {
     keywords: "Keywords",
     keywordsInput: "Add keywords (separated by commas)",
     keywordsAdd: "Add keywords",
-    keywordRemove: "Remove keyword \"{word}\"",
+    keywordRemove: 'Remove keyword "{word}"',
     noKeywords: "No keywords",
     areas: "Trigger areas",
     area: {
@@ -57,6 +57,6 @@ export const creatorWorld: Pack["creatorWorld"] = {
     add: "Add variable",
     emptyName: "The name must not be empty.",
     empty: "No custom variables yet.",
-    remove: "Delete variable \"{name}\"",
+    remove: 'Delete variable "{name}"',
   },
 };

@@ -15,4 +15,19 @@ import { play } from "./play";
 import { settings } from "./settings";
 import { tokens } from "./tokens";
 
-export const enUS: Pack = { common, cards, onboarding, play, creator, creatorCast, creatorPrompt, creatorWorld, creatorIntro, creatorReview, settings, assets, tokens, failures };
+export const enUS: Pack = {
+  common,
+  cards,
+  onboarding,
+  play,
+  creator,
+  creatorCast,
+  creatorPrompt,
+  creatorWorld,
+  creatorIntro,
+  creatorReview,
+  settings,
+  assets,
+  tokens,
+  failures,
+};

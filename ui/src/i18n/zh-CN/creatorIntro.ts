@@ -1,6 +1,6 @@
 export const creatorIntro = {
   html: "介绍页 HTML",
-  htmlHint: "开始新游戏前显示的页面。页面通过 postMessage 发送 {action: \"startGame\", playerData} 开始游戏。",
+  htmlHint: '开始新游戏前显示的页面。页面通过 postMessage 发送 {action: "startGame", playerData} 开始游戏。',
   playerData: "playerData 的键必须是本卡玩家字段的名称：{names}。名称不符的键到达模型时没有任何内容。",
   playerDataNoFields: "本卡没有玩家字段：介绍页发送的 playerData 不会进入提示词。请先在“玩家字段”页添加字段，再以字段名称作为 playerData 的键。",
   quoted: "“{name}”",

@@ -14,4 +14,19 @@ import { play } from "./play";
 import { settings } from "./settings";
 import { tokens } from "./tokens";
 
-export const zhCN = { common, cards, onboarding, play, creator, creatorCast, creatorPrompt, creatorWorld, creatorIntro, creatorReview, settings, assets, tokens, failures };
+export const zhCN = {
+  common,
+  cards,
+  onboarding,
+  play,
+  creator,
+  creatorCast,
+  creatorPrompt,
+  creatorWorld,
+  creatorIntro,
+  creatorReview,
+  settings,
+  assets,
+  tokens,
+  failures,
+};

@@ -29,8 +29,7 @@ export const play = {
   newGame: "新游戏",
   newGameTitle: "开始新游戏",
   newGameHistory: "新游戏会删除这张卡片的全部对话记录。",
-  newGameBody:
-    "· 完全重置：删除全部记忆（短期、长期与核心）。\n· 保留长期记忆：只删除短期记忆，长期与核心记忆保留。\n存档与 Token 记录不受影响。",
+  newGameBody: "· 完全重置：删除全部记忆（短期、长期与核心）。\n· 保留长期记忆：只删除短期记忆，长期与核心记忆保留。\n存档与 Token 记录不受影响。",
   strategyFull: "完全重置",
   strategyKeep: "保留长期记忆",
   strategyOwn: "{strategy}（本卡默认）",

@@ -76,21 +76,40 @@ export function AssetRow({ asset, loader, observe, onRetag, onDelete }: RowProps
   useEffect(() => (image ? observe(ref.current!, () => loader.request(asset)) : undefined), [asset.assetId]);
   return (
     <li ref={ref} class="asset-item" data-testid="asset-item" data-asset-id={asset.assetId} data-kind={asset.assetType}>
-      <div class="asset-row-thumb">{image ? <Thumb asset={asset} loader={loader} /> : <span class="asset-kind">{t(`assets.kind.${asset.assetType}`)}</span>}</div>
+      <div class="asset-row-thumb">
+        {image ? <Thumb asset={asset} loader={loader} /> : <span class="asset-kind">{t(`assets.kind.${asset.assetType}`)}</span>}
+      </div>
       <div class="asset-info">
         <UserText class="asset-row-name" data-testid="asset-name" text={asset.fileName} />
         <span class="muted small">
-          {t(`assets.kind.${asset.assetType}`)} · <span data-testid="asset-type">{asset.mimeType}</span> · <span data-testid="asset-size">{fileSize(asset.fileSize)}</span>
+          {t(`assets.kind.${asset.assetType}`)} · <span data-testid="asset-type">{asset.mimeType}</span> ·{" "}
+          <span data-testid="asset-size">{fileSize(asset.fileSize)}</span>
         </span>
         <span class="asset-tags small" data-testid="asset-tags" aria-label={t("assets.tags")}>
-          {asset.tags.length === 0 ? <span class="muted">{t("assets.noTags")}</span> : asset.tags.map((tag, i) => <UserText key={i} class="asset-tag" text={tag} />)}
+          {asset.tags.length === 0 ? (
+            <span class="muted">{t("assets.noTags")}</span>
+          ) : (
+            asset.tags.map((tag, i) => <UserText key={i} class="asset-tag" text={tag} />)
+          )}
         </span>
       </div>
       <div class="asset-actions">
-        <button type="button" class="button" aria-label={t("assets.retagFor", { name: isolate(asset.fileName) })} onClick={() => onRetag(asset)} data-testid="asset-retag">
+        <button
+          type="button"
+          class="button"
+          aria-label={t("assets.retagFor", { name: isolate(asset.fileName) })}
+          onClick={() => onRetag(asset)}
+          data-testid="asset-retag"
+        >
           {t("assets.retag")}
         </button>
-        <button type="button" class="button button-danger-quiet" aria-label={t("assets.deleteFor", { name: isolate(asset.fileName) })} onClick={() => onDelete(asset)} data-testid="asset-delete">
+        <button
+          type="button"
+          class="button button-danger-quiet"
+          aria-label={t("assets.deleteFor", { name: isolate(asset.fileName) })}
+          onClick={() => onDelete(asset)}
+          data-testid="asset-delete"
+        >
           {t("assets.delete")}
         </button>
       </div>

@@ -40,8 +40,7 @@ export function CardRows({ items, selected, reveal, lang, onSelect, onRevealed }
   // Keep the active row in view as the selection moves by keyboard, and bring a revealed card into view.
   useEffect(() => {
     const revealing = selected !== null && selected.cardId === reveal;
-    if (document.activeElement === list.current || revealing)
-      list.current?.querySelector('[aria-selected="true"]')?.scrollIntoView({ block: "nearest" });
+    if (document.activeElement === list.current || revealing) list.current?.querySelector('[aria-selected="true"]')?.scrollIntoView({ block: "nearest" });
     if (revealing) onRevealed();
   }, [selected, reveal]);
   return (

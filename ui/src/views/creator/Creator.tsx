@@ -162,7 +162,12 @@ export function Creator({ cardId }: { cardId: string }) {
         </a>
       </main>
     );
-  if (!card) return <main class="page" data-testid="creator-loading"><p class="muted">{t("common.loading")}</p></main>;
+  if (!card)
+    return (
+      <main class="page" data-testid="creator-loading">
+        <p class="muted">{t("common.loading")}</p>
+      </main>
+    );
 
   const props = { card, edit };
   return (

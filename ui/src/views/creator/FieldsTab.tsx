@@ -14,7 +14,11 @@ export function FieldsTab({ card, edit }: TabProps) {
     edit("playerCustomFields", (list) => updateById(list, "fieldId", id, (f) => ({ ...f, ...change })));
   return (
     <div class="tab-body">
-      <AddBar label={t("creatorCast.fields.add")} onAdd={() => edit("playerCustomFields", (list) => [...list, newField(crypto.randomUUID())])} testId="field-add" />
+      <AddBar
+        label={t("creatorCast.fields.add")}
+        onAdd={() => edit("playerCustomFields", (list) => [...list, newField(crypto.randomUUID())])}
+        testId="field-add"
+      />
       {fields.length === 0 ? (
         <p class="empty">{t("creatorCast.fields.empty")}</p>
       ) : (
@@ -36,7 +40,12 @@ export function FieldsTab({ card, edit }: TabProps) {
                 testId="field-default"
               />
               <div class="row-end">
-                <Switch label={t("creatorCast.fields.required")} checked={f.required} onChange={(v) => update(f.fieldId, { required: v })} testId="field-required" />
+                <Switch
+                  label={t("creatorCast.fields.required")}
+                  checked={f.required}
+                  onChange={(v) => update(f.fieldId, { required: v })}
+                  testId="field-required"
+                />
                 <button
                   type="button"
                   class="button button-danger-quiet"

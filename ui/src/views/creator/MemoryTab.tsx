@@ -20,7 +20,12 @@ export function MemoryTab({ card, edit }: TabProps) {
     const cfg = m[tier];
     return (
       <>
-        <Switch label={t("creatorWorld.memory.aiSummary")} checked={cfg.enableAiSummary} onChange={(v) => setTier(tier, { enableAiSummary: v })} testId={`${tier}-ai-summary`} />
+        <Switch
+          label={t("creatorWorld.memory.aiSummary")}
+          checked={cfg.enableAiSummary}
+          onChange={(v) => setTier(tier, { enableAiSummary: v })}
+          testId={`${tier}-ai-summary`}
+        />
         {cfg.enableAiSummary && (
           <TextArea
             label={t("creatorWorld.memory.aiSummaryPrompt")}
@@ -42,15 +47,33 @@ export function MemoryTab({ card, edit }: TabProps) {
         <details open class="tier">
           <summary>{t("creatorWorld.memory.stm")}</summary>
           <div class="row-fields">
-            <CountField label={t("creatorWorld.memory.maxLength")} value={m.stm.maxLength} fallback={d.stm.maxLength} onValue={(n) => setTier("stm", { maxLength: n })} testId="stm-max-length" />
-            <CountField label={t("creatorWorld.memory.maxCount")} value={m.stm.maxCount} fallback={d.stm.maxCount} onValue={(n) => setTier("stm", { maxCount: n })} testId="stm-max-count" />
+            <CountField
+              label={t("creatorWorld.memory.maxLength")}
+              value={m.stm.maxLength}
+              fallback={d.stm.maxLength}
+              onValue={(n) => setTier("stm", { maxLength: n })}
+              testId="stm-max-length"
+            />
+            <CountField
+              label={t("creatorWorld.memory.maxCount")}
+              value={m.stm.maxCount}
+              fallback={d.stm.maxCount}
+              onValue={(n) => setTier("stm", { maxCount: n })}
+              testId="stm-max-count"
+            />
           </div>
           {summary("stm")}
         </details>
         <details open class="tier">
           <summary>{t("creatorWorld.memory.ltm")}</summary>
           <div class="row-fields">
-            <CountField label={t("creatorWorld.memory.maxLength")} value={m.ltm.maxLength} fallback={d.ltm.maxLength} onValue={(n) => setTier("ltm", { maxLength: n })} testId="ltm-max-length" />
+            <CountField
+              label={t("creatorWorld.memory.maxLength")}
+              value={m.ltm.maxLength}
+              fallback={d.ltm.maxLength}
+              onValue={(n) => setTier("ltm", { maxLength: n })}
+              testId="ltm-max-length"
+            />
           </div>
           {summary("ltm")}
         </details>
@@ -68,10 +91,27 @@ export function MemoryTab({ card, edit }: TabProps) {
         <details open class="tier">
           <summary>{t("creatorWorld.memory.load")}</summary>
           <div class="row-fields">
-            <CountField label={t("creatorWorld.memory.stmLoad")} value={m.loadConfig.stmLoadCount} fallback={d.loadConfig.stmLoadCount} onValue={(n) => setLoad({ stmLoadCount: n })} testId="stm-load" />
-            <CountField label={t("creatorWorld.memory.ltmLoad")} value={m.loadConfig.ltmLoadCount} fallback={d.loadConfig.ltmLoadCount} onValue={(n) => setLoad({ ltmLoadCount: n })} testId="ltm-load" />
+            <CountField
+              label={t("creatorWorld.memory.stmLoad")}
+              value={m.loadConfig.stmLoadCount}
+              fallback={d.loadConfig.stmLoadCount}
+              onValue={(n) => setLoad({ stmLoadCount: n })}
+              testId="stm-load"
+            />
+            <CountField
+              label={t("creatorWorld.memory.ltmLoad")}
+              value={m.loadConfig.ltmLoadCount}
+              fallback={d.loadConfig.ltmLoadCount}
+              onValue={(n) => setLoad({ ltmLoadCount: n })}
+              testId="ltm-load"
+            />
           </div>
-          <Switch label={t("creatorWorld.memory.cmLoadAll")} checked={m.loadConfig.cmLoadAll} onChange={(v) => setLoad({ cmLoadAll: v })} testId="cm-load-all" />
+          <Switch
+            label={t("creatorWorld.memory.cmLoadAll")}
+            checked={m.loadConfig.cmLoadAll}
+            onChange={(v) => setLoad({ cmLoadAll: v })}
+            testId="cm-load-all"
+          />
         </details>
       </fieldset>
     </div>

@@ -47,7 +47,13 @@ const ModuleRow = memo(function ModuleRow({
   return (
     <div class="module-row" data-module-id={m.moduleId}>
       <div class="row-head">
-        <TextField class="grow" label={t("creatorPrompt.modules.moduleTitle")} value={m.title} onValue={(v) => onChange(index, { title: v })} testId="module-title" />
+        <TextField
+          class="grow"
+          label={t("creatorPrompt.modules.moduleTitle")}
+          value={m.title}
+          onValue={(v) => onChange(index, { title: v })}
+          testId="module-title"
+        />
         <button
           type="button"
           class="button button-danger-quiet"
@@ -76,7 +82,12 @@ const ModuleRow = memo(function ModuleRow({
           hint={m.maxWords === 0 ? t("creatorPrompt.modules.unlimited") : undefined}
           testId="module-max-words"
         />
-        <Switch label={t("creatorPrompt.modules.collapsed")} checked={m.defaultCollapsed} onChange={(v) => onChange(index, { defaultCollapsed: v })} testId="module-collapsed" />
+        <Switch
+          label={t("creatorPrompt.modules.collapsed")}
+          checked={m.defaultCollapsed}
+          onChange={(v) => onChange(index, { defaultCollapsed: v })}
+          testId="module-collapsed"
+        />
         <Switch
           label={t("creatorPrompt.modules.sidebar")}
           checked={m.showInSidebar ?? false}
@@ -119,7 +130,9 @@ function Library({ format, onAdd }: { format: OutputFormat; onAdd: (entry: Libra
                   type="button"
                   class="button"
                   disabled={present}
-                  aria-label={t(present ? "creatorPrompt.modules.addedFor" : "creatorPrompt.modules.addFor", { title: e.custom ? isolate(e.preset.title) : presetTitle(e.preset) })}
+                  aria-label={t(present ? "creatorPrompt.modules.addedFor" : "creatorPrompt.modules.addFor", {
+                    title: e.custom ? isolate(e.preset.title) : presetTitle(e.preset),
+                  })}
                   onClick={() => onAdd(e)}
                   data-testid="preset-add"
                 >

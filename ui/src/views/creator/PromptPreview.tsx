@@ -38,7 +38,9 @@ export function PromptPreview({ card }: { card: RpCard }) {
               <button
                 type="button"
                 class="section-jump"
-                aria-label={t("creatorPrompt.promptPreview.jump", { name: isolate(card.basePrompt.blocks.find((b) => b.blockId === s.blockId)?.blockName ?? "") })}
+                aria-label={t("creatorPrompt.promptPreview.jump", {
+                  name: isolate(card.basePrompt.blocks.find((b) => b.blockId === s.blockId)?.blockName ?? ""),
+                })}
                 onClick={() => goToBlock(s.blockId!)}
                 data-testid="prompt-section-jump"
               >

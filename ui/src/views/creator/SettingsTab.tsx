@@ -20,7 +20,12 @@ export function SettingsTab({ card, edit }: TabProps) {
   return (
     <div class="tab-body">
       <div class="row-fields">
-        <Switch label={t("creatorReview.settings.integrityCheck")} checked={s.integrityCheck} onChange={(v) => set({ integrityCheck: v })} testId="settings-integrity" />
+        <Switch
+          label={t("creatorReview.settings.integrityCheck")}
+          checked={s.integrityCheck}
+          onChange={(v) => set({ integrityCheck: v })}
+          testId="settings-integrity"
+        />
         <Switch label={t("creatorReview.settings.aiDiagnosis")} checked={s.aiDiagnosis} onChange={(v) => set({ aiDiagnosis: v })} testId="settings-diagnosis" />
       </div>
       <p class="muted small">{t("creatorReview.settings.switchesHint")}</p>

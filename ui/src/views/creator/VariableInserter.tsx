@@ -16,8 +16,7 @@ export function useTemplateFocus(): void {
   useEffect(() => {
     const focused = (e: FocusEvent) => {
       const target = e.target;
-      if ((target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement) && target.dataset.template !== undefined)
-        lastTemplate.set(target);
+      if ((target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement) && target.dataset.template !== undefined) lastTemplate.set(target);
     };
     document.addEventListener("focusin", focused);
     return () => {

@@ -121,11 +121,23 @@ const EntryEditor = memo(function EntryEditor({
           onValue={(v) => set({ mode: v })}
           testId="entry-mode"
         />
-        <CountField label={t("creatorWorld.worldBook.priority")} value={e.priority} fallback={50} onValue={(n) => set({ priority: n })} testId="entry-priority" />
+        <CountField
+          label={t("creatorWorld.worldBook.priority")}
+          value={e.priority}
+          fallback={50}
+          onValue={(n) => set({ priority: n })}
+          testId="entry-priority"
+        />
       </div>
       <Switch label={t("creatorWorld.worldBook.regex")} checked={e.regexEnabled} onChange={(v) => set({ regexEnabled: v })} testId="entry-regex" />
       {e.regexEnabled && (
-        <TextField label={t("creatorWorld.worldBook.pattern")} value={e.regexPattern} onValue={(v) => set({ regexPattern: v })} class="code-field" testId="entry-pattern" />
+        <TextField
+          label={t("creatorWorld.worldBook.pattern")}
+          value={e.regexPattern}
+          onValue={(v) => set({ regexPattern: v })}
+          class="code-field"
+          testId="entry-pattern"
+        />
       )}
       <TextArea label={t("creatorWorld.worldBook.content")} value={e.content} onValue={(v) => set({ content: v })} rows={4} template testId="entry-content" />
       <EntryTest entry={e} tester={tester} />

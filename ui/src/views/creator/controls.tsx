@@ -57,13 +57,7 @@ export function TextArea({
 }) {
   return (
     <Field {...props}>
-      <textarea
-        class={code ? "input code" : "input"}
-        rows={rows}
-        style={{ "--rows": rows }}
-        spellcheck={code ? false : undefined}
-        {...textAttributes(props)}
-      />
+      <textarea class={code ? "input code" : "input"} rows={rows} style={{ "--rows": rows }} spellcheck={code ? false : undefined} {...textAttributes(props)} />
     </Field>
   );
 }
@@ -95,14 +89,7 @@ export function Switch({
 }) {
   return (
     <label class={disabled ? "switch switch-disabled" : "switch"}>
-      <input
-        type="checkbox"
-        role="switch"
-        checked={checked}
-        disabled={disabled}
-        data-testid={testId}
-        onChange={(e) => onChange(e.currentTarget.checked)}
-      />
+      <input type="checkbox" role="switch" checked={checked} disabled={disabled} data-testid={testId} onChange={(e) => onChange(e.currentTarget.checked)} />
       <span>{label}</span>
     </label>
   );

@@ -140,7 +140,13 @@ const MessageItem = memo(function MessageItem({ m, look, opening, ctl }: { m: Ch
       </div>
       {editing === null && (
         <Shield kind={MESSAGE_ACTIONS}>
-          <button type="button" class="icon-button message-edit" aria-label={t("play.editLabel")} data-testid="message-edit" onClick={() => setEditing(m.content)}>
+          <button
+            type="button"
+            class="icon-button message-edit"
+            aria-label={t("play.editLabel")}
+            data-testid="message-edit"
+            onClick={() => setEditing(m.content)}
+          >
             {t("play.edit")}
           </button>
         </Shield>
@@ -334,9 +340,7 @@ export function ChatLog({ ctl, card, slot }: { ctl: PlayController; card: RpCard
       )}
       {history
         .slice(span.from, span.to)
-        .map((m) =>
-          m.messageId === turn?.hides ? null : <MessageItem key={m.messageId} m={m} look={look} opening={m.messageId === openingId} ctl={ctl} />,
-        )}
+        .map((m) => (m.messageId === turn?.hides ? null : <MessageItem key={m.messageId} m={m} look={look} opening={m.messageId === openingId} ctl={ctl} />))}
       {!following && (
         <li class="chat-more">
           <Shield kind={MESSAGE_ACTIONS}>

@@ -89,8 +89,7 @@ export function PlayView({ cardId }: { cardId: string }) {
   const [panel, setPanel] = useState<"memories" | "saves" | null>(null);
   // Where the last chat export was saved, as the shell reported it.
   const [exported, setExported] = useState<string | null>(null);
-  const exportChat = (format: "txt" | "json") =>
-    void ctl.exportChat(format).then((path) => path !== null && setExported(path));
+  const exportChat = (format: "txt" | "json") => void ctl.exportChat(format).then((path) => path !== null && setExported(path));
   const paused = useStore(pausedCard) === cardId;
   const css = paused ? undefined : card?.customUi.customCss;
   useCardStyle(css);

@@ -14,8 +14,7 @@ let tester: RegexTester | null = null;
 const patterns = () => (tester ??= new RegexTester());
 
 export const pageEffects: PlayEffects = {
-  call: <C extends CommandName>(cmd: C, args: ArgsOf<C>): Promise<Replies[C]> =>
-    (invoke as (cmd: C, args: ArgsOf<C>) => Promise<Replies[C]>)(cmd, args),
+  call: <C extends CommandName>(cmd: C, args: ArgsOf<C>): Promise<Replies[C]> => (invoke as (cmd: C, args: ArgsOf<C>) => Promise<Replies[C]>)(cmd, args),
   onChatStream,
   patterns: {
     run: (jobs, text) => patterns().run(jobs, text),

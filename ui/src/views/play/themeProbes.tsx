@@ -62,7 +62,14 @@ function readLook(probes: Probes): Look {
   for (const part of LOOK_PARTS) {
     const a = find(0, part);
     const b = find(1, part);
-    look[part] = a && b ? partLook(part, (p) => a.getPropertyValue(p), (p) => b.getPropertyValue(p)) : {};
+    look[part] =
+      a && b
+        ? partLook(
+            part,
+            (p) => a.getPropertyValue(p),
+            (p) => b.getPropertyValue(p),
+          )
+        : {};
   }
   return look as unknown as Look;
 }

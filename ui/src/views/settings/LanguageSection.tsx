@@ -79,11 +79,23 @@ export function LanguageSection() {
                   {t("settings.language.current")}
                 </span>
               ) : (
-                <button type="button" class="button" aria-label={t("settings.language.useFor", { code: isolate(code) })} onClick={() => void choose(code)} data-testid="cached-language-use">
+                <button
+                  type="button"
+                  class="button"
+                  aria-label={t("settings.language.useFor", { code: isolate(code) })}
+                  onClick={() => void choose(code)}
+                  data-testid="cached-language-use"
+                >
                   {t("settings.language.use")}
                 </button>
               )}
-              <button type="button" class="button button-danger-quiet" aria-label={t("settings.language.deleteFor", { code: isolate(code) })} onClick={() => void remove(code)} data-testid="cached-language-delete">
+              <button
+                type="button"
+                class="button button-danger-quiet"
+                aria-label={t("settings.language.deleteFor", { code: isolate(code) })}
+                onClick={() => void remove(code)}
+                data-testid="cached-language-delete"
+              >
                 {t("settings.language.delete")}
               </button>
             </li>

@@ -169,7 +169,13 @@ function ModelEntry({ entry, isDefault, focus }: { entry: AiModelConfig; isDefau
           )}
           {result?.state === "failed" && <FailedTest text={result.text} />}
         </span>
-        <button type="button" class="button button-danger-quiet" aria-label={t("settings.models.deleteFor", { name: isolate(name) })} onClick={() => void remove()} data-testid="model-delete">
+        <button
+          type="button"
+          class="button button-danger-quiet"
+          aria-label={t("settings.models.deleteFor", { name: isolate(name) })}
+          onClick={() => void remove()}
+          data-testid="model-delete"
+        >
           {t("settings.models.delete")}
         </button>
       </div>

@@ -77,7 +77,12 @@ function CustomPreset({ preset }: { preset: CustomPresetModule }) {
       <div class="preset-fields">
         <label class="field">
           <span class="field-label">{t("settings.presets.presetTitle")}</span>
-          <CommitInput class="input" value={preset.title} onCommit={(v) => saveSettings((s) => changeCustomPreset(s, id, { title: v }))} data-testid="preset-title" />
+          <CommitInput
+            class="input"
+            value={preset.title}
+            onCommit={(v) => saveSettings((s) => changeCustomPreset(s, id, { title: v }))}
+            data-testid="preset-title"
+          />
         </label>
         <label class="field">
           <span class="field-label">{t("settings.presets.template")}</span>
@@ -90,7 +95,13 @@ function CustomPreset({ preset }: { preset: CustomPresetModule }) {
           />
         </label>
       </div>
-      <button type="button" class="button button-danger-quiet" aria-label={t("settings.presets.deleteFor", { title: isolate(title) })} onClick={() => void remove()} data-testid="preset-delete">
+      <button
+        type="button"
+        class="button button-danger-quiet"
+        aria-label={t("settings.presets.deleteFor", { title: isolate(title) })}
+        onClick={() => void remove()}
+        data-testid="preset-delete"
+      >
         {t("settings.presets.delete")}
       </button>
     </li>

@@ -338,7 +338,13 @@ describe("unsaved edits kept with the shell", () => {
 
   it("opens a recovered card with the notice; discarding loads the saved card", async () => {
     // The card shows in the first render, before jsdom would have its layout.
-    vi.stubGlobal("ResizeObserver", class { observe() {} disconnect() {} });
+    vi.stubGlobal(
+      "ResizeObserver",
+      class {
+        observe() {}
+        disconnect() {}
+      },
+    );
     keeper.restore({ creator: creatorText(stored.cardId, serializeCard({ ...stored, cardName: "恢复的" })) });
     await open();
     expect(byTestId<HTMLInputElement>(root, "card-name").value).toBe("恢复的");

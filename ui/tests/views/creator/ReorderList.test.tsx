@@ -26,7 +26,15 @@ describe("ReorderList", () => {
     if (!("onpointerdown" in HTMLElement.prototype)) Object.defineProperty(HTMLElement.prototype, "onpointerdown", { value: null, writable: true });
     const moves: [number, number][] = [];
     const root = await mount(
-      <ReorderList items={["A", "B", "C"]} keyOf={(s) => s} nameOf={(s) => s} onMove={(f, t) => moves.push([f, t])} testId="block-list" label="list" renderItem={(s) => <span>{s}</span>} />,
+      <ReorderList
+        items={["A", "B", "C"]}
+        keyOf={(s) => s}
+        nameOf={(s) => s}
+        onMove={(f, t) => moves.push([f, t])}
+        testId="block-list"
+        label="list"
+        renderItem={(s) => <span>{s}</span>}
+      />,
     );
     allByTestId(root, "block-list-item").forEach((li, i) => {
       li.getBoundingClientRect = () => ({ top: i * 100, bottom: i * 100 + 100 }) as DOMRect;
@@ -52,7 +60,16 @@ describe("ReorderList", () => {
   it("offers up and down buttons, disabled at the ends and for fixed items", async () => {
     const moves: [number, number][] = [];
     const root = await mount(
-      <ReorderList items={["fixed", "B"]} keyOf={(s) => s} nameOf={(s) => s} canMove={(s) => s !== "fixed"} onMove={(f, t) => moves.push([f, t])} testId="block-list" label="list" renderItem={(s) => <span>{s}</span>} />,
+      <ReorderList
+        items={["fixed", "B"]}
+        keyOf={(s) => s}
+        nameOf={(s) => s}
+        canMove={(s) => s !== "fixed"}
+        onMove={(f, t) => moves.push([f, t])}
+        testId="block-list"
+        label="list"
+        renderItem={(s) => <span>{s}</span>}
+      />,
     );
     const up = allByTestId<HTMLButtonElement>(root, "move-up");
     const down = allByTestId<HTMLButtonElement>(root, "move-down");

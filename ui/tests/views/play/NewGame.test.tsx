@@ -48,7 +48,9 @@ describe("the player form", () => {
     await click(byTestId(form, "player-form-start"));
     await settle();
     const system = fx.lastRequest()[0]!.content;
-    expect(system).toContain(["【主角信息】", "__proto__：默认0", "constructor：新值", "toString：默认2", "hasOwnProperty：默认3", "valueOf：默认4"].join("\n"));
+    expect(system).toContain(
+      ["【主角信息】", "__proto__：默认0", "constructor：新值", "toString：默认2", "hasOwnProperty：默认3", "valueOf：默认4"].join("\n"),
+    );
   });
 });
 
@@ -89,7 +91,12 @@ describe("the new-game dialog", () => {
     const d = byTestId(dialogs(), "new-game-dialog");
     const focused = d.querySelector("[autofocus]")?.getAttribute("data-testid");
     await click(byTestId(d, "dialog-cancel"));
-    return { d, focused, text: byTestId(d, "dialog-message").textContent!, labels: [byTestId(d, "strategy-full").textContent, byTestId(d, "strategy-keepLongTerm").textContent] };
+    return {
+      d,
+      focused,
+      text: byTestId(d, "dialog-message").textContent!,
+      labels: [byTestId(d, "strategy-full").textContent, byTestId(d, "strategy-keepLongTerm").textContent],
+    };
   }
 
   it("without history: says nothing of one, and starts on the card's own strategy, marked", async () => {

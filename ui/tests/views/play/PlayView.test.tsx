@@ -97,8 +97,15 @@ async function typeAndSend(text: string) {
 describe("play view", () => {
   it("isolates the card's name in its title and the character's name at its reply", async () => {
     const pixel = "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8/5+hHgAHggJ/PchI7wAAAABJRU5ErkJggg==";
-    const c = card({ cardName: REVERSING, characters: [{ characterId: "c1", name: REVERSING, personality: "", appearance: "", initialRelationship: "", avatar: pixel }] });
-    await openPlay(c, () => Promise.resolve(""), () => [message("user", "你好"), message("assistant", "雾起")]);
+    const c = card({
+      cardName: REVERSING,
+      characters: [{ characterId: "c1", name: REVERSING, personality: "", appearance: "", initialRelationship: "", avatar: pixel }],
+    });
+    await openPlay(
+      c,
+      () => Promise.resolve(""),
+      () => [message("user", "你好"), message("assistant", "雾起")],
+    );
     // The title, the avatar's text, the reply's author.
     expect(isolation(REVERSING, root)).toEqual({ isolated: 3, bare: [] });
   });
@@ -110,7 +117,11 @@ describe("play view", () => {
     });
     const reply = deferred<string>();
     let stored: ChatMessage[] = [];
-    const { bridge, emit } = await openPlay(c, () => reply.promise, () => stored);
+    const { bridge, emit } = await openPlay(
+      c,
+      () => reply.promise,
+      () => stored,
+    );
     expect(document.getElementById("card-custom-style")?.textContent).toBe(".chat-bubble{color:red}");
 
     await typeAndSend("你好");
@@ -275,7 +286,11 @@ describe("play view", () => {
 
   it("'edit' puts the focus in its edit box; saving or cancelling hands it to the message box", async () => {
     const stored = [message("user", "早"), message("assistant", "早安")];
-    await openPlay(card(), () => Promise.resolve(""), () => stored);
+    await openPlay(
+      card(),
+      () => Promise.resolve(""),
+      () => stored,
+    );
     for (const close of ["edit-save", "edit-cancel"]) {
       await act(() => deepQueryAll(root, '[data-testid="message-edit"]')[1]!.click());
       const box = $("edit-input") as HTMLTextAreaElement;
@@ -289,7 +304,11 @@ describe("play view", () => {
   });
 
   it("Escape in an edit box cancels it", async () => {
-    await openPlay(card(), () => Promise.resolve(""), () => [message("assistant", "早安")]);
+    await openPlay(
+      card(),
+      () => Promise.resolve(""),
+      () => [message("assistant", "早安")],
+    );
     await act(() => $("message-edit")!.click());
     await typeInto($("edit-input") as HTMLTextAreaElement, "改");
     await act(() => void $("edit-input")!.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true })));
@@ -311,7 +330,11 @@ describe("the log over a long history", () => {
   const key = (k: string) => act(() => void $("chat-log")!.dispatchEvent(new KeyboardEvent("keydown", { key: k, bubbles: true })));
 
   it("renders a bounded run: paging back reaches the oldest, Home and End jump to either end", async () => {
-    await openPlay(card({ characters: [{ characterId: "c1", name: "林", personality: "", appearance: "", initialRelationship: "", avatar: "" }] }), () => Promise.resolve(""), () => history);
+    await openPlay(
+      card({ characters: [{ characterId: "c1", name: "林", personality: "", appearance: "", initialRelationship: "", avatar: "" }] }),
+      () => Promise.resolve(""),
+      () => history,
+    );
     expect(ids()).toEqual(idsOf(400 - PAGE, 400));
     let most = 0;
     for (let pages = 0; $("show-older") && pages < 100; pages++) {
