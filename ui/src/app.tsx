@@ -9,12 +9,12 @@ import { followRoutes, parseRoute, routeHref, type Route } from "./routes";
 import { useStore } from "./stores/store";
 import { CardList } from "./views/CardList";
 import { NotFound } from "./views/NotFound";
-import { PlayView } from "./views/play/PlayView";
 import { onboardingDone, Welcome } from "./views/Welcome";
 
-// Views that most starts never need are chunks of their own, loaded when first opened: the
-// creator studio, the settings and the asset library.
+// Views that a start does not show are chunks of their own, loaded when first opened: the play
+// view, the creator studio, the settings and the asset library.
 const Loading = () => <main class="page" aria-busy="true" />;
+const PlayView = lazy(() => import("./views/play/PlayView").then((m) => m.PlayView), Loading);
 const Creator = lazy(() => import("./views/creator/Creator").then((m) => m.Creator), Loading);
 const Settings = lazy(() => import("./views/Settings").then((m) => m.Settings), Loading);
 const AssetLibrary = lazy(() => import("./views/AssetLibrary").then((m) => m.AssetLibrary), Loading);
