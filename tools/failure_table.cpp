@@ -17,7 +17,7 @@ namespace {
 // A TypeScript string literal of `text` (which holds no quote, backslash or control byte).
 std::string quoted(std::string_view text) { return fmt::format("\"{}\"", text); }
 
-// The fixed parts of a format text, split at each replacement field ("{}" or "{:spec}").
+// The fixed parts of a format text, split at each replacement field ("{}", or "{:…}" with a format after the colon).
 std::string parts_of(std::string_view format) {
   std::string out = "[";
   std::size_t from = 0;
