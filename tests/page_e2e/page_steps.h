@@ -134,21 +134,26 @@ inline void plant(Suite& s, const std::string& what, nlohmann::ordered_json patc
   s.do_page("the page booted again", step("common.booted"));
 }
 
+// A chat model entry of the settings record: `id` and `alias` at `base_url`, with a test key, the
+// fake provider's model name and no prices.
+inline nlohmann::ordered_json model_entry(const std::string& id, const std::string& alias,
+                                          const std::string& base_url) {
+  return {{"modelId", id},
+          {"alias", alias},
+          {"apiKey", "sk-test"},
+          {"apiBaseUrl", base_url},
+          {"modelName", "fake-model"},
+          {"inputPricePerMillion", 0},
+          {"outputPricePerMillion", 0},
+          {"contextWindowSize", 0},
+          {"enableAdvancedTokenStats", false},
+          {"provider", nullptr}};
+}
+
 // Points the settings' one model, the default, at the fake provider (and reloads, as plant() does).
 inline void plant_fake_model(Suite& s) {
   plant(s, "a model pointing at the fake provider",
-        {{"models",
-          {{{"modelId", "fake"},
-            {"alias", "本地"},
-            {"apiKey", "sk-test"},
-            {"apiBaseUrl", s.provider().base_url()},
-            {"modelName", "fake-model"},
-            {"inputPricePerMillion", 0},
-            {"outputPricePerMillion", 0},
-            {"contextWindowSize", 0},
-            {"enableAdvancedTokenStats", false},
-            {"provider", nullptr}}}},
-         {"defaultModelId", "fake"}});
+        {{"models", {model_entry("fake", "本地", s.provider().base_url())}}, {"defaultModelId", "fake"}});
 }
 
 }  // namespace velmora::e2e

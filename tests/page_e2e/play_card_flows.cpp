@@ -142,17 +142,7 @@ VELMORA_PAGE_FLOWS(play_card) {
     s.flow(std::string("no-server-") + language, [&s, language, hint] {
       plant(s, "a model at an address where nothing listens",
             {{"language", language},
-             {"models",
-              {{{"modelId", "closed"},
-                {"alias", "无人"},
-                {"apiKey", "sk-test"},
-                {"apiBaseUrl", refusing_address()},
-                {"modelName", "fake-model"},
-                {"inputPricePerMillion", 0},
-                {"outputPricePerMillion", 0},
-                {"contextWindowSize", 0},
-                {"enableAdvancedTokenStats", false},
-                {"provider", nullptr}}}},
+             {"models", {model_entry("closed", "无人", refusing_address())}},
              {"defaultModelId", "closed"}});
       s.do_page("open the settings", step("settings.open"));
       real_click_at(s, "a real click on the connection test", step("common.centreOfId", {{"id", "model-test"}}));
